@@ -1,63 +1,44 @@
 #include "app/list_model.h"
 
 #include "app/qt_text.h"
-#include "text/gbk.h"
 
 namespace app {
 
 namespace {
-constexpr int kColumns = 5;
-constexpr int kWidths[kColumns] = {40, 200, 80, 200, 400};
+constexpr int kWidths[core::kColumnCount] = {40, 200, 80, 200, 400};
+
+Qt::Alignment column_alignment(int column) {
+    return (column == core::kColumnIndex ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+}
 }  // namespace
 
-const text::Text& column_title(int column) {
-    switch (column) {
-        case 0:
-            return GBK("序号");
-        case 1:
-            return GBK("待查标准编号");
-        case 2:
-            return GBK("是否现行");
-        case 3:
-            return GBK("最新标准编号");
-        default:
-            return GBK("最新标准名称");
-    }
+int column_width(int column) {
+    return core::valid_column(column) ? kWidths[column] : 0;
 }
 
-int column_width(int column) {
-    return kWidths[column];
-}
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent), store_(this) {}
 
 int ListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : store_.row_count();
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
+    return parent.isValid() ? 0 : core::kColumnCount;
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (!index.isValid() || !store_.valid_row(index.row())) return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const text::Text& t = rows_[static_cast<std::size_t>(index.row())]
-                                  .cells[static_cast<std::size_t>(index.column())];
-        return to_qstring(t);
+        return to_qstring(store_.row(index.row()).cell(index.column()));
     }
-    if (role == Qt::TextAlignmentRole) {
-        return QVariant::fromValue((index.column() == 0 ? Qt::AlignLeft : Qt::AlignHCenter) |
-                                   Qt::AlignVCenter);
-    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(index.column()));
     return {};
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
-    if (role == Qt::DisplayRole) return to_qstring(column_title(section));
-    if (role == Qt::TextAlignmentRole) {
-        return QVariant::fromValue((section == 0 ? Qt::AlignLeft : Qt::AlignHCenter) |
-                                   Qt::AlignVCenter);
-    }
+    if (orientation != Qt::Horizontal || !core::valid_column(section)) return {};
+    if (role == Qt::DisplayRole) return to_qstring(core::column_title(section));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(section));
     return {};
 }
 
@@ -65,32 +46,26 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-int ListModel::add_row(const text::Text& label) {
-    const int row = static_cast<int>(rows_.size());
+void ListModel::before_insert(int row) {
     beginInsertRows({}, row, row);
-    rows_.push_back(Row{next_id_++, {label, {}, {}, {}, {}}});
+}
+void ListModel::after_insert() {
     endInsertRows();
-    return row;
 }
-
-void ListModel::set_cell(int row, int column, const text::Text& t) {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns) return;
-    rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)] = t;
-    const QModelIndex at = index(row, column);
-    emit dataChanged(at, at, {Qt::DisplayRole});
-}
-
-void ListModel::remove_row(int row) {
-    if (row < 0 || row >= rowCount()) return;
+void ListModel::before_remove(int row) {
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+}
+void ListModel::after_remove() {
     endRemoveRows();
 }
-
-void ListModel::clear() {
+void ListModel::before_reset() {
     beginResetModel();
-    rows_.clear();
+}
+void ListModel::after_reset() {
     endResetModel();
+}
+void ListModel::changed(int row, int first_column, int last_column) {
+    emit dataChanged(index(row, first_column), index(row, last_column), {Qt::DisplayRole});
 }
 
 }  // namespace app

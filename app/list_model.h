@@ -1,24 +1,18 @@
-// The batch list's rows behind the window's table view: five GBK cells and an
-// identity per row. Window thread only.
+// The Qt table model over the batch list's row store: the window's table view
+// shows it, and every change to the store reaches the view as Qt's model
+// signals. Window thread only.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <array>
-#include <deque>
 
-#include "text/text.h"
+#include "core/row_store.h"
 
 namespace app {
 
-class ListModel final : public QAbstractTableModel {
+class ListModel final : public QAbstractTableModel, private core::RowObserver {
     Q_OBJECT
   public:
-    struct Row {
-        std::uint64_t id;
-        std::array<text::Text, 5> cells;
-    };
-
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,19 +20,22 @@ class ListModel final : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const std::deque<Row>& rows() const { return rows_; }
-    int add_row(const text::Text& label);
-    void set_cell(int row, int column, const text::Text& t);
-    void remove_row(int row);
-    void clear();
+    core::RowStore& store() { return store_; }
+    const core::RowStore& store() const { return store_; }
 
   private:
-    std::deque<Row> rows_;
-    std::uint64_t next_id_ = 1;
+    void before_insert(int row) override;
+    void after_insert() override;
+    void before_remove(int row) override;
+    void after_remove() override;
+    void before_reset() override;
+    void after_reset() override;
+    void changed(int row, int first_column, int last_column) override;
+
+    core::RowStore store_;
 };
 
-// The column titles and widths of the batch list.
-const text::Text& column_title(int column);
+// The width of a batch list column, in pixels.
 int column_width(int column);
 
 }  // namespace app

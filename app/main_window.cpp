@@ -11,71 +11,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/form.h"
 #include "app/qt_text.h"
 #include "text/gbk.h"
 
 namespace app {
-
-namespace {
-
-FileDialogSeam& file_dialog_seam() {
-    static FileDialogSeam seam;
-    return seam;
-}
-
-QString crlf_to_lf(QString s) {
-    return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-}  // namespace
-
-void set_file_dialog_seam(FileDialogSeam seam) {
-    file_dialog_seam() = std::move(seam);
-}
-
-Text QtEditBox::text() const {
-    if (line_ != nullptr) return from_qstring(line_->text());
-    QString s = multi_->toPlainText();
-    return from_qstring(s.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-}
-
-void QtEditBox::set_text(const Text& t) {
-    if (line_ != nullptr) {
-        line_->setText(to_qstring(t));
-    } else {
-        multi_->setPlainText(crlf_to_lf(to_qstring(t)));
-    }
-}
-
-void QtEditBox::append(const Text& t) {
-    if (line_ != nullptr) {
-        line_->setText(line_->text() + to_qstring(t));
-        return;
-    }
-    // Insert at the end through a cursor of our own: the user's caret and
-    // selection stay, and the insertion is not put on the undo stack.
-    const bool undo = multi_->isUndoRedoEnabled();
-    multi_->setUndoRedoEnabled(false);
-    QTextCursor end(multi_->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(crlf_to_lf(to_qstring(t)));
-    multi_->setUndoRedoEnabled(undo);
-    multi_->verticalScrollBar()->setValue(multi_->verticalScrollBar()->maximum());
-}
-
-bool QtFileDialog::ask() {
-    const QString start = to_qstring(initial_directory);
-    std::optional<QString> chosen;
-    if (file_dialog_seam()) {
-        chosen = file_dialog_seam()(start);
-    } else {
-        const QString path = QFileDialog::getOpenFileName(parent_, QString(), start);
-        if (!path.isEmpty()) chosen = path;
-    }
-    if (!chosen) return false;
-    file_name = from_qstring(*chosen);
-    return true;
-}
 
 MainWindow::MainWindow()
     : 选择夹1(new QTabWidget(this)),
@@ -115,48 +55,48 @@ MainWindow::MainWindow()
 
     // Controls sit on their tab's page, at the place the form gives them, and
     // show only while their tab is selected.
-    auto place = [pages](QWidget* w, const char* name, int tab, int x, int y, int width,
-                         int height) {
-        w->setParent(pages[tab]);
-        w->setObjectName(QString::fromUtf8(name));
-        w->setGeometry(x, y, width, height);
+    auto place = [pages](QWidget* w, std::string_view name) -> const FormControl& {
+        const FormControl& c = form_control(name);
+        w->setParent(pages[c.tab]);
+        w->setObjectName(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        w->setGeometry(c.x, c.y, c.width, c.height);
+        return c;
     };
-    auto label = [&](QLabel* l, const char* name, int tab, QRect r, const char* utf8) {
-        place(l, name, tab, r.x(), r.y(), r.width(), r.height());
-        l->setText(crlf_to_lf(to_qstring(text::utf8_to_gbk(utf8))));
+    auto shown = [](std::string_view utf8) {
+        return to_qstring(text::crlf_to_lf(text::utf8_to_gbk(utf8)));
+    };
+    auto label = [&](QLabel* l, std::string_view name) {
+        const FormControl& c = place(l, name);
+        l->setText(shown(c.text));
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->setWordWrap(r.width() > 100);  // the hints wrap; "速度：" stays on one line
+        l->setWordWrap(c.width > 100);  // the hints wrap; "速度：" stays on one line
     };
-    auto line_edit = [&](QLineEdit* e, const char* name, int tab, QRect r, const char* initial) {
-        place(e, name, tab, r.x(), r.y(), r.width(), r.height());
-        e->setText(QString::fromUtf8(initial));
+    auto line_edit = [&](QLineEdit* e, std::string_view name) {
+        e->setText(shown(place(e, name).text));
         e->setMaxLength(std::numeric_limits<int>::max());
     };
-    auto button = [&](QPushButton* b, const char* name, int tab, QRect r, const char* caption) {
-        place(b, name, tab, r.x(), r.y(), r.width(), r.height());
-        b->setText(QString::fromUtf8(caption));
+    auto button = [&](QPushButton* b, std::string_view name) {
+        b->setText(shown(place(b, name).text));
     };
 
-    label(标签1, "标签1", 0, {101, 58, 336, 40}, "例子：GB/T50001-2010   【必须按这个格式】");
-    line_edit(编辑框1, "编辑框1", 0, {101, 106, 224, 32}, "GB/T50001-2010");
-    button(按钮1, "按钮1", 0, {341, 106, 80, 32}, "查询");
-    place(编辑框2, "编辑框2", 0, 100, 154, 328, 352);
+    label(标签1, "标签1");
+    line_edit(编辑框1, "编辑框1");
+    button(按钮1, "按钮1");
+    place(编辑框2, "编辑框2");
     编辑框2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     编辑框2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     编辑框2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    label(标签2, "标签2", 1, {5, 16, 424, 32},
-          "请先将待查的标准编号导入软件，再点击查询，速度建议为2，快了会出现未知\r\n");
-    label(标签3, "标签3", 1, {5, 39, 440, 24},
-          "标准编号格式：GB/T50001-2010   每行一个标准，格式不标准可能导致查询错误\r\n\r\n\r\n");
-    button(按钮2, "按钮2", 1, {453, 50, 80, 24}, "导入");
-    button(按钮3, "按钮3", 1, {544, 50, 80, 24}, "查询");
-    button(按钮4, "按钮4", 1, {635, 49, 88, 24}, "删除现行标准");
-    button(按钮5, "按钮5", 1, {733, 49, 88, 24}, "删除有新标准");
-    label(标签4, "标签4", 1, {831, 49, 32, 24}, "速度：");
-    line_edit(编辑框3, "编辑框3", 1, {869, 48, 32, 24}, "2");
-    label(标签5, "标签5", 1, {5, 58, 160, 24}, "【双击表格内容可直接复制】");
-    place(超级列表框1, "超级列表框1", 1, 5, 82, 904, 656);
+    label(标签2, "标签2");
+    label(标签3, "标签3");
+    button(按钮2, "按钮2");
+    button(按钮3, "按钮3");
+    button(按钮4, "按钮4");
+    button(按钮5, "按钮5");
+    label(标签4, "标签4");
+    line_edit(编辑框3, "编辑框3");
+    label(标签5, "标签5");
+    place(超级列表框1, "超级列表框1");
 
     for (QWidget* box : {static_cast<QWidget*>(编辑框1), static_cast<QWidget*>(编辑框2),
                          static_cast<QWidget*>(编辑框3)}) {
@@ -184,7 +124,7 @@ MainWindow::MainWindow()
     超级列表框1->horizontalHeader()->setSectionsClickable(false);
     超级列表框1->horizontalHeader()->setHighlightSections(false);
     超级列表框1->horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < core::kColumnCount; ++c)
         超级列表框1->setColumnWidth(c, column_width(c));
     {
         QPalette p = 超级列表框1->palette();
@@ -201,11 +141,15 @@ MainWindow::MainWindow()
 }
 
 MainWindow::~MainWindow() {
-    if (!destroyed_) {
-        destroyed_ = true;
-        list->detach();
-        if (on_will_be_destroyed) on_will_be_destroyed();
-    }
+    teardown();
+}
+
+void MainWindow::teardown() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    // The list goes with the window: from now on no task reads or writes it.
+    list->detach();
+    if (on_will_be_destroyed) on_will_be_destroyed();
 }
 
 void MainWindow::fit_list_to_page() {
@@ -214,7 +158,8 @@ void MainWindow::fit_list_to_page() {
     // only as much height as it takes to stay whole, scroll bar included.
     选择夹1->ensurePolished();
     const int page_height = 选择夹1->height() - 选择夹1->tabBar()->sizeHint().height() - 4;
-    超级列表框1->resize(超级列表框1->width(), std::min(656, page_height - 超级列表框1->y()));
+    超级列表框1->resize(超级列表框1->width(), std::min(form_control("超级列表框1").height,
+                                                       page_height - 超级列表框1->y()));
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -245,18 +190,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     fit_list_to_page();
 }
 
-void list_sub_item_hit_test(QWidget* handle, HitTestInfo& info) {
-    auto* view = qobject_cast<QTableView*>(handle);
-    info.row = -1;
-    info.column = -1;
-    if (view == nullptr) return;
-    const QModelIndex at = view->indexAt(QPoint(info.x, info.y));
-    info.row = at.isValid() ? at.row() : -1;
-    info.column = at.isValid() ? at.column() : view->columnAt(info.x);
-}
-
 std::pair<int, int> MainWindow::hit_test(int x, int y) const {
-    HitTestInfo info;
+    core::HitTestInfo info;
     info.x = x;
     info.y = y;
     list_sub_item_hit_test(control_handle(超级列表框1), info);
@@ -264,12 +199,7 @@ std::pair<int, int> MainWindow::hit_test(int x, int y) const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!destroyed_) {
-        destroyed_ = true;
-        // The list goes with the window: from now on no task reads or writes it.
-        list->detach();
-        if (on_will_be_destroyed) on_will_be_destroyed();
-    }
+    teardown();
     event->accept();
 }
 

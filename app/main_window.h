@@ -15,48 +15,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/controls.h"
 #include "app/list_model.h"
+#include "app/qt_controls.h"
 #include "app/window_list.h"
 
 namespace app {
-
-// An edit box over a QLineEdit or a QPlainTextEdit; the multi-line box shows
-// CR LF as line breaks and gives them back as CR LF.
-class QtEditBox final : public EditBox {
-  public:
-    explicit QtEditBox(QLineEdit* line) : line_(line) {}
-    explicit QtEditBox(QPlainTextEdit* multi) : multi_(multi) {}
-    Text text() const override;
-    void set_text(const Text& t) override;
-    void append(const Text& t) override;
-
-  private:
-    QLineEdit* line_ = nullptr;
-    QPlainTextEdit* multi_ = nullptr;
-};
-
-// The open-file dialog; tests answer it through set_file_dialog_seam.
-class QtFileDialog final : public FileDialog {
-  public:
-    explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
-    bool ask() override;
-
-  private:
-    QWidget* parent_;
-};
-
-// Answers the open-file dialog instead of the user: the chosen path, or nullopt
-// for a cancel. An empty seam puts the real dialog back.
-using FileDialogSeam = std::function<std::optional<QString>(const QString& initial_directory)>;
-void set_file_dialog_seam(FileDialogSeam seam);
-
-// A control's platform handle: the widget itself.
-inline QWidget* control_handle(QWidget* control) {
-    return control;
-}
-// The sub-item hit test on a list's handle (a QTableView), in viewport coordinates.
-void list_sub_item_hit_test(QWidget* handle, HitTestInfo& info);
 
 class MainWindow final : public QWidget {
     Q_OBJECT
@@ -106,6 +69,8 @@ class MainWindow final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The close and the destruction both end here; it runs once.
+    void teardown();
     void fit_list_to_page();
     QElapsedTimer since_paint_;
     bool paint_deferred_ = false;

@@ -2,53 +2,87 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "app/command_line.h"
-#include "app/handlers.h"
-#include "app/list_lock.h"
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
-#include "app/qt_text.h"
+#include "core/command_line.h"
+#include "core/globals.h"
+#include "core/handlers.h"
+#include "core/list_lock.h"
+#include "core/statuses.h"
 #include "http/request_object.h"
-#include "lookup/search.h"
 #include "pool/worker_pool.h"
 
 namespace app {
 
-void release_globals() {
-    lookup::release_last_search_url();
-    pool::release_worker_pool();
+namespace {
+
+[[noreturn]] void end_process(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
-namespace {
+void cannot_open_window(const std::string& reason) {
+    std::fprintf(stderr,
+                 "stdcheck: cannot open the window: %s; 'stdcheck query' and 'stdcheck batch' "
+                 "work without one\n",
+                 reason.c_str());
+}
+
+// Qt ends the process with abort() when no platform plugin can start (a
+// display that cannot be reached, say). While the application starts, its
+// messages are held back: on that failure the user gets one line that says
+// why, with exit code 1; otherwise they are shown as Qt would have.
+QStringList& held_messages() {
+    static QStringList held;
+    return held;
+}
+
+void hold_qt_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        held_messages().append(message);
+        return;
+    }
+    // The warning before the failure says what went wrong ("could not connect
+    // to display :1"); the failure itself only that no plugin could start.
+    QString reason = held_messages().isEmpty() ? message : held_messages().last();
+    reason = reason.section(QLatin1Char('\n'), 0, 0).section(QStringLiteral(". "), 0, 0).trimmed();
+    if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+    cannot_open_window(reason.toStdString());
+    end_process(1);
+}
 
 // Wires the window's events to their handlers.
 void bind_window(MainWindow& window) {
-    window.on_created = [] { create_list_lock(); };
+    window.on_created = [] { core::create_list_lock(); };
     QObject::connect(window.按钮1, &QPushButton::clicked, &window,
-                     [&window] { run_single_query(window.edit1, window.edit2); });
+                     [&window] { core::run_single_query(window.edit1, window.edit2); });
     QObject::connect(window.按钮2, &QPushButton::clicked, &window,
-                     [&window] { import_number_list(window.通用对话框1, *window.list); });
+                     [&window] { core::import_number_list(window.通用对话框1, *window.list); });
     QObject::connect(window.按钮3, &QPushButton::clicked, &window,
-                     [&window] { start_batch_check(window.edit3, window.list); });
-    QObject::connect(window.按钮4, &QPushButton::clicked, &window,
-                     [&window] { delete_rows_with_status(window.list, status_current_edition()); });
-    QObject::connect(window.按钮5, &QPushButton::clicked, &window,
-                     [&window] { delete_rows_with_status(window.list, status_newer_edition()); });
+                     [&window] { core::start_batch_check(window.edit3, window.list); });
+    QObject::connect(window.按钮4, &QPushButton::clicked, &window, [&window] {
+        core::delete_rows_with_status(window.list, core::status_current_edition());
+    });
+    QObject::connect(window.按钮5, &QPushButton::clicked, &window, [&window] {
+        core::delete_rows_with_status(window.list, core::status_newer_edition());
+    });
     window.on_list_double_click = [&window](int x, int y, int key_state) {
-        copy_cell_to_clipboard(
+        core::copy_cell_to_clipboard(
             *window.list,
-            [&window](HitTestInfo& info) {
+            [&window](core::HitTestInfo& info) {
                 list_sub_item_hit_test(control_handle(window.超级列表框1), info);
             },
             x, y, key_state);
     };
     window.on_will_be_destroyed = [] {
-        delete_list_lock();
+        core::delete_list_lock();
         // No task may start for a list that is gone.
         if (pool::worker_pool != nullptr) pool::worker_pool->stop();
     };
@@ -56,8 +90,20 @@ void bind_window(MainWindow& window) {
 
 }  // namespace
 
+std::string window_unavailable_reason(const std::function<const char*(const char*)>& env) {
+    auto set = [&env](const char* name) {
+        const char* v = env(name);
+        return v != nullptr && *v != '\0';
+    };
+    // A platform named outright (offscreen, vnc, ...) needs no display server.
+    if (set("QT_QPA_PLATFORM")) return {};
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
+    return "no display (DISPLAY is not set)";
+}
+
 std::unique_ptr<MainWindow> start_program() {
     pool::create_worker_pool();
+    core::set_clipboard(&set_system_clipboard_text);
     auto window = std::make_unique<MainWindow>();
     bind_window(*window);
     window->show();
@@ -67,17 +113,24 @@ std::unique_ptr<MainWindow> start_program() {
 
 void finish_program(std::unique_ptr<MainWindow> window) {
     window.reset();  // its will-be-destroyed event ran at the close
-    release_globals();
+    core::release_globals();
 }
 
 [[noreturn]] void run(int argc, char** argv) {
-    if (argc > 1) {
-        const int code = run_command_line(argc, argv);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(code);
+    if (argc > 1) end_process(core::run_command_line(argc, argv));
+
+    const std::string unavailable =
+        window_unavailable_reason([](const char* name) { return std::getenv(name); });
+    if (!unavailable.empty()) {
+        cannot_open_window(unavailable);
+        end_process(1);
     }
+    qInstallMessageHandler(&hold_qt_message);
     QApplication application(argc, argv);
+    qInstallMessageHandler(nullptr);
+    for (const QString& message : held_messages())
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    held_messages().clear();
     http::platform_http_start();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QtEventPump pump;
@@ -89,9 +142,7 @@ void finish_program(std::unique_ptr<MainWindow> window) {
 
     // Tasks still running end with the process: nothing waits for them, and
     // neither the application nor any static object is torn down under them.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
+    end_process(0);
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 // Start-up and shutdown of the program, and its entry.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace app {
 
@@ -11,8 +13,9 @@ class MainWindow;
 // return: the process ends with the exit code once everything is released.
 [[noreturn]] void run(int argc, char** argv);
 
-// The exit routine: releases last_search_url, then the worker pool.
-void release_globals();
+// Why the window cannot be opened here ("" when it can be tried): no display
+// to show it on. `env` reads one environment variable.
+std::string window_unavailable_reason(const std::function<const char*(const char*)>& env);
 
 // Start-up steps 2 to 4 on an application that exists: the pool, the window
 // with its handlers bound, shown, and its created event run. The caller then

@@ -8,12 +8,15 @@
 #include <QPointer>
 #include <QTableView>
 
-#include "app/controls.h"
 #include "app/list_model.h"
+#include "core/controls.h"
 
 namespace app {
 
-class WindowList final : public BatchList {
+using core::RowId;
+using text::Text;
+
+class WindowList final : public core::BatchList {
   public:
     // `view` shows `model`; both live on the window thread.
     WindowList(QTableView* view, ListModel* model);
@@ -30,14 +33,14 @@ class WindowList final : public BatchList {
     void delete_row(int row) override;
     void clear() override;
     void ensure_visible(int row) override;
-    std::uint64_t row_id(int row) override;
-    std::pair<std::uint64_t, Text> read_row(int row, int column) override;
-    bool set_cells_of(std::uint64_t id, int hint_row, int first_column,
+    RowId row_id(int row) override;
+    std::pair<RowId, Text> read_row(int row, int column) override;
+    bool set_cells_of(RowId id, int hint_row, int first_column,
                       const std::vector<Text>& cells) override;
     bool delete_row_if(int row, int column, const Text& t) override;
 
   private:
-    // Runs `f(model)` on the window thread and hands back its result, or
+    // Runs `f(store)` on the window thread and hands back its result, or
     // `fallback` once the list is detached.
     template <typename R, typename F>
     R on_window(R fallback, F f);

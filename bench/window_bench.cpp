@@ -15,12 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/handlers.h"
 #include "app/main_window.h"
-#include "app/memory_list.h"
 #include "app/qt_event_pump.h"
 #include "app/startup.h"
+#include "core/controls.h"
+#include "core/handlers.h"
+#include "core/memory_list.h"
+#include "core/statuses.h"
 #include "http/request_object.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -28,6 +29,7 @@
 #include "tools/search_site/search_site.h"
 
 using namespace app;
+using namespace core;
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -1,6 +1,9 @@
 #include "http/request.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 #include "http/cookies.h"
 #include "http/headers.h"
@@ -14,6 +17,12 @@ constexpr int kDefaultTimeoutMs = 15000;
 constexpr int kOptionRedirects = 6;
 constexpr int kOptionSecurityFlags = 4;
 constexpr int kIgnoreCertificateErrors = 0x3300;
+
+// Whole seconds as milliseconds, clamped to what an int of milliseconds holds.
+int seconds_to_milliseconds(int seconds) {
+    const std::int64_t ms = std::int64_t{seconds} * 1000;
+    return static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
+}
 }  // namespace
 
 Text method_name(int method) {
@@ -86,7 +95,7 @@ Bytes http_request(const Text& url, std::optional<int> method, std::optional<Tex
 
     const int timeout = timeout_seconds.value_or(0);
     if (timeout != -1) {
-        const int t = timeout >= 1 ? timeout * 1000 : kDefaultTimeoutMs;
+        const int t = timeout >= 1 ? seconds_to_milliseconds(timeout) : kDefaultTimeoutMs;
         call([t](RequestObject& o) { o.set_timeouts(t, t, t, t); });
     }
     const Text proxy_server = proxy.value_or(Text());

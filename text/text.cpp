@@ -280,4 +280,14 @@ void array_append(TextArray& a, const Text& item) {
     a.append(item);
 }
 
+Text crlf_to_lf(std::string_view t) {
+    Text out;
+    out.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+        out.push_back(t[i]);
+    }
+    return out;
+}
+
 }  // namespace text

@@ -106,6 +106,11 @@ Text text_between(std::string_view t, std::string_view start_marker, std::string
 Text text_before(std::string_view t, std::string_view marker, int start = 0,
                  bool ignore_case = false);
 
+// Every CR LF pair as a lone LF, for showing CR LF text where lines end in LF
+// (the terminal, Qt's text widgets). Safe on GBK: CR and LF are never the
+// second byte of a double-byte character.
+Text crlf_to_lf(std::string_view t);
+
 // --- Byte and array operations -----------------------------------------------
 
 int bytes_length(const Bytes& b);

@@ -1,5 +1,7 @@
-// The user's features end to end: the real window (offscreen), its handlers,
-// the pool and the lookup against the stand-in search site.
+// The user's features end to end through the real window (offscreen): its
+// controls, their bindings, the list carried out on the window thread, the
+// pool serving the window's events, against the stand-in search site. What the
+// handlers themselves do is tested over the in-memory form in tests/core.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -10,11 +12,11 @@
 
 #include <unistd.h>
 
-#include "app/controls.h"
-#include "app/handlers.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/startup.h"
+#include "core/controls.h"
+#include "core/files.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -23,6 +25,7 @@
 #include "tools/search_site/search_site.h"
 
 using namespace app;
+using namespace core;
 using search_site::FaultKind;
 using text::Text;
 
@@ -61,6 +64,27 @@ class Features : public ::testing::Test {
         });
         window_->按钮2->click();
     }
+    // Clicks 按钮3 and returns when its handler does.
+    void click_batch(const char* speed) {
+        window_->编辑框3->setText(speed);
+        batch_running_ = true;
+        window_->按钮3->click();
+        batch_running_ = false;
+    }
+    // Runs `action` on the window thread once the site has seen `requests`
+    // requests; `raced` tells afterwards whether a batch handler was still
+    // waiting in the pool then, which is the case the test is about.
+    void during_batch(std::size_t requests, std::function<void()> action, bool& raced) {
+        auto* poll = new QTimer(window_.get());
+        QObject::connect(poll, &QTimer::timeout, window_.get(),
+                         [this, poll, requests, action = std::move(action), &raced] {
+                             if (site_.requests().size() < requests) return;
+                             poll->stop();
+                             raced = batch_running_;
+                             action();
+                         });
+        poll->start(1);
+    }
     Text cell(int row, int column) { return list_get_cell(*window_->list, row, column); }
     int rows() { return list_row_count(*window_->list); }
     std::vector<Text> column(int c) {
@@ -80,178 +104,57 @@ class Features : public ::testing::Test {
 
     search_site::SearchSite site_;
     std::unique_ptr<MainWindow> window_;
+    bool batch_running_ = false;  // window thread only
 };
 
-TEST_F(Features, QueryReportsTheTypedEditionAsCurrent) {
-    EXPECT_EQ(query("GB/T50001-2017"),
-              gbk("\r\n标准状态：现行\r\n\r\n标准编号：GB/T "
-                  "50001-2017\r\n\r\n标准名称：房屋建筑制图统一标准\r\n\r\n"
-                  "查询结果网页：") +
-                  url("GBT50001") + "\r\n\r\n");
-}
-
-TEST_F(Features, QueryReportsTheCurrentEditionWhenYearsDiffer) {
+TEST_F(Features, QueryButtonWritesTheReport) {
+    query("GB/T50001-2017");
     EXPECT_EQ(query("GB/T 50001-2010"),
               gbk("\r\n标准状态：未知\r\n\r\n最新标准：GB/T "
                   "50001-2017\r\n\r\n标准名称：房屋建筑制图统一标准\r\n\r\n"
                   "发布日期：2017-09-"
                   "27\r\n\r\n发布部门：中华人民共和国住房和城乡建设部\r\n\r\n查询结果网页：") +
                   url("GBT50001") + "\r\n\r\n");
+    EXPECT_EQ(window_->编辑框2->toPlainText().left(8), QStringLiteral("\n标准状态：未知"));
 }
 
-TEST_F(Features, QueryWithoutACurrentEditionAndASecondClickReplacesTheReport) {
-    query("GB/T50001-2017");
-    EXPECT_EQ(query("GB50045-1995"),
-              gbk("\r\n状态未知\r\n\r\n请查看查询结果网页：") + url("GB50045") + "\r\n\r\n");
-    site_.set_fault_for_all({FaultKind::kReset, 0});
-    EXPECT_EQ(query(""), gbk("\r\n状态未知\r\n\r\n请查看查询结果网页：") + url("") + "\r\n\r\n");
-}
-
-TEST_F(Features, QueryMatchesASiteNumberWithATrailingFullWidthSpace) {
-    const Text report = query("GB/T50104-2010");
-    EXPECT_EQ(report.rfind(gbk("\r\n标准状态：现行"), 0), 0u);
-    EXPECT_NE(report.find(gbk("标准编号：GB/T 50104-2010　\r\n")), Text::npos);
-}
-
-struct ImportCase {
-    const char* name;
-    std::string bytes;
-    std::vector<Text> lines;
-    friend void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class Import : public Features, public ::testing::WithParamInterface<ImportCase> {};
-
-TEST_P(Import, RowsAsRead) {
-    list_add_row(*window_->list, "old");
-    import_bytes(GetParam().bytes);
-    EXPECT_EQ(column(1), GetParam().lines);
-    std::vector<Text> labels;
-    for (std::size_t i = 1; i <= GetParam().lines.size(); ++i)
-        labels.push_back(std::to_string(i));
-    EXPECT_EQ(column(0), labels);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Import,
-    ::testing::Values(
-        ImportCase{"three_lines",
-                   "GB/T50001-2010\r\nGB/T 50001-2001\r\nJGJ/T 98-2010",
-                   {"GB/T50001-2010", "GB/T 50001-2001", "JGJ/T 98-2010"}},
-        ImportCase{"final_break_adds_nothing", "a\r\nb\r\n", {"a", "b"}},
-        ImportCase{"blank_line", "a\r\n\r\nb", {"a", "", "b"}},
-        ImportCase{"leading_break", "\r\na", {"", "a"}},
-        ImportCase{"bare_lf_not_split", "a\nb\n", {"a\nb\n"}},
-        ImportCase{"lone_cr_stays", "a\rb\r\nc", {"a\rb", "c"}},
-        ImportCase{"bom_kept_as_character",
-                   "\xEF\xBB\xBF"
-                   "a\r\nb",
-                   {"?a", "b"}},
-        // FF FE are two bytes that are not UTF-8, then "G", then the cut.
-        ImportCase{"utf16_cut_at_first_zero", std::string("\xFF\xFEG\0B\0", 6), {"??G"}},
-        ImportCase{"invalid_utf8_replaced",
-                   "a\xFF"
-                   "b\r\nc",
-                   {"a?b", "c"}},
-        ImportCase{"chinese_and_missing_in_gbk", "建筑\xED\x95\x9C", {gbk("建筑") + "?"}},
-        ImportCase{"empty_file", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Features, ImportCancelLeavesTheListAndUnreadableFileEmptiesIt) {
-    import_bytes("a\r\nb");
+TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolder) {
+    import_bytes("GB/T50001-2010\r\nGB/T 50001-2001\r\nJGJ/T 98-2010");
+    EXPECT_EQ(column(kColumnNumber),
+              (std::vector<Text>{"GB/T50001-2010", "GB/T 50001-2001", "JGJ/T 98-2010"}));
+    EXPECT_EQ(column(kColumnIndex), (std::vector<Text>{"1", "2", "3"}));
     QString started_in;
     set_file_dialog_seam([&](const QString& dir) {
         started_in = dir;
         return std::optional<QString>();
     });
     window_->按钮2->click();
-    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(rows(), 3);  // a cancel leaves the list
     EXPECT_EQ(started_in, QCoreApplication::applicationDirPath());
-    set_file_dialog_seam([](const QString&) {
-        return std::optional<QString>(QStringLiteral("/nonexistent/list.txt"));
-    });
-    window_->按钮2->click();
-    EXPECT_EQ(rows(), 0);
 }
 
-const char* kMixedList =
-    "GB/T50001-2017\r\nGB/T50001-2010\r\nGB 50016-2006\r\nGB50045-1995\r\nGB/T99999-2020\r\n"
-    "GB/T 50001-2020\r\nGB50001\r\n\r\nGB/T1.1-2020\r\n";
-
-TEST_F(Features, BatchGivesEveryStatusWhateverOrderRowsFinishIn) {
-    import_bytes(kMixedList);
+TEST_F(Features, BatchAndFilterButtons) {
+    import_bytes(
+        "GB/T50001-2017\r\nGB/T50001-2010\r\nGB 50016-2006\r\nGB50045-1995\r\nGB/T1.1-2020\r\n");
     site_.set_fault("GBT50001", {FaultKind::kDelay, 30});  // these rows finish late
-    window_->编辑框3->setText("4");
-    window_->按钮3->click();
+    click_batch("4");
     wait_for_tasks();
-    EXPECT_EQ(column(2),
+    EXPECT_EQ(column(kColumnStatus),
               (std::vector<Text>{gbk("现行"), gbk("有新标准"), gbk("有新标准"), gbk("未知"),
-                                 gbk("未知"), gbk("未知"), gbk("未知"), gbk("现行"), gbk("现行")}));
-    EXPECT_EQ(cell(1, 3), "GB/T 50001-2017");
-    EXPECT_EQ(cell(1, 4), gbk("房屋建筑制图统一标准"));
-    EXPECT_EQ(cell(3, 3), "");
-}
-
-TEST_F(Features, SpeedBelowOneOrNotANumberRunsAtOne) {
-    for (const char* speed : {"0", "abc", "-3"}) {
-        import_bytes("GB/T50001-2010\r\nGB50016-2014");
-        window_->编辑框3->setText(speed);
-        window_->按钮3->click();
-        wait_for_tasks();
-        EXPECT_EQ(column(2), (std::vector<Text>{gbk("有新标准"), gbk("现行")})) << speed;
-    }
-}
-
-// Sets column 2 of a fresh list of `n` rows: `status` where `marked` says so.
-void fill_statuses(BatchList& list, int n, const std::function<bool(int)>& marked,
-                   const Text& status) {
-    list_clear(list);
-    for (int i = 0; i < n; ++i) {
-        const int row = list_add_row(list, std::to_string(i + 1));
-        // Unmarked rows hold the other status, "未知" or nothing.
-        const Text other = status == gbk("现行") ? gbk("有新标准") : gbk("现行");
-        const Text unmarked[] = {other, gbk("未知"), ""};
-        list_set_cell(list, row, 2, marked(i) ? status : unmarked[i % 3]);
-    }
-}
-
-TEST_F(Features, FilterRemovesExactlyTheMarkedRowsOfTwentyFive) {
-    fill_statuses(
-        *window_->list, 25, [](int i) { return i < 3 || i == 19; }, gbk("现行"));
+                                 gbk("现行")}));
+    EXPECT_EQ(cell(1, kColumnLatestNumber), "GB/T 50001-2017");
+    EXPECT_EQ(cell(1, kColumnLatestTitle), gbk("房屋建筑制图统一标准"));
     window_->按钮4->click();
     wait_for_tasks();
-    std::vector<Text> expected;
-    for (int i = 0; i < 25; ++i) {
-        if (!(i < 3 || i == 19)) expected.push_back(std::to_string(i + 1));
-    }
-    EXPECT_EQ(column(0), expected);
-}
-
-TEST_F(Features, FilterOverAThousandInterleavedRows) {
-    fill_statuses(
-        *window_->list, 1000, [](int i) { return i % 2 == 0; }, gbk("有新标准"));
+    EXPECT_EQ(column(kColumnIndex), (std::vector<Text>{"2", "3", "4"}));
     window_->按钮5->click();
     wait_for_tasks();
-    ASSERT_EQ(rows(), 500);
-    for (int r = 0; r < 500; ++r) {
-        EXPECT_EQ(cell(r, 0), std::to_string(2 * r + 2));
-        EXPECT_NE(cell(r, 2), gbk("有新标准"));
-    }
-    // Then the other filter over what is left: "未知" and empty rows stay, in order.
-    window_->按钮4->click();
-    wait_for_tasks();
-    for (int r = 0; r < rows(); ++r) {
-        EXPECT_NE(cell(r, 2), gbk("现行"));
-        if (r > 0) {
-            EXPECT_LT(std::stoi(cell(r - 1, 0)), std::stoi(cell(r, 0)));
-        }
-    }
-    EXPECT_EQ(rows(), 333);  // 500 less the 167 odd rows i with i % 3 == 0
+    EXPECT_EQ(column(kColumnIndex), (std::vector<Text>{"4"}));
 }
 
 TEST_F(Features, DoubleClickCopiesTheCellOrTheEmptyText) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014");
-    window_->按钮3->click();
+    click_batch("2");
     wait_for_tasks();
     QTableView* view = window_->超级列表框1;
     const QPoint on_cell = view->visualRect(view->model()->index(0, 3)).center();
@@ -265,70 +168,70 @@ TEST_F(Features, DoubleClickCopiesTheCellOrTheEmptyText) {
 TEST_F(Features, QueryDuringABatchShowsItsOwnUrl) {
     import_bytes("GB50016-2014\r\nGB50016-2006\r\nGB50016-2014\r\nGB50016-2006");
     site_.set_fault("GB50016", {FaultKind::kDelay, 40});
-    window_->编辑框3->setText("1");
     window_->编辑框1->setText("JGJ/T98-2010");
-    QTimer::singleShot(60, window_->按钮1, &QPushButton::click);  // inside the batch's wait
-    window_->按钮3->click();
+    bool raced = false;
+    during_batch(
+        1, [this] { window_->按钮1->click(); }, raced);
+    click_batch("1");
     wait_for_tasks();
+    EXPECT_TRUE(raced) << "the query came after the batch";
     const Text report = get_control_text(window_->edit2);
     EXPECT_NE(report.find(gbk("查询结果网页：") + url("JGJT98")), Text::npos)
         << text::gbk_to_utf8(report);
-    EXPECT_EQ(column(2),
+    EXPECT_EQ(column(kColumnStatus),
               (std::vector<Text>{gbk("现行"), gbk("有新标准"), gbk("现行"), gbk("有新标准")}));
 }
 
-// Every row that has a result shows the result of its own number.
-void expect_results_match_their_rows(BatchList& list) {
-    for (int r = 0; r < list_row_count(list); ++r) {
-        Text own = list_get_cell(list, r, 1);
-        Text found = list_get_cell(list, r, 3);
+TEST_F(Features, ImportDuringABatchNeverGivesARowAnotherRowsResult) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2006\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB/"
+        "T50001-2017\r\nGB50016-2014");
+    site_.set_latency(15);
+    bool raced = false;
+    during_batch(
+        2, [this] { import_bytes("GB/T1.1-2020\r\nJGJ/T98-2010\r\nGB50016-2014"); }, raced);
+    click_batch("3");
+    wait_for_tasks();
+    EXPECT_TRUE(raced) << "the import came after the batch";
+    ASSERT_EQ(rows(), 3);
+    for (int r = 0; r < rows(); ++r) {
+        Text own = cell(r, kColumnNumber);
+        Text found = cell(r, kColumnLatestNumber);
         if (found.empty()) continue;
         EXPECT_EQ(lookup::search_keyword(own), lookup::search_keyword(found)) << "row " << r;
     }
 }
 
-TEST_F(Features, ImportDuringABatchNeverGetsAnotherRowsResult) {
-    import_bytes(
-        "GB/T50001-2010\r\nGB50016-2006\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB/"
-        "T50001-2017\r\nGB50016-2014");
-    site_.set_latency(15);
-    window_->编辑框3->setText("3");
-    QTimer::singleShot(40, window_.get(),
-                       [this] { import_bytes("GB/T1.1-2020\r\nJGJ/T98-2010\r\nGB50016-2014"); });
-    window_->按钮3->click();
-    wait_for_tasks();
-    ASSERT_EQ(rows(), 3);
-    expect_results_match_their_rows(*window_->list);
-}
-
-TEST_F(Features, FilterDuringABatchNeverGetsAnotherRowsResult) {
-    import_bytes(
-        "GB/T50001-2010\r\nGB50016-2006\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB/"
-        "T50001-2017\r\nGB50016-2014\r\n"
-        "GB/T1.1-2020\r\nGB/T50104-2010");
-    window_->按钮3->click();
-    wait_for_tasks();
-    site_.set_latency(15);
-    window_->编辑框3->setText("4");
-    // Second batch; meanwhile the "有新标准" rows go, moving the others up.
-    QTimer::singleShot(30, window_->按钮5, &QPushButton::click);
-    window_->按钮3->click();
-    wait_for_tasks();
-    EXPECT_EQ(list_find_row(*window_->list, gbk("有新标准"), 2), -1);
-    expect_results_match_their_rows(*window_->list);
-    for (int r = 0; r < rows(); ++r)
-        EXPECT_EQ(cell(r, 2), gbk("现行")) << r;
-}
-
-TEST_F(Features, CloseDuringABatchEndsCleanly) {
-    import_bytes(kMixedList);
+TEST_F(Features, CloseDuringABatchEndsAfterTheHandlerAndLeavesTheListAlone) {
+    import_bytes("GB/T50001-2017\r\nGB/T50001-2010\r\nGB 50016-2006\r\nGB50045-1995\r\n");
     site_.set_latency(30);
-    window_->编辑框3->setText("3");
-    QTimer::singleShot(0, window_->按钮3, &QPushButton::click);
-    QTimer::singleShot(50, window_.get(), &QWidget::close);
+    std::vector<std::string> order;
+    bool closed_while_running = false;
+    std::vector<Text> statuses_at_close;
+    QTimer::singleShot(0, window_->按钮3, [&] {
+        order.push_back("batch");
+        click_batch("3");
+        order.push_back("batch returned");
+    });
+    QTimer::singleShot(50, window_.get(), [&] {
+        closed_while_running = batch_running_ && pool::worker_pool->running_count > 0;
+        for (int r = 0; r < window_->list_model->rowCount(); ++r)
+            statuses_at_close.push_back(window_->list_model->store().cell(r, kColumnStatus));
+        order.push_back("close");
+        window_->close();
+    });
     QCoreApplication::exec();  // ends once the batch handler has returned
+    order.push_back("loop ended");
+    EXPECT_TRUE(closed_while_running);
+    EXPECT_EQ(order, (std::vector<std::string>{"batch", "close", "batch returned", "loop ended"}));
     EXPECT_FALSE(window_->isVisible());
-    EXPECT_EQ(rows(), 0);  // the list went with the window
+    wait_for_tasks();
+    // Tasks that ended after the close wrote nothing: the list went with the window.
+    std::vector<Text> statuses_after;
+    for (int r = 0; r < window_->list_model->rowCount(); ++r)
+        statuses_after.push_back(window_->list_model->store().cell(r, kColumnStatus));
+    EXPECT_EQ(statuses_after, statuses_at_close);
+    EXPECT_EQ(statuses_after.size(), 4u);
 }
 
 }  // namespace

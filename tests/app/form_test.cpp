@@ -1,34 +1,50 @@
+// The window as built from its form: each control where the form puts it, and
+// the layout faults the form's pixel places could hide (controls that cover
+// one another or leave their page, captions cut off).
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QTabBar>
 
+#include "app/form.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 
+using app::FormControl;
 using app::MainWindow;
 
 namespace {
 
-struct ControlCase {
-    const char* name;
-    const char* kind;
-    int tab;  // -1: not on a tab page
-    QRect geometry;
-    const char* text;  // UTF-8, as the control shows it
-    friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class Form : public ::testing::TestWithParam<ControlCase> {
+class Form : public ::testing::TestWithParam<FormControl> {
   protected:
     static void SetUpTestSuite() {
         window = new MainWindow;
         window->show();
     }
     static void TearDownTestSuite() { delete window; }
+    static QWidget* control(const FormControl& c) {
+        return window->findChild<QWidget*>(
+            QString::fromUtf8(c.name.data(), static_cast<int>(c.name.size())));
+    }
     static MainWindow* window;
 };
 MainWindow* Form::window = nullptr;
+
+const char* qt_class(app::ControlKind kind) {
+    switch (kind) {
+        case app::ControlKind::kLabel:
+            return "QLabel";
+        case app::ControlKind::kLineEdit:
+            return "QLineEdit";
+        case app::ControlKind::kMultiLineEdit:
+            return "QPlainTextEdit";
+        case app::ControlKind::kButton:
+            return "QPushButton";
+        case app::ControlKind::kList:
+            return "QTableView";
+    }
+    return "";
+}
 
 QString shown_text(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -39,23 +55,23 @@ QString shown_text(QWidget* w) {
 }
 
 TEST_P(Form, ControlHasItsKindPlaceTextAndTab) {
-    const ControlCase& c = GetParam();
-    auto* w = window->findChild<QWidget*>(QString::fromUtf8(c.name));
+    const FormControl& c = GetParam();
+    QWidget* w = control(c);
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->metaObject()->className(), c.kind);
+    EXPECT_STREQ(w->metaObject()->className(), qt_class(c.kind));
     EXPECT_EQ(w->parentWidget(), window->选择夹1->widget(c.tab));
-    if (w == window->超级列表框1) {
+    const QRect form(c.x, c.y, c.width, c.height);
+    if (c.kind == app::ControlKind::kList) {
         // The list gives up height only to stay whole below a taller tab bar.
-        EXPECT_EQ(w->geometry().topLeft(), c.geometry.topLeft());
-        EXPECT_EQ(w->width(), c.geometry.width());
-        EXPECT_LE(w->height(), c.geometry.height());
-        EXPECT_GE(w->height(), c.geometry.height() - 40);
-        EXPECT_LE(w->geometry().bottom(),
-                  window->选择夹1->height() - window->选择夹1->tabBar()->sizeHint().height());
+        EXPECT_EQ(w->geometry().topLeft(), form.topLeft());
+        EXPECT_EQ(w->width(), form.width());
+        EXPECT_LE(w->height(), form.height());
+        EXPECT_GE(w->height(), form.height() - 40);
     } else {
-        EXPECT_EQ(w->geometry(), c.geometry);
+        EXPECT_EQ(w->geometry(), form);
     }
-    EXPECT_EQ(shown_text(w), QString::fromUtf8(c.text));
+    QString text = QString::fromUtf8(c.text.data(), static_cast<int>(c.text.size()));
+    EXPECT_EQ(shown_text(w), text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     window->选择夹1->setCurrentIndex(c.tab);
     EXPECT_TRUE(w->isVisible());
     window->选择夹1->setCurrentIndex(1 - c.tab);
@@ -63,34 +79,45 @@ TEST_P(Form, ControlHasItsKindPlaceTextAndTab) {
     window->选择夹1->setCurrentIndex(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, Form,
-    ::testing::Values(
-        ControlCase{
-            "标签1", "QLabel", 0, {101, 58, 336, 40}, "例子：GB/T50001-2010   【必须按这个格式】"},
-        ControlCase{"编辑框1", "QLineEdit", 0, {101, 106, 224, 32}, "GB/T50001-2010"},
-        ControlCase{"按钮1", "QPushButton", 0, {341, 106, 80, 32}, "查询"},
-        ControlCase{"编辑框2", "QPlainTextEdit", 0, {100, 154, 328, 352}, ""},
-        ControlCase{"标签2",
-                    "QLabel",
-                    1,
-                    {5, 16, 424, 32},
-                    "请先将待查的标准编号导入软件，再点击查询，速度建议为2，快了会出现未知\n"},
-        ControlCase{
-            "标签3",
-            "QLabel",
-            1,
-            {5, 39, 440, 24},
-            "标准编号格式：GB/T50001-2010   每行一个标准，格式不标准可能导致查询错误\n\n\n"},
-        ControlCase{"按钮2", "QPushButton", 1, {453, 50, 80, 24}, "导入"},
-        ControlCase{"按钮3", "QPushButton", 1, {544, 50, 80, 24}, "查询"},
-        ControlCase{"按钮4", "QPushButton", 1, {635, 49, 88, 24}, "删除现行标准"},
-        ControlCase{"按钮5", "QPushButton", 1, {733, 49, 88, 24}, "删除有新标准"},
-        ControlCase{"标签4", "QLabel", 1, {831, 49, 32, 24}, "速度："},
-        ControlCase{"编辑框3", "QLineEdit", 1, {869, 48, 32, 24}, "2"},
-        ControlCase{"标签5", "QLabel", 1, {5, 58, 160, 24}, "【双击表格内容可直接复制】"},
-        ControlCase{"超级列表框1", "QTableView", 1, {5, 82, 904, 656}, ""}),
-    [](const auto& info) { return "control_" + std::to_string(info.index); });
+TEST_P(Form, ControlStaysOnItsPageAndClearOfTheControlsUsersClick) {
+    const FormControl& c = GetParam();
+    QWidget* w = control(c);
+    ASSERT_NE(w, nullptr);
+    window->选择夹1->setCurrentIndex(c.tab);  // a page is laid out once it is shown
+    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << "leaves its page";
+    // Labels of the form may overlap one another; nothing may lie over a
+    // control the user clicks or types into.
+    auto clickable = [](app::ControlKind k) { return k != app::ControlKind::kLabel; };
+    for (const FormControl& other : app::kForm) {
+        if (other.name == c.name || other.tab != c.tab) continue;
+        if (!clickable(c.kind) && !clickable(other.kind)) continue;
+        EXPECT_FALSE(w->geometry().intersects(control(other)->geometry()))
+            << "overlaps " << other.name;
+    }
+    if (c.kind == app::ControlKind::kButton) {
+        auto* b = static_cast<QPushButton*>(w);
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 4)
+            << "caption cut off";
+    }
+    window->选择夹1->setCurrentIndex(0);
+}
+
+// Test names take ASCII only: 编辑框2 is edit2.
+std::string ascii_name(const ::testing::TestParamInfo<FormControl>& info) {
+    const std::string name(info.param.name);
+    struct Word {
+        const char* chinese;
+        const char* ascii;
+    };
+    for (const Word w : {Word{"超级列表框", "list"}, Word{"编辑框", "edit"}, Word{"标签", "label"},
+                         Word{"按钮", "button"}}) {
+        const std::string prefix = w.chinese;
+        if (name.rfind(prefix, 0) == 0) return w.ascii + name.substr(prefix.size());
+    }
+    return "control" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, Form, ::testing::ValuesIn(app::kForm), ascii_name);
 
 TEST(FormWindow, TitleTabsAndPlace) {
     MainWindow window;

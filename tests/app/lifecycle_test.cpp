@@ -1,4 +1,5 @@
-// Start-up and shutdown: the lock's life, and a close while a handler waits in the pool.
+// Start-up and shutdown: the lock's life, a close while a handler waits in the
+// pool, and a start with no display.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -6,13 +7,15 @@
 #include <atomic>
 #include <thread>
 
-#include "app/list_lock.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "core/list_lock.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
+#include "tests/support/run_program.h"
 
 using namespace app;
+using namespace core;
 
 namespace {
 
@@ -34,6 +37,8 @@ TEST(Lifecycle, CloseDuringARunEndsAfterTheHandlerReturns) {
     std::vector<std::string> order;
     std::atomic<bool> hold{true};
     std::atomic<int> after_delete_entered{-1};
+    // This test's own handler in place of the batch check.
+    QObject::disconnect(window->按钮3, &QPushButton::clicked, nullptr, nullptr);
     QObject::connect(window->按钮3, &QPushButton::clicked, [&] {
         order.push_back("handler start");
         pool::worker_pool->start(
@@ -48,6 +53,8 @@ TEST(Lifecycle, CloseDuringARunEndsAfterTheHandlerReturns) {
             1, 3);
         order.push_back("handler end");
     });
+    for (int row = 0; row < 3; ++row)
+        list_add_row(*window->list, std::to_string(row + 1));
     QTimer::singleShot(0, window->按钮3, &QPushButton::click);
     QTimer::singleShot(50, window.get(), [&] {
         order.push_back("close");
@@ -60,24 +67,55 @@ TEST(Lifecycle, CloseDuringARunEndsAfterTheHandlerReturns) {
     EXPECT_EQ(order, (std::vector<std::string>{"handler start", "close", "closed", "handler end",
                                                "loop ended"}));
     EXPECT_EQ(after_delete_entered, 0);  // a deleted lock is not entered
-    EXPECT_EQ(window->list_model->rowCount(), 0);
+    // The tasks' writes after the close went nowhere: the list was detached.
+    ASSERT_EQ(window->list_model->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(window->list_model->store().cell(row, kColumnStatus), "") << row;
     finish_program(std::move(window));
 }
 
-TEST(ListLock, WaiterIsReleasedWhenTheLockIsDeleted) {
-    create_list_lock();
-    ASSERT_TRUE(enter_list_lock());
-    EXPECT_TRUE(enter_list_lock());  // re-entrant for its holder
-    leave_list_lock();
-    std::atomic<int> waiter_got{-1};
-    std::thread waiter([&] { waiter_got = enter_list_lock() ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(waiter_got, -1);
-    delete_list_lock();
-    waiter.join();
-    EXPECT_EQ(waiter_got, 0);
-    leave_list_lock();  // the old holder's leave returns at once
-    EXPECT_FALSE(enter_list_lock());
+struct DisplayCase {
+    const char* name;
+    std::map<std::string, std::optional<std::string>> env;
+    const char* reason;  // nullptr: whatever Qt reports
+    friend void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NoDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+// The program itself, started where no window can be shown: one line, exit code 1.
+TEST_P(NoDisplay, OneLineAndExitCodeOne) {
+    testsupport::RunOptions options;
+    options.env = GetParam().env;
+    const testsupport::Outcome o = testsupport::run_program(STDCHECK_BINARY, {}, options);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, "");
+    const std::string prefix = "stdcheck: cannot open the window: ";
+    const std::string suffix = "; 'stdcheck query' and 'stdcheck batch' work without one\n";
+    if (GetParam().reason != nullptr) {
+        EXPECT_EQ(o.err, prefix + GetParam().reason + suffix);
+    } else {
+        EXPECT_EQ(o.err.rfind(prefix, 0), 0u) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        EXPECT_NE(o.err.find(suffix), std::string::npos) << o.err;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoDisplay,
+    ::testing::Values(DisplayCase{"display_not_set",
+                                  {{"DISPLAY", std::nullopt},
+                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                   {"QT_QPA_PLATFORM", std::nullopt}},
+                                  "no display (DISPLAY is not set)"},
+                      // A display that is set but cannot be reached: Qt gives up on its
+                      // platform plugin, which would otherwise abort the process.
+                      DisplayCase{"display_unreachable",
+                                  {{"DISPLAY", ":79"},
+                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                   {"QT_QPA_PLATFORM", "xcb"}},
+                                  nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

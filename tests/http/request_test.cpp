@@ -146,7 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeoutCase{"zero", 0, {"SetTimeouts 15000 15000 15000 15000"}},
                       TimeoutCase{"minus_two", -2, {"SetTimeouts 15000 15000 15000 15000"}},
                       TimeoutCase{
-                          "not_given", std::nullopt, {"SetTimeouts 15000 15000 15000 15000"}}),
+                          "not_given", std::nullopt, {"SetTimeouts 15000 15000 15000 15000"}},
+                      // 2,147,483 s is the most whole seconds an int of milliseconds holds.
+                      TimeoutCase{"largest_that_fits",
+                                  2147483,
+                                  {"SetTimeouts 2147483000 2147483000 2147483000 2147483000"}},
+                      TimeoutCase{"too_large_is_clamped",
+                                  3000000,
+                                  {"SetTimeouts 2147483647 2147483647 2147483647 2147483647"}},
+                      TimeoutCase{"int_max_is_clamped",
+                                  2147483647,
+                                  {"SetTimeouts 2147483647 2147483647 2147483647 2147483647"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ProxyCase {

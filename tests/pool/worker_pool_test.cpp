@@ -202,8 +202,12 @@ TEST_F(Pool, NestedRunSharesTheRunningCount) {
     wait_idle();
 }
 
+// A task that reports done after the pool was released lands on memory that
+// is still the pool's (ASan would report a use after free otherwise), and the
+// count it lowers is the released pool's own.
 TEST(PoolRelease, TaskDoneAfterReleaseIsSafe) {
     create_worker_pool();
+    WorkerPool* const released = worker_pool;
     std::atomic<bool> go{false};
     std::atomic<bool> done{false};
     worker_pool->start(
@@ -215,9 +219,15 @@ TEST(PoolRelease, TaskDoneAfterReleaseIsSafe) {
         },
         5, 1);
     release_worker_pool();
+    EXPECT_EQ(released->running_count, 1);
     go = true;
-    while (!done)
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the task never ended";
         std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(worker_pool, released);
+    EXPECT_EQ(released->running_count, 0);
 }
 
 TEST(DelayWithEvents, ReturnsAfterItsTimeAndServesEvents) {

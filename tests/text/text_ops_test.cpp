@@ -235,16 +235,10 @@ TEST(Markers, TextBefore) {
     EXPECT_EQ(text_before("a:b:c", ":", 3), "a:b");
 }
 
-TEST(TextArrayOps, CopiesValues) {
-    TextArray a;
-    Text item = "x";
-    array_append(a, item);
-    item = "y";
-    EXPECT_EQ(a.at(1), "x");
-    TextArray b = a;
-    b.at(1) = "z";
-    EXPECT_EQ(a.at(1), "x");
-    EXPECT_EQ(array_count(b), 1);
+TEST(LineBreaks, CrLfBecomesLfAndLoneBreaksStay) {
+    EXPECT_EQ(crlf_to_lf("a\r\nb\rc\n\r\r\n"), "a\nb\rc\n\r\n");
+    EXPECT_EQ(crlf_to_lf(""), "");
+    EXPECT_EQ(crlf_to_lf("\xB1\xEA\r\n"), "\xB1\xEA\n");
 }
 
 }  // namespace

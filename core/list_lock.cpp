@@ -1,10 +1,10 @@
-#include "app/list_lock.h"
+#include "core/list_lock.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -79,4 +79,4 @@ int list_lock_deletions() {
     return lock_state().deletions;
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,27 +1,26 @@
-#include "app/command_line.h"
+#include "core/command_line.h"
 
 #include <unistd.h>
-#include <QCoreApplication>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <vector>
 
-#include "app/handlers.h"
-#include "app/list_lock.h"
-#include "app/list_model.h"
-#include "app/memory_list.h"
-#include "app/qt_event_pump.h"
-#include "app/startup.h"
+#include "core/globals.h"
+#include "core/handlers.h"
+#include "core/list_lock.h"
+#include "core/memory_list.h"
 #include "http/request_object.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
 #include "text/codepage.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -58,33 +57,23 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-std::string crlf_to_lf(std::string s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 int run_query(const Command& command) {
     MemoryEditBox number(text::utf8_to_gbk(command.argument));
     MemoryEditBox report;
     run_single_query(number, report);
-    const std::string shown = crlf_to_lf(text::gbk_to_utf8(report.text()));
+    const std::string shown = text::crlf_to_lf(text::gbk_to_utf8(report.text()));
     std::fwrite(shown.data(), 1, shown.size(), stdout);
     return 0;
 }
 
 void print_list(MemoryList& list) {
     std::string out;
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < kColumnCount; ++c)
         out += (c ? "\t" : "") + text::gbk_to_utf8(column_title(c));
     out += "\n";
     const int rows = list.row_count();
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < kColumnCount; ++c)
             out += (c ? "\t" : "") + escape_cell(text::gbk_to_utf8(list.cell(r, c)));
         out += "\n";
     }
@@ -106,7 +95,7 @@ int run_batch(const Command& command) {
     auto report_progress = [&] {
         int done = 0;
         for (int r = 0; r < total; ++r)
-            done += list->cell(r, 2).empty() ? 0 : 1;
+            done += list->cell(r, kColumnStatus).empty() ? 0 : 1;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::fprintf(stderr, "\r%d/%d rows checked, %.1f s", done, total, seconds);
@@ -192,17 +181,16 @@ int run_command_line(int argc, char** argv) {
         lookup::set_search_host(*command.host);
     }
 
-    QCoreApplication application(argc, argv);
+    // No window: the pool waits on its plain pump, and the in-memory form's
+    // list operations run directly on whichever thread calls them.
     http::platform_http_start();
-    QtEventPump pump;
-    pool::set_event_pump(&pump);
+    pool::set_event_pump(nullptr);
     pool::create_worker_pool();
     create_list_lock();  // the in-memory form exists from here to the end
     const int code = command.name == "query" ? run_query(command) : run_batch(command);
     delete_list_lock();
     release_globals();
-    pool::set_event_pump(nullptr);
     return code;
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,14 +1,13 @@
-// The batch list held in memory, for the command line and for tests: the same
-// operations as the window's list, guarded by a mutex.
+// The batch list held in memory, for the command line and for tests: the row
+// store behind a mutex.
 #pragma once
 
-#include <array>
-#include <deque>
 #include <mutex>
 
-#include "app/controls.h"
+#include "core/controls.h"
+#include "core/row_store.h"
 
-namespace app {
+namespace core {
 
 class MemoryList final : public BatchList {
   public:
@@ -20,25 +19,18 @@ class MemoryList final : public BatchList {
     void delete_row(int row) override;
     void clear() override;
     void ensure_visible(int) override {}
-    std::uint64_t row_id(int row) override;
-    std::pair<std::uint64_t, Text> read_row(int row, int column) override;
-    bool set_cells_of(std::uint64_t id, int hint_row, int first_column,
+    RowId row_id(int row) override;
+    std::pair<RowId, Text> read_row(int row, int column) override;
+    bool set_cells_of(RowId id, int hint_row, int first_column,
                       const std::vector<Text>& cells) override;
     bool delete_row_if(int row, int column, const Text& t) override;
 
   private:
-    struct Row {
-        std::uint64_t id;
-        std::array<Text, 5> cells;
-    };
-    bool valid(int row) const { return row >= 0 && static_cast<std::size_t>(row) < rows_.size(); }
-
     std::mutex mutex_;
-    std::deque<Row> rows_;
-    std::uint64_t next_id_ = 1;
+    RowStore store_;
 };
 
-// Memory edit box for the command line.
+// An edit box in memory, for the command line and for tests.
 class MemoryEditBox final : public EditBox {
   public:
     explicit MemoryEditBox(Text initial = {}) : text_(std::move(initial)) {}
@@ -50,4 +42,4 @@ class MemoryEditBox final : public EditBox {
     Text text_;
 };
 
-}  // namespace app
+}  // namespace core

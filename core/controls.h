@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/row_store.h"
 #include "text/text.h"
 
-namespace app {
+namespace core {
 
 using text::Bytes;
 using text::Text;
@@ -39,13 +40,12 @@ class BatchList {
     virtual void clear() = 0;
     virtual void ensure_visible(int row) = 0;
 
-    // A row's identity: fixed from its adding to its removal, never reused; 0 for no row.
-    virtual std::uint64_t row_id(int row) = 0;
+    virtual RowId row_id(int row) = 0;
     // Reads a row's identity and one cell in one step.
-    virtual std::pair<std::uint64_t, Text> read_row(int row, int column) = 0;
+    virtual std::pair<RowId, Text> read_row(int row, int column) = 0;
     // Writes cells of the row with that identity, wherever it now stands (looked
     // for first at `hint_row`); false when it is gone.
-    virtual bool set_cells_of(std::uint64_t id, int hint_row, int first_column,
+    virtual bool set_cells_of(RowId id, int hint_row, int first_column,
                               const std::vector<Text>& cells) = 0;
     // Removes the row when its cell in `column` equals `t`, in one step.
     virtual bool delete_row_if(int row, int column, const Text& t) = 0;
@@ -86,19 +86,15 @@ struct HitTestInfo {
 };
 using SubItemHitTest = std::function<void(HitTestInfo&)>;
 
-// Puts the text on the clipboard; false when there is no clipboard to use.
+// Puts the text on the clipboard through the installed clipboard; false when
+// there is none or it cannot be used.
 bool set_clipboard_text(const Text& t);
-using ClipboardSink = std::function<bool(const Text&)>;
-void set_clipboard_sink(ClipboardSink sink);
+using Clipboard = std::function<bool(const Text&)>;
+// The window installs the system clipboard; tests install their own. Empty: none.
+void set_clipboard(Clipboard clipboard);
 
 // Serves the calling thread's waiting events; leaves a quit request alone.
 void process_events();
-// The folder of the running program file, without a trailing separator.
-Text run_directory();
-// The whole file; empty for an empty path, a file that cannot be read, an empty
-// file, or one above kMaxReadFile.
-Bytes read_file(const Text& path);
-constexpr std::int64_t kMaxReadFile = std::int64_t{256} << 20;
 std::int32_t tick_count();
 
-}  // namespace app
+}  // namespace core

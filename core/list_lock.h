@@ -4,7 +4,7 @@
 // waits for it when it is deleted is released at once, without the lock.
 #pragma once
 
-namespace app {
+namespace core {
 
 // Returns true when the caller now holds the lock (re-entrant for its holder).
 bool enter_list_lock();
@@ -31,4 +31,4 @@ class ListLockGuard {
     bool held_;
 };
 
-}  // namespace app
+}  // namespace core

@@ -1,66 +1,24 @@
 // The stdcheck program's commands, run as a separate process against the stand-in site.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "app/command_line.h"
+#include "core/command_line.h"
+#include "tests/support/run_program.h"
 #include "tools/search_site/search_site.h"
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(int fd) {
-    std::string s;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        s.append(buffer, static_cast<std::size_t>(n));
-    return s;
-}
+using testsupport::Outcome;
 
 Outcome run_stdcheck(std::vector<std::string> args, bool with_host_env = false,
                      const std::string& host = "") {
-    int out_pipe[2], err_pipe[2];
-    EXPECT_EQ(::pipe(out_pipe), 0);
-    EXPECT_EQ(::pipe(err_pipe), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out_pipe[1], 1);
-        ::dup2(err_pipe[1], 2);
-        ::close(out_pipe[0]);
-        ::close(err_pipe[0]);
-        if (with_host_env) {
-            ::setenv("STDCHECK_HOST", host.c_str(), 1);
-        } else {
-            ::unsetenv("STDCHECK_HOST");
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(STDCHECK_BINARY));
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(STDCHECK_BINARY, argv.data());
-        ::_exit(127);
-    }
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    Outcome o;
-    o.out = slurp(out_pipe[0]);  // the outputs are small: reading one then the other cannot block
-    o.err = slurp(err_pipe[0]);
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
+    testsupport::RunOptions options;
+    options.env["STDCHECK_HOST"] =
+        with_host_env ? std::optional<std::string>(host) : std::optional<std::string>();
+    return testsupport::run_program(STDCHECK_BINARY, std::move(args), options);
 }
 
 class CommandLine : public ::testing::Test {
@@ -149,8 +107,8 @@ TEST(CommandLineInfo, HelpAndVersion) {
 }
 
 TEST(EscapeCell, SeparatorsAndBackslash) {
-    EXPECT_EQ(app::escape_cell("a\tb\rc\nd\\e"), "a\\tb\\rc\\nd\\\\e");
-    EXPECT_EQ(app::escape_cell("房屋"), "房屋");
+    EXPECT_EQ(core::escape_cell("a\tb\rc\nd\\e"), "a\\tb\\rc\\nd\\\\e");
+    EXPECT_EQ(core::escape_cell("房屋"), "房屋");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/handlers.h"
+#include "core/classify.h"
 #include "lookup/normalize.h"
 #include "text/gbk.h"
 
@@ -19,7 +19,7 @@ class Classify : public ::testing::TestWithParam<ClassifyCase> {};
 TEST_P(Classify, ByTheEditionYears) {
     text::Text number = GetParam().column1;
     lookup::search_keyword(number);  // leaves the normalized number, as the task does
-    EXPECT_EQ(app::classify(GetParam().current, number), text::utf8_to_gbk(GetParam().status));
+    EXPECT_EQ(core::classify(GetParam().current, number), text::utf8_to_gbk(GetParam().status));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,94 @@
+#include "app/qt_controls.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextCursor>
+
+#include "app/qt_text.h"
+
+namespace app {
+
+namespace {
+
+FileDialogSeam& file_dialog_seam() {
+    static FileDialogSeam seam;
+    return seam;
+}
+
+// Qt's text widgets end lines in LF.
+QString shown_lines(const Text& t) {
+    return to_qstring(text::crlf_to_lf(t));
+}
+
+}  // namespace
+
+void set_file_dialog_seam(FileDialogSeam seam) {
+    file_dialog_seam() = std::move(seam);
+}
+
+Text QtEditBox::text() const {
+    if (line_ != nullptr) return from_qstring(line_->text());
+    QString s = multi_->toPlainText();
+    return from_qstring(s.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+void QtEditBox::set_text(const Text& t) {
+    if (line_ != nullptr) {
+        line_->setText(to_qstring(t));
+    } else {
+        multi_->setPlainText(shown_lines(t));
+    }
+}
+
+void QtEditBox::append(const Text& t) {
+    if (line_ != nullptr) {
+        line_->setText(line_->text() + to_qstring(t));
+        return;
+    }
+    // Insert at the end through a cursor of our own: the user's caret and
+    // selection stay, and the insertion is not put on the undo stack.
+    const bool undo = multi_->isUndoRedoEnabled();
+    multi_->setUndoRedoEnabled(false);
+    QTextCursor end(multi_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(shown_lines(t));
+    multi_->setUndoRedoEnabled(undo);
+    multi_->verticalScrollBar()->setValue(multi_->verticalScrollBar()->maximum());
+}
+
+bool QtFileDialog::ask() {
+    const QString start = to_qstring(initial_directory);
+    std::optional<QString> chosen;
+    if (file_dialog_seam()) {
+        chosen = file_dialog_seam()(start);
+    } else {
+        const QString path = QFileDialog::getOpenFileName(parent_, QString(), start);
+        if (!path.isEmpty()) chosen = path;
+    }
+    if (!chosen) return false;
+    file_name = from_qstring(*chosen);
+    return true;
+}
+
+bool set_system_clipboard_text(const Text& t) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) return false;
+    clipboard->setText(to_qstring(t));
+    return true;
+}
+
+void list_sub_item_hit_test(QWidget* handle, core::HitTestInfo& info) {
+    auto* view = qobject_cast<QTableView*>(handle);
+    info.row = -1;
+    info.column = -1;
+    if (view == nullptr) return;
+    const QModelIndex at = view->indexAt(QPoint(info.x, info.y));
+    info.row = at.isValid() ? at.row() : -1;
+    info.column = at.isValid() ? at.column() : view->columnAt(info.x);
+}
+
+}  // namespace app

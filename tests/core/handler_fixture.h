@@ -1,0 +1,124 @@
+// A window-less form for the handlers: the in-memory list and edit boxes, the
+// pool waiting on a scripted pump, and the stand-in search site.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/classify.h"
+#include "core/files.h"
+#include "core/handlers.h"
+#include "core/list_lock.h"
+#include "core/memory_list.h"
+#include "lookup/normalize.h"
+#include "lookup/search.h"
+#include "pool/worker_pool.h"
+#include "tests/core/scripted_pump.h"
+#include "text/codepage.h"
+#include "tools/search_site/search_site.h"
+
+namespace coretest {
+
+using core::BatchList;
+using text::Text;
+
+inline Text gbk(const char* utf8) {
+    return text::utf8_to_gbk(utf8);
+}
+
+// The import's file question, answered with a fixed path or a cancel.
+class AnsweredDialog final : public core::FileDialog {
+  public:
+    explicit AnsweredDialog(std::optional<std::string> path) : path_(std::move(path)) {}
+    bool ask() override {
+        if (!path_) return false;
+        file_name = text::utf8_to_gbk(*path_);
+        return true;
+    }
+
+  private:
+    std::optional<std::string> path_;
+};
+
+class HandlerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        lookup::set_search_host(site_.host());
+        pool::set_event_pump(&pump_);
+        pool::create_worker_pool();
+        core::create_list_lock();
+    }
+    void TearDown() override {
+        wait_for_tasks();
+        core::delete_list_lock();
+        pool::set_event_pump(nullptr);
+    }
+
+    // Serves the pump until every task has reported done (bounded).
+    void wait_for_tasks() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pool::worker_pool->running_count > 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "tasks never reported done";
+            pump_.wait(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::string write_file(const std::string& bytes) {
+        // One file per process: ctest runs tests side by side.
+        const std::string path =
+            ::testing::TempDir() + "list_" + std::to_string(::getpid()) + ".txt";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    void import_bytes(const std::string& bytes) {
+        AnsweredDialog dialog(write_file(bytes));
+        core::import_number_list(dialog, *list_);
+    }
+    // Clicks 按钮3 with `speed` in 编辑框3; returns when the handler does.
+    void start_batch(const char* speed = "2") {
+        core::MemoryEditBox box(speed);
+        core::start_batch_check(box, list_);
+    }
+    void run_batch(const char* speed = "2") {
+        start_batch(speed);
+        wait_for_tasks();
+    }
+
+    Text cell(int row, int column) { return core::list_get_cell(*list_, row, column); }
+    int rows() { return core::list_row_count(*list_); }
+    std::vector<Text> column(int c) {
+        std::vector<Text> out;
+        for (int r = 0; r < rows(); ++r)
+            out.push_back(cell(r, c));
+        return out;
+    }
+    Text url(const char* keyword) const {
+        return "http://" + site_.host() + "/s.jsp?keyword=" + keyword + "&pageNum=1";
+    }
+
+    search_site::SearchSite site_;
+    ScriptedPump pump_;
+    std::shared_ptr<core::MemoryList> list_ = std::make_shared<core::MemoryList>();
+};
+
+// Every row that has a result shows the result of its own number, and the
+// status that result gives its own number.
+inline void expect_results_match_their_rows(BatchList& list) {
+    for (int r = 0; r < core::list_row_count(list); ++r) {
+        Text own = core::list_get_cell(list, r, core::kColumnNumber);
+        Text found = core::list_get_cell(list, r, core::kColumnLatestNumber);
+        if (found.empty()) continue;
+        EXPECT_EQ(lookup::search_keyword(own), lookup::search_keyword(found)) << "row " << r;
+        EXPECT_EQ(core::list_get_cell(list, r, core::kColumnStatus), core::classify(found, own))
+            << "row " << r;
+    }
+}
+
+}  // namespace coretest

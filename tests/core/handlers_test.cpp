@@ -1,0 +1,284 @@
+// The handlers over the in-memory form against the stand-in search site: the
+// report, the import, the batch, the filters and the cell copy, and the
+// handlers that run inside a batch's wait.
+#include "tests/core/handler_fixture.h"
+
+#include "core/statuses.h"
+
+using namespace coretest;
+using search_site::FaultKind;
+
+namespace {
+
+struct QueryCase {
+    const char* name;
+    const char* typed;
+    std::optional<search_site::Fault> fault;  // for every keyword
+    const char* keyword;
+    const char* report_before_url;  // UTF-8, CR LF as the box holds it
+    const char* url_label;
+    friend void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SingleQuery : public HandlerTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(SingleQuery, WritesTheReport) {
+    const QueryCase& c = GetParam();
+    if (c.fault) site_.set_fault_for_all(*c.fault);
+    core::MemoryEditBox number(gbk(c.typed));
+    core::MemoryEditBox report("left over from an earlier query");
+    core::run_single_query(number, report);
+    EXPECT_EQ(text::gbk_to_utf8(report.text()), std::string(c.report_before_url) + c.url_label +
+                                                    text::gbk_to_utf8(url(c.keyword)) + "\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleQuery,
+    ::testing::Values(QueryCase{"typed_edition_current",
+                                "GB/T50001-2017",
+                                {},
+                                "GBT50001",
+                                "\r\n标准状态：现行\r\n\r\n标准编号：GB/T 50001-2017\r\n\r\n"
+                                "标准名称：房屋建筑制图统一标准\r\n\r\n",
+                                "查询结果网页："},
+                      QueryCase{"years_differ",
+                                "GB/T 50001-2010",
+                                {},
+                                "GBT50001",
+                                "\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n"
+                                "标准名称：房屋建筑制图统一标准\r\n\r\n发布日期：2017-09-27\r\n\r\n"
+                                "发布部门：中华人民共和国住房和城乡建设部\r\n\r\n",
+                                "查询结果网页："},
+                      QueryCase{"site_number_with_trailing_full_width_space",
+                                "GB/T50104-2010",
+                                {},
+                                "GBT50104",
+                                "\r\n标准状态：现行\r\n\r\n标准编号：GB/T 50104-2010　\r\n\r\n"
+                                "标准名称：建筑制图标准\r\n\r\n",
+                                "查询结果网页："},
+                      QueryCase{"no_current_row",
+                                "GB50045-1995",
+                                {},
+                                "GB50045",
+                                "\r\n状态未知\r\n\r\n",
+                                "请查看查询结果网页："},
+                      QueryCase{"failed_request_and_empty_number", "",
+                                search_site::Fault{FaultKind::kReset, 0}, "",
+                                "\r\n状态未知\r\n\r\n", "请查看查询结果网页："}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ImportCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Text> lines;
+    friend void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Import : public HandlerTest, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(Import, RowsAsRead) {
+    core::list_add_row(*list_, "old");
+    import_bytes(GetParam().bytes);
+    EXPECT_EQ(column(core::kColumnNumber), GetParam().lines);
+    std::vector<Text> labels;
+    for (std::size_t i = 1; i <= GetParam().lines.size(); ++i)
+        labels.push_back(std::to_string(i));
+    EXPECT_EQ(column(core::kColumnIndex), labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Import,
+    ::testing::Values(
+        ImportCase{"three_lines",
+                   "GB/T50001-2010\r\nGB/T 50001-2001\r\nJGJ/T 98-2010",
+                   {"GB/T50001-2010", "GB/T 50001-2001", "JGJ/T 98-2010"}},
+        ImportCase{"final_break_adds_nothing", "a\r\nb\r\n", {"a", "b"}},
+        ImportCase{"blank_line", "a\r\n\r\nb", {"a", "", "b"}},
+        ImportCase{"leading_break", "\r\na", {"", "a"}},
+        ImportCase{"bare_lf_not_split", "a\nb\n", {"a\nb\n"}},
+        ImportCase{"lone_cr_stays", "a\rb\r\nc", {"a\rb", "c"}},
+        ImportCase{"bom_kept_as_character",
+                   "\xEF\xBB\xBF"
+                   "a\r\nb",
+                   {"?a", "b"}},
+        // FF FE are two bytes that are not UTF-8, then "G", then the cut.
+        ImportCase{"utf16_cut_at_first_zero", std::string("\xFF\xFEG\0B\0", 6), {"??G"}},
+        ImportCase{"invalid_utf8_replaced",
+                   "a\xFF"
+                   "b\r\nc",
+                   {"a?b", "c"}},
+        ImportCase{"chinese_and_missing_in_gbk", "建筑\xED\x95\x9C", {gbk("建筑") + "?"}},
+        ImportCase{"empty_file", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandlerTest, ImportCancelLeavesTheListAndUnreadableFileEmptiesIt) {
+    import_bytes("a\r\nb");
+    AnsweredDialog cancel(std::nullopt);
+    core::import_number_list(cancel, *list_);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(cancel.initial_directory, core::run_directory());
+    AnsweredDialog missing(std::string("/nonexistent/list.txt"));
+    core::import_number_list(missing, *list_);
+    EXPECT_EQ(rows(), 0);
+}
+
+const char* kMixedList =
+    "GB/T50001-2017\r\nGB/T50001-2010\r\nGB 50016-2006\r\nGB50045-1995\r\nGB/T99999-2020\r\n"
+    "GB/T 50001-2020\r\nGB50001\r\n\r\nGB/T1.1-2020\r\n";
+
+TEST_F(HandlerTest, BatchGivesEveryStatusWhateverOrderRowsFinishIn) {
+    import_bytes(kMixedList);
+    site_.set_fault("GBT50001", {FaultKind::kDelay, 30});  // these rows finish late
+    run_batch("4");
+    EXPECT_EQ(column(core::kColumnStatus),
+              (std::vector<Text>{gbk("现行"), gbk("有新标准"), gbk("有新标准"), gbk("未知"),
+                                 gbk("未知"), gbk("未知"), gbk("未知"), gbk("现行"), gbk("现行")}));
+    EXPECT_EQ(cell(1, core::kColumnLatestNumber), "GB/T 50001-2017");
+    EXPECT_EQ(cell(1, core::kColumnLatestTitle), gbk("房屋建筑制图统一标准"));
+    EXPECT_EQ(cell(3, core::kColumnLatestNumber), "");
+}
+
+TEST_F(HandlerTest, SpeedBelowOneOrNotANumberRunsAtOne) {
+    for (const char* speed : {"0", "abc", "-3"}) {
+        import_bytes("GB/T50001-2010\r\nGB50016-2014");
+        run_batch(speed);
+        EXPECT_EQ(column(core::kColumnStatus), (std::vector<Text>{gbk("有新标准"), gbk("现行")}))
+            << speed;
+    }
+}
+
+// A fresh list of `n` rows: `status` where `marked` says so, else the other
+// status, "未知" or nothing.
+void fill_statuses(BatchList& list, int n, const std::function<bool(int)>& marked,
+                   const Text& status) {
+    core::list_clear(list);
+    for (int i = 0; i < n; ++i) {
+        const int row = core::list_add_row(list, std::to_string(i + 1));
+        const Text other = status == gbk("现行") ? gbk("有新标准") : gbk("现行");
+        const Text unmarked[] = {other, gbk("未知"), ""};
+        core::list_set_cell(list, row, core::kColumnStatus, marked(i) ? status : unmarked[i % 3]);
+    }
+}
+
+TEST_F(HandlerTest, FilterRemovesExactlyTheMarkedRowsOfTwentyFive) {
+    fill_statuses(
+        *list_, 25, [](int i) { return i < 3 || i == 19; }, gbk("现行"));
+    core::delete_rows_with_status(list_, core::status_current_edition());
+    wait_for_tasks();
+    std::vector<Text> expected;
+    for (int i = 0; i < 25; ++i) {
+        if (!(i < 3 || i == 19)) expected.push_back(std::to_string(i + 1));
+    }
+    EXPECT_EQ(column(core::kColumnIndex), expected);
+}
+
+TEST_F(HandlerTest, FilterOverAThousandInterleavedRows) {
+    fill_statuses(
+        *list_, 1000, [](int i) { return i % 2 == 0; }, gbk("有新标准"));
+    core::delete_rows_with_status(list_, core::status_newer_edition());
+    wait_for_tasks();
+    ASSERT_EQ(rows(), 500);
+    for (int r = 0; r < 500; ++r) {
+        EXPECT_EQ(cell(r, core::kColumnIndex), std::to_string(2 * r + 2));
+        EXPECT_NE(cell(r, core::kColumnStatus), gbk("有新标准"));
+    }
+    // Then the other filter over what is left: "未知" and empty rows stay, in order.
+    core::delete_rows_with_status(list_, core::status_current_edition());
+    wait_for_tasks();
+    for (int r = 0; r < rows(); ++r) {
+        EXPECT_NE(cell(r, core::kColumnStatus), gbk("现行"));
+        if (r > 0) {
+            EXPECT_LT(std::stoi(cell(r - 1, 0)), std::stoi(cell(r, 0)));
+        }
+    }
+    EXPECT_EQ(rows(), 333);  // 500 less the 167 odd rows i with i % 3 == 0
+}
+
+TEST_F(HandlerTest, CopyPutsTheCellUnderThePointOrTheEmptyText) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014");
+    core::list_set_cell(*list_, 1, core::kColumnLatestNumber, "GB 50016-2014");
+    std::vector<Text> copied;
+    core::set_clipboard([&copied](const Text& t) {
+        copied.push_back(t);
+        return true;
+    });
+    // A list whose rows are 10 pixels high and columns 100 pixels wide.
+    const core::SubItemHitTest grid = [this](core::HitTestInfo& info) {
+        info.row = info.y / 10 < rows() ? info.y / 10 : -1;
+        info.column = info.x / 100;
+    };
+    core::copy_cell_to_clipboard(*list_, grid, 350, 15, 0);
+    core::copy_cell_to_clipboard(*list_, grid, 150, 5, 2);
+    core::copy_cell_to_clipboard(*list_, grid, 350, 95, 0);
+    core::set_clipboard({});
+    EXPECT_EQ(copied, (std::vector<Text>{"GB 50016-2014", "GB/T50001-2010", ""}));
+}
+
+// Handlers that run inside a batch's wait, as the window serves clicks while
+// the pool waits. Each action records whether the batch it came into was still
+// running, so a test cannot pass without the race it is about.
+class DuringABatch : public HandlerTest {
+  protected:
+    // Posts `action` for the first serve after the site has seen `requests`
+    // requests in all; `raced` tells afterwards whether the outer batch was
+    // still launching then.
+    void when_requests(std::size_t requests, std::function<void()> action, bool& raced) {
+        pump_.post([this, requests] { return site_.requests().size() >= requests; },
+                   [this, action = std::move(action), &raced] {
+                       raced = outer_running_;
+                       action();
+                   });
+    }
+    void run_outer_batch(const char* speed) {
+        outer_running_ = true;
+        start_batch(speed);
+        outer_running_ = false;
+        wait_for_tasks();
+    }
+    bool outer_running_ = false;  // the pump's thread only
+};
+
+TEST_F(DuringABatch, ImportNeverGivesARowAnotherRowsResult) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2006\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB/T50001-2017\r\n"
+        "GB50016-2014");
+    site_.set_latency(15);
+    bool raced = false;
+    when_requests(
+        2, [this] { import_bytes("GB/T1.1-2020\r\nJGJ/T98-2010\r\nGB50016-2014"); }, raced);
+    run_outer_batch("3");
+    ASSERT_TRUE(pump_.idle());
+    EXPECT_TRUE(raced) << "the import came after the batch";
+    ASSERT_EQ(rows(), 3);
+    expect_results_match_their_rows(*list_);
+}
+
+TEST_F(DuringABatch, FilterSecondBatchAndImportNeverMixRows) {
+    const std::string eight =
+        "GB/T50001-2010\r\nGB50016-2006\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB/T50001-2017\r\n"
+        "GB50016-2014\r\nGB/T1.1-2020\r\nGB/T50104-2010\r\n";
+    import_bytes(eight + eight);
+    run_batch();  // every row gets a status for the filter to match
+    site_.clear_requests();
+    site_.set_latency(15);
+    bool filter_raced = false, second_raced = false, import_raced = false;
+    // The "有新标准" rows go, moving the others up under the outer batch's tasks...
+    when_requests(
+        2, [this] { core::delete_rows_with_status(list_, core::status_newer_edition()); },
+        filter_raced);
+    // ...then a second batch over what is left, inside the first...
+    when_requests(
+        4, [this] { start_batch("2"); }, second_raced);
+    // ...and, inside both, an import that replaces every row.
+    when_requests(
+        6, [this] { import_bytes("GB/T1.1-2020\r\nGB50016-2006\r\nJGJ/T98-2010"); }, import_raced);
+    run_outer_batch("2");
+    ASSERT_TRUE(pump_.idle());
+    EXPECT_TRUE(filter_raced);
+    EXPECT_TRUE(second_raced);
+    EXPECT_TRUE(import_raced);
+    ASSERT_EQ(rows(), 3);
+    expect_results_match_their_rows(*list_);
+}
+
+}  // namespace
