@@ -17,9 +17,21 @@ namespace core {
 
 using RowId = std::uint64_t;  // fixed from a row's adding to its removal, never reused; 0: no row
 
+// What a batch learned about a row beyond its five columns. GBK texts.
+struct RowDetails {
+    int http_status = 0;        // of the answer that classified the row; 0: no answer
+    text::Text publish_date;    // the current edition's publication date
+    text::Text publisher;       // the current edition's issuing department
+    text::Text url;             // the search URL of the row's lookup
+    int requests = 0;           // requests the row's lookup took (0: an earlier row's page)
+    text::Text edition_status;  // 本版状态: the typed edition's own status on the page, or ""
+    text::Text reason;          // why the row reads 未知 (说明); "" for the other statuses
+};
+
 struct Row {
     RowId id = 0;
     std::array<text::Text, kColumnCount> cells;
+    RowDetails details;
 
     const text::Text& cell(int column) const { return cells[static_cast<std::size_t>(column)]; }
     text::Text& cell(int column) { return cells[static_cast<std::size_t>(column)]; }
