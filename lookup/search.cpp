@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "http/request.h"
+#include "http/url_check.h"
 
 namespace lookup {
 
@@ -59,16 +60,59 @@ Text search_url(const Text& keyword) {
     return text::concat_text("http://", search_host(), "/s.jsp?keyword=", keyword, "&pageNum=1");
 }
 
+namespace {
+
+// Builds the URL and makes it the last search URL, before the request goes out.
+Text begin_lookup(const Text& keyword) {
+    Text url = search_url(keyword);
+    Globals& g = globals();
+    std::lock_guard lock(g.mutex);
+    g.last_url = url;
+    return url;
+}
+
+// The page text: the body up to its first NUL byte, unconverted.
+std::string_view page_text(const text::Bytes& body) {
+    const std::string_view all(body.data(), body.size());
+    return all.substr(0, all.find('\0'));
+}
+
+}  // namespace
+
 LookupResult lookup_standard(const Text& keyword, Text* url_used) {
-    const Text url = search_url(keyword);
-    {
-        Globals& g = globals();
-        std::lock_guard lock(g.mutex);
-        g.last_url = url;
-    }
+    const Text url = begin_lookup(keyword);
     if (url_used != nullptr) *url_used = url;
     const text::Bytes body = http::http_request(url, 0);
-    return extract_current_row(text::bytes_to_text(body));
+    return extract_current_row(page_text(body));
+}
+
+SearchAnswer search(const Text& keyword) {
+    SearchAnswer answer;
+    answer.url = begin_lookup(keyword);
+    answer.url_refused = !http::url_can_be_sent(answer.url);
+    Text response_headers;
+    const text::Bytes body = http::http_request(answer.url, 0, {}, nullptr, nullptr, nullptr,
+                                                &response_headers, &answer.http_status);
+    answer.retry_after = retry_after_seconds(response_headers);
+    answer.page = read_search_page(page_text(body));
+    return answer;
+}
+
+int retry_after_seconds(const Text& response_headers) {
+    for (const Text& line : text::split_text(response_headers, "\r\n")) {
+        const int colon = text::find_text(line, ":");
+        if (colon == -1) continue;
+        if (!text::text_equal(text::to_upper(text::trim_text(text::left_text(line, colon - 1))),
+                              "RETRY-AFTER")) {
+            continue;
+        }
+        const Text value =
+            text::trim_text(text::mid_text(line, colon + 1, text::text_length(line)));
+        if (value.empty() || value.find_first_not_of("0123456789") != Text::npos) return -1;
+        // Long values are clamped: nobody waits past the back-off's cap anyway.
+        return value.size() > 6 ? 999999 : std::stoi(value);
+    }
+    return -1;
 }
 
 }  // namespace lookup

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lookup/extract.h"
+#include "lookup/search_page.h"
 #include "text/text.h"
 
 namespace lookup {
@@ -24,5 +25,22 @@ text::Text search_url(const text::Text& keyword);
 // and returns its current row. Never fails: a failed request gives "未找到现行".
 // `url_used`, when given, receives this lookup's own URL.
 LookupResult lookup_standard(const text::Text& keyword, text::Text* url_used = nullptr);
+
+// One search request's outcome, with what the batch needs to judge it.
+struct SearchAnswer {
+    text::Text url;
+    int http_status = 0;       // 0: no answer
+    int retry_after = -1;      // seconds the answer asked to wait (Retry-After), -1: not asked
+    bool url_refused = false;  // the request routine cannot send this URL at all
+    SearchPage page;
+};
+
+// Stores the search URL in last_search_url and fetches and reads the page, as
+// lookup_standard does, keeping the answer's status and Retry-After.
+SearchAnswer search(const text::Text& keyword);
+
+// Whole seconds from a Retry-After header in a response header block; -1 when
+// there is none or it gives a date.
+int retry_after_seconds(const text::Text& response_headers);
 
 }  // namespace lookup

@@ -27,6 +27,35 @@ constexpr auto kTrimInterval = std::chrono::milliseconds(100);
 PlainEventPump* const default_pump = new PlainEventPump;
 std::atomic<EventPump*> current_pump{default_pump};
 
+// How long a launch that could not start its thread waits, at most, before it
+// tries again when no task of its own is running to end sooner.
+constexpr auto kThreadRetryWait = std::chrono::milliseconds(10);
+
+bool start_std_thread(std::function<void()> routine) {
+    try {
+        std::thread(std::move(routine)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+struct StarterSlot {
+    std::mutex mutex;
+    ThreadStarter starter;
+};
+
+StarterSlot& starter_slot() {
+    static auto* slot = new StarterSlot;  // tasks may outlive main
+    return *slot;
+}
+
+ThreadStarter current_starter() {
+    StarterSlot& slot = starter_slot();
+    std::lock_guard lock(slot.mutex);
+    return slot.starter ? slot.starter : ThreadStarter(&start_std_thread);
+}
+
 void trim_if_due(Clock::time_point& last_trim) {
     const auto now = Clock::now();
     if (now - last_trim >= kTrimInterval) {
@@ -66,6 +95,12 @@ void PlainEventPump::wake() {
     s.cv.notify_one();
 }
 
+void set_thread_starter(ThreadStarter starter) {
+    StarterSlot& slot = starter_slot();
+    std::lock_guard lock(slot.mutex);
+    slot.starter = std::move(starter);
+}
+
 void set_event_pump(EventPump* pump) {
     current_pump = pump != nullptr ? pump : default_pump;
 }
@@ -87,13 +122,24 @@ double WorkerPool::start(const PoolTask& task, std::int32_t limit, std::int32_t 
     paused = 0;
     stop_requested = 0;
     auto last_trim = Clock::now() - kTrimInterval;
+    const ThreadStarter starter = current_starter();
     for (std::int32_t i = 1; i <= count; ++i) {
         if (stop_requested == 1) break;
         ++running_count;
-        try {
-            std::thread([task, i] { task(i); }).detach();
-        } catch (const std::system_error&) {
-            --running_count;  // no thread, so no task_done will ever come for it
+        bool started = starter([task, i] { task(i); });
+        while (!started && stop_requested == 0) {
+            // No thread to be had: the task never ran, so its slot is free
+            // again. A running task's end frees a thread; wait for one, or a
+            // moment when none runs, then try again.
+            --running_count;
+            trim_if_due(last_trim);
+            event_pump().wait(running_count > 0 ? kLongestIdleWait : kThreadRetryWait);
+            ++running_count;
+            started = starter([task, i] { task(i); });
+        }
+        if (!started) {
+            --running_count;
+            break;  // stopped while waiting for a thread
         }
         while (running_count >= limit || (paused == 1 && stop_requested == 0)) {
             trim_if_due(last_trim);

@@ -27,13 +27,22 @@ class WorkerPool {
     WorkerPool* copy() const;
     // Launches task(1..count) in order, at most `limit` in flight (a limit below
     // 1 counts as 1), serving events while it waits. Returns the seconds taken,
-    // once the last task is launched and fewer than `limit` are in flight.
+    // once the last task is launched and fewer than `limit` are in flight. A
+    // launch whose thread cannot be started waits for a running task to end (or
+    // a moment, when none runs) and tries again, so no index is skipped; a stop
+    // ends those tries too.
     double start(const PoolTask& task, std::int32_t limit, std::int32_t count);
     void pause();
     void resume();
     void stop();
     void task_done();
 };
+
+// Starts `routine` on a thread of its own, detached; false when no thread could
+// be had (the system's thread or memory limit).
+using ThreadStarter = std::function<bool(std::function<void()> routine)>;
+// The starter the pool launches with; an empty one puts std::thread back.
+void set_thread_starter(ThreadStarter starter);
 
 // The program's single pool. After release_worker_pool it is no longer used
 // for launching, but its memory stays valid until the process ends, so a task

@@ -202,6 +202,64 @@ TEST_F(Pool, NestedRunSharesTheRunningCount) {
     wait_idle();
 }
 
+// A thread starter with a limit on live threads, as a process under a small
+// `ulimit -u` has: starts beyond it fail.
+class LimitedThreads {
+  public:
+    explicit LimitedThreads(int most) : most_(most) {
+        set_thread_starter([this](std::function<void()> routine) {
+            if (++alive_ > most_) {
+                --alive_;
+                ++refused_;
+                return false;
+            }
+            std::thread([this, routine = std::move(routine)] {
+                routine();
+                --alive_;
+            }).detach();
+            return true;
+        });
+    }
+    ~LimitedThreads() { set_thread_starter({}); }
+    int refused() const { return refused_; }
+    int alive() const { return alive_; }
+
+  private:
+    const int most_;
+    std::atomic<int> alive_{0};
+    std::atomic<int> refused_{0};
+};
+
+TEST_F(Pool, ThreadsThatCannotStartAreTriedAgainAndNoIndexIsSkipped) {
+    LimitedThreads threads(3);
+    Recorder r;
+    worker_pool->start(r.task(2ms), 50, 40);
+    wait_idle();
+    std::vector<int> launched = r.launched_copy();
+    std::sort(launched.begin(), launched.end());
+    std::vector<int> all(40);
+    for (int i = 0; i < 40; ++i)
+        all[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(launched, all);
+    EXPECT_GT(threads.refused(), 0);  // the limit was met
+    EXPECT_LE(r.most_in_flight, 3);
+    while (threads.alive() > 0)  // the wrappers' last step runs after task_done
+        std::this_thread::sleep_for(1ms);
+}
+
+TEST_F(Pool, AStopEndsTheTriesWhenNoThreadCanBeHad) {
+    LimitedThreads threads(0);
+    std::thread stopper([] {
+        std::this_thread::sleep_for(30ms);
+        worker_pool->stop();
+    });
+    Recorder r;
+    worker_pool->start(r.task(), 2, 5);  // returns once stopped
+    stopper.join();
+    EXPECT_TRUE(r.launched_copy().empty());
+    EXPECT_EQ(worker_pool->running_count, 0);
+}
+
 // A task that reports done after the pool was released lands on memory that
 // is still the pool's (ASan would report a use after free otherwise), and the
 // count it lowers is the released pool's own.

@@ -1,0 +1,54 @@
+#include "lookup/search_page.h"
+
+#include "lookup/normalize.h"
+#include "text/gbk.h"
+
+namespace lookup {
+
+namespace {
+
+constexpr std::string_view kRowStartMarker = "<tr bgcolor=";
+constexpr std::size_t npos = std::string_view::npos;
+
+// The first status word that stands as an element's whole text (">word</")
+// in the row; "" when none does.
+text::Text row_status(std::string_view row) {
+    for (const text::Text& word : edition_status_words()) {
+        const text::Text element = text::concat_text(">", word, "</");
+        if (text::find_aligned(row, element, 0) != npos) return word;
+    }
+    return {};
+}
+
+}  // namespace
+
+const std::vector<text::Text>& edition_status_words() {
+    static const std::vector<text::Text> words = {GBK("现行"), GBK("即将实施"), GBK("被代替"),
+                                                  GBK("废止"), GBK("作废")};
+    return words;
+}
+
+SearchPage read_search_page(std::string_view page) {
+    SearchPage out;
+    out.current = extract_current_row(page);
+    // Each row runs from its row start to the next one, or to the page's end.
+    std::size_t start = text::find_aligned(page, kRowStartMarker, 0);
+    while (start != npos) {
+        const std::size_t body = start + kRowStartMarker.size();
+        const std::size_t next = text::find_aligned(page, kRowStartMarker, body);
+        const std::string_view row = page.substr(body, (next == npos ? page.size() : next) - body);
+        text::Text number = text::text_between(row, GBK("编号："), "&");
+        out.editions.push_back({normalize_number(number), row_status(row)});
+        start = next;
+    }
+    return out;
+}
+
+text::Text edition_status(const SearchPage& page, const text::Text& normalized_number) {
+    for (const ListedEdition& e : page.editions) {
+        if (e.normalized_number == normalized_number) return e.status;
+    }
+    return {};
+}
+
+}  // namespace lookup

@@ -1,0 +1,33 @@
+// A search-result page read once: the current edition's row, and every
+// listed edition's number (normalized) with its own status, so that rows of
+// the same standard can be classified from one page without keeping it.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "lookup/extract.h"
+#include "text/text.h"
+
+namespace lookup {
+
+struct ListedEdition {
+    text::Text normalized_number;  // the row's "编号：" text, normalized as a typed number is
+    text::Text status;  // 现行, 即将实施, 被代替, 废止, 作废, or "" when none stands there
+};
+
+struct SearchPage {
+    LookupResult current;                 // as extract_current_row gives it
+    std::vector<ListedEdition> editions;  // every result row, in page order
+};
+
+SearchPage read_search_page(std::string_view page);
+
+// 本版状态: the status of the first listed edition whose number normalizes
+// to `normalized_number`; "" when the page lists no such edition.
+text::Text edition_status(const SearchPage& page, const text::Text& normalized_number);
+
+// The statuses a result row may give an edition, in the order they are tried.
+const std::vector<text::Text>& edition_status_words();
+
+}  // namespace lookup

@@ -1,0 +1,125 @@
+// Reading a result page once: the listed editions' own statuses (本版状态),
+// and what a search answer keeps for the batch.
+#include <gtest/gtest.h>
+
+#include "lookup/search.h"
+#include "lookup/search_page.h"
+#include "text/gbk.h"
+#include "tools/search_site/search_site.h"
+
+namespace {
+
+using text::Text;
+
+Text gbk(const std::string& utf8) {
+    return text::utf8_to_gbk(utf8);
+}
+
+// A result row as the site writes it, with `cells` between the number and the end.
+std::string row(const std::string& number, const std::string& cells) {
+    return "<tr bgcolor=\"#FFFFFF\"><td>编号：" + number + "&nbsp;</td>" + cells + "</tr>\n";
+}
+
+struct EditionCase {
+    const char* name;
+    std::string page;  // UTF-8
+    const char* typed_normalized;
+    const char* status;  // UTF-8
+    friend void PrintTo(const EditionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EditionStatus : public ::testing::TestWithParam<EditionCase> {};
+
+TEST_P(EditionStatus, OfTheFirstRowWhoseNumberNormalizesToTheTypedOne) {
+    const lookup::SearchPage page = lookup::read_search_page(gbk(GetParam().page));
+    EXPECT_EQ(lookup::edition_status(page, GetParam().typed_normalized), gbk(GetParam().status));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditionStatus,
+    ::testing::Values(
+        EditionCase{"replaced_edition",
+                    row("GB/T 50001-2017", "<td><font>现行</font></td>") +
+                        row("GB/T 50001-2010", "<td><font>被代替</font></td>"),
+                    "GBT500012010", "被代替"},
+        EditionCase{"current_edition", row("GB/T 50001-2017", "<td><font>现行</font></td>"),
+                    "GBT500012017", "现行"},
+        EditionCase{"not_listed", row("GB/T 50001-2017", "<td>现行</td>"), "GBT500012001", ""},
+        EditionCase{"first_matching_row_wins",
+                    row("GB 1-2020", "<td>废止</td>") + row("GB 1-2020", "<td>现行</td>"),
+                    "GB12020", "废止"},
+        EditionCase{"word_inside_other_text_is_no_status",
+                    row("GB 1-2020", "<td>已废止的标准</td><td title=\"现行\">x</td>"), "GB12020",
+                    ""},
+        EditionCase{"words_tried_in_order", row("GB 1-2020", "<td>作废</td><td>即将实施</td>"),
+                    "GB12020", "即将实施"},
+        EditionCase{"status_of_its_own_row_only",
+                    row("GB 1-2020", "<td>x</td>") + row("GB 2-2020", "<td>现行</td>"), "GB12020",
+                    ""},
+        EditionCase{"number_without_ampersand_reads_empty",
+                    "<tr bgcolor=x><td>编号：GB 1-2020</td><td>现行</td></tr>", "", "现行"},
+        EditionCase{"no_rows", "<html>没有找到相关标准</html>", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchPage, KeepsTheCurrentRowAsExtractionGivesIt) {
+    const std::string page = search_site::render_page(search_site::default_fixtures());
+    const lookup::SearchPage read = lookup::read_search_page(page);
+    EXPECT_EQ(read.current, lookup::extract_current_row(page));
+    EXPECT_EQ(read.editions.size(), search_site::default_fixtures().size());
+}
+
+struct RetryAfterCase {
+    const char* name;
+    const char* headers;
+    int seconds;
+    friend void PrintTo(const RetryAfterCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RetryAfter : public ::testing::TestWithParam<RetryAfterCase> {};
+
+TEST_P(RetryAfter, WholeSecondsOrNone) {
+    EXPECT_EQ(lookup::retry_after_seconds(GetParam().headers), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RetryAfter,
+    ::testing::Values(RetryAfterCase{"seconds", "Content-Type: text/html\r\nRetry-After: 5", 5},
+                      RetryAfterCase{"any_case_and_spaces", "retry-after:   12  ", 12},
+                      RetryAfterCase{"zero", "Retry-After: 0", 0},
+                      RetryAfterCase{"date_is_not_seconds",
+                                     "Retry-After: Wed, 21 Oct 2037 07:28:00 GMT", -1},
+                      RetryAfterCase{"negative", "Retry-After: -3", -1},
+                      RetryAfterCase{"absent", "Content-Length: 3", -1},
+                      RetryAfterCase{"huge_is_clamped", "Retry-After: 99999999999999", 999999}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SearchAnswer : public ::testing::Test {
+  protected:
+    void SetUp() override { lookup::set_search_host(site_.host()); }
+    search_site::SearchSite site_;
+};
+
+TEST_F(SearchAnswer, KeepsTheStatusThePageAndTheUrl) {
+    site_.set_fault("GB50016", {search_site::FaultKind::kStatus500, 0});
+    const lookup::SearchAnswer failed = lookup::search("GB50016");
+    EXPECT_EQ(failed.http_status, 500);
+    EXPECT_EQ(failed.page.current.number, "GB 50016-2014");  // the page of an error is read too
+    EXPECT_EQ(failed.url, lookup::last_search_url());
+    EXPECT_FALSE(failed.url_refused);
+
+    const lookup::SearchAnswer ok = lookup::search("GBT50001");
+    EXPECT_EQ(ok.http_status, 200);
+    EXPECT_EQ(lookup::edition_status(ok.page, "GBT500012010"), gbk("被代替"));
+
+    site_.set_fault_for_all({search_site::FaultKind::kReset, 0});
+    EXPECT_EQ(lookup::search("GBT50001").http_status, 0);
+}
+
+TEST_F(SearchAnswer, AUrlWithALineBreakIsRefusedOutright) {
+    const lookup::SearchAnswer a = lookup::search("GB\n1");
+    EXPECT_TRUE(a.url_refused);
+    EXPECT_EQ(a.http_status, 0);
+    EXPECT_TRUE(site_.requests().empty());
+}
+
+}  // namespace
