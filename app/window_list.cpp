@@ -91,10 +91,24 @@ std::pair<RowId, Text> WindowList::read_row(int row, int column) {
                      [&](RowStore& s) { return s.read_row(row, column); });
 }
 
-bool WindowList::set_cells_of(RowId id, int hint_row, int first_column,
-                              const std::vector<Text>& cells) {
-    return on_window(
-        false, [&](RowStore& s) { return s.set_cells_of(id, hint_row, first_column, cells); });
+std::pair<int, Text> WindowList::locate_row(RowId id, int hint_row, int column) {
+    return on_window(std::pair<int, Text>{-1, {}},
+                     [&](RowStore& s) { return s.locate_row(id, hint_row, column); });
+}
+
+bool WindowList::set_result_of(RowId id, int hint_row, const core::RowResult& result) {
+    return on_window(false, [&](RowStore& s) { return s.set_result_of(id, hint_row, result); });
+}
+
+std::vector<std::pair<int, RowId>> WindowList::rows_with(int column, const Text& t) {
+    return on_window(std::vector<std::pair<int, RowId>>{},
+                     [&](RowStore& s) { return s.rows_with(column, t); });
+}
+
+std::vector<core::Row> WindowList::snapshot() {
+    return on_window(std::vector<core::Row>{}, [](RowStore& s) {
+        return std::vector<core::Row>(s.rows().begin(), s.rows().end());
+    });
 }
 
 bool WindowList::delete_row_if(int row, int column, const Text& t) {

@@ -35,9 +35,11 @@ class WindowList final : public core::BatchList {
     void ensure_visible(int row) override;
     RowId row_id(int row) override;
     std::pair<RowId, Text> read_row(int row, int column) override;
-    bool set_cells_of(RowId id, int hint_row, int first_column,
-                      const std::vector<Text>& cells) override;
+    std::pair<int, Text> locate_row(RowId id, int hint_row, int column) override;
+    bool set_result_of(RowId id, int hint_row, const core::RowResult& result) override;
     bool delete_row_if(int row, int column, const Text& t) override;
+    std::vector<std::pair<int, RowId>> rows_with(int column, const Text& t) override;
+    std::vector<core::Row> snapshot() override;
 
   private:
     // Runs `f(store)` on the window thread and hands back its result, or

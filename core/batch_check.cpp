@@ -1,34 +1,93 @@
-#include "core/classify.h"
+#include <algorithm>
+
+#include "core/batch_run.h"
 #include "core/handlers.h"
 #include "core/list_lock.h"
+#include "core/row_check.h"
+#include "core/statuses.h"
 #include "lookup/normalize.h"
-#include "lookup/search.h"
 #include "pool/worker_pool.h"
 
 namespace core {
 
-void start_batch_check(EditBox& speed_box, const std::shared_ptr<BatchList>& list) {
-    // A speed below 1, or text that is not a number, runs at 1 (the pool's floor).
-    const std::int32_t speed = text::text_to_int(get_control_text(speed_box));
-    const int count = list_row_count(*list);
-    pool::worker_pool->start([list](std::int32_t index) { check_row(*list, index); }, speed, count);
+namespace {
+
+// Runs one batch run's tasks through the pool: `task(run, index)` for
+// indexes 1..count, then marks the launching over.
+void run_tasks(const std::shared_ptr<BatchRun>& run, std::int32_t speed, std::int32_t count,
+               std::function<void(BatchRun&, int)> task) {
+    register_run(run);
+    std::int32_t launched = 0;
+    pool::worker_pool->start([run, task](std::int32_t index) { task(*run, index); }, speed, count,
+                             &launched);
+    run->launching_ended(launched);
 }
 
-void check_row(BatchList& list, int index) {
+// Checks the row with identity `id`, found at `row` when its number was read,
+// and writes its result to that row wherever it stands by then.
+void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, Text number) {
+    if (id != 0 && !run.stopped()) {
+        list_ensure_visible(list, row);
+        const Text keyword = lookup::search_keyword(number);
+        ListLockGuard lock;
+        if (const auto result = check_number(run, keyword, number)) {
+            if (list.set_result_of(id, row, *result)) run.row_written(result->status);
+        }
+    }
+    run.task_ended();
+    pool::worker_pool->task_done();
+}
+
+}  // namespace
+
+int batch_speed(const Text& speed_text) {
+    return std::clamp<std::int32_t>(text::text_to_int(speed_text), 1, kMaxSpeed);
+}
+
+void start_batch_check(EditBox& speed_box, const std::shared_ptr<BatchList>& list,
+                       BatchOptions options) {
+    const int speed = batch_speed(get_control_text(speed_box));
+    const int count = list_row_count(*list);
+    run_tasks(std::make_shared<BatchRun>(count, options), speed, count,
+              [list](BatchRun& run, int index) { check_row(run, *list, index); });
+}
+
+void check_row(BatchRun& run, BatchList& list, int index) {
     const int row = index - 1;
     // The row's identity comes with its number, and the result goes to that
     // row wherever it stands by then: an import or a filter meanwhile can move
     // or remove rows, and no row may show another row's result.
-    auto [row_id, number] = list.read_row(row, kColumnNumber);
-    if (row_id != 0) {
-        list_ensure_visible(list, row);
-        const Text keyword = lookup::search_keyword(number);
-        ListLockGuard lock;
-        const lookup::LookupResult result = lookup::lookup_standard(keyword);
-        const Text status = classify(result.number, number);
-        list.set_cells_of(row_id, row, kColumnStatus, {status, result.number, result.title});
-    }
-    pool::worker_pool->task_done();
+    auto [id, number] = list.read_row(row, kColumnNumber);
+    check_identified_row(run, list, id, row, std::move(number));
+}
+
+void recheck_unknown_rows(EditBox& speed_box, const std::shared_ptr<BatchList>& list,
+                          BatchOptions options) {
+    const int speed = batch_speed(get_control_text(speed_box));
+    // The rows are chosen now, by identity: what moves meanwhile is still found.
+    auto targets = std::make_shared<const std::vector<std::pair<int, RowId>>>(
+        list->rows_with(kColumnStatus, status_unknown()));
+    const int count = static_cast<int>(targets->size());
+    run_tasks(std::make_shared<BatchRun>(count, options), speed, count,
+              [list, targets](BatchRun& run, int index) {
+                  const auto [hint, id] = (*targets)[static_cast<std::size_t>(index - 1)];
+                  auto [row, number] = list->locate_row(id, hint, kColumnNumber);
+                  check_identified_row(run, *list, row < 0 ? 0 : id, row, std::move(number));
+              });
+}
+
+void stop_batches() {
+    pool::worker_pool->stop();
+    for (const auto& run : active_runs())
+        run->stop();
+}
+
+void pause_batches() {
+    pool::worker_pool->pause();
+}
+
+void resume_batches() {
+    pool::worker_pool->resume();
 }
 
 }  // namespace core

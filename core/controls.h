@@ -43,12 +43,18 @@ class BatchList {
     virtual RowId row_id(int row) = 0;
     // Reads a row's identity and one cell in one step.
     virtual std::pair<RowId, Text> read_row(int row, int column) = 0;
-    // Writes cells of the row with that identity, wherever it now stands (looked
-    // for first at `hint_row`); false when it is gone.
-    virtual bool set_cells_of(RowId id, int hint_row, int first_column,
-                              const std::vector<Text>& cells) = 0;
+    // Where the row with that identity now stands (looked for first at
+    // `hint_row`) and its cell in `column`; -1 and "" when it is gone.
+    virtual std::pair<int, Text> locate_row(RowId id, int hint_row, int column) = 0;
+    // Writes a batch's result into the row with that identity, wherever it now
+    // stands; false when it is gone.
+    virtual bool set_result_of(RowId id, int hint_row, const RowResult& result) = 0;
     // Removes the row when its cell in `column` equals `t`, in one step.
     virtual bool delete_row_if(int row, int column, const Text& t) = 0;
+    // Every row whose cell in `column` equals `t`: index and identity, in one step.
+    virtual std::vector<std::pair<int, RowId>> rows_with(int column, const Text& t) = 0;
+    // A copy of every row, details included, in one step.
+    virtual std::vector<Row> snapshot() = 0;
 };
 
 // The open-file dialog's two properties and its modal question.

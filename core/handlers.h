@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/batch_run.h"
 #include "core/controls.h"
 
 namespace core {
@@ -14,10 +15,22 @@ void run_single_query(EditBox& number_box, EditBox& report_box);
 // 按钮2: replaces the list with the lines of a UTF-8 file the user picks.
 void import_number_list(FileDialog& dialog, BatchList& list);
 
-// 按钮3: checks every row, `speed` (from 编辑框3) rows in progress at once.
-void start_batch_check(EditBox& speed_box, const std::shared_ptr<BatchList>& list);
+// 按钮3: checks every row, `speed` (from 编辑框3, 1 to kMaxSpeed) rows in progress at once.
+void start_batch_check(EditBox& speed_box, const std::shared_ptr<BatchList>& list,
+                       BatchOptions options = {});
 // The batch's task for launch index `index` (row index - 1).
-void check_row(BatchList& list, int index);
+void check_row(BatchRun& run, BatchList& list, int index);
+// 重查未知: checks again only the rows that read 未知 now, leaving the others alone.
+void recheck_unknown_rows(EditBox& speed_box, const std::shared_ptr<BatchList>& list,
+                          BatchOptions options = {});
+// The speed typed beside the buttons, as the batch uses it: below 1, or not a
+// number, runs at 1; above kMaxSpeed at kMaxSpeed.
+int batch_speed(const Text& speed_text);
+// 停止: no further row is launched or looked up, and back-off waits end at
+// once; lookups under way end as they do. 暂停 / 继续: hold and release launching.
+void stop_batches();
+void pause_batches();
+void resume_batches();
 
 // 按钮4 / 按钮5: removes every row whose status column equals `status`.
 void delete_rows_with_status(const std::shared_ptr<BatchList>& list, const Text& status);

@@ -47,10 +47,24 @@ std::pair<RowId, Text> MemoryList::read_row(int row, int column) {
     return store_.read_row(row, column);
 }
 
-bool MemoryList::set_cells_of(RowId id, int hint_row, int first_column,
-                              const std::vector<Text>& cells) {
+std::pair<int, Text> MemoryList::locate_row(RowId id, int hint_row, int column) {
     std::lock_guard lock(mutex_);
-    return store_.set_cells_of(id, hint_row, first_column, cells);
+    return store_.locate_row(id, hint_row, column);
+}
+
+bool MemoryList::set_result_of(RowId id, int hint_row, const RowResult& result) {
+    std::lock_guard lock(mutex_);
+    return store_.set_result_of(id, hint_row, result);
+}
+
+std::vector<std::pair<int, RowId>> MemoryList::rows_with(int column, const Text& t) {
+    std::lock_guard lock(mutex_);
+    return store_.rows_with(column, t);
+}
+
+std::vector<Row> MemoryList::snapshot() {
+    std::lock_guard lock(mutex_);
+    return {store_.rows().begin(), store_.rows().end()};
 }
 
 bool MemoryList::delete_row_if(int row, int column, const Text& t) {

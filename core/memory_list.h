@@ -21,9 +21,11 @@ class MemoryList final : public BatchList {
     void ensure_visible(int) override {}
     RowId row_id(int row) override;
     std::pair<RowId, Text> read_row(int row, int column) override;
-    bool set_cells_of(RowId id, int hint_row, int first_column,
-                      const std::vector<Text>& cells) override;
+    std::pair<int, Text> locate_row(RowId id, int hint_row, int column) override;
+    bool set_result_of(RowId id, int hint_row, const RowResult& result) override;
     bool delete_row_if(int row, int column, const Text& t) override;
+    std::vector<std::pair<int, RowId>> rows_with(int column, const Text& t) override;
+    std::vector<Row> snapshot() override;
 
   private:
     std::mutex mutex_;

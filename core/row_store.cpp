@@ -63,21 +63,31 @@ int RowStore::find_id(RowId id, int hint_row) const {
     return -1;
 }
 
-bool RowStore::set_cells_of(RowId id, int hint_row, int first_column,
-                            const std::vector<text::Text>& cells) {
+std::pair<int, text::Text> RowStore::locate_row(RowId id, int hint_row, int column) const {
+    const int at = find_id(id, hint_row);
+    if (at < 0) return {-1, {}};
+    return {at, cell(at, column)};
+}
+
+bool RowStore::set_result_of(RowId id, int hint_row, const RowResult& result) {
     const int at = find_id(id, hint_row);
     if (at < 0) return false;
     Row& r = rows_[static_cast<std::size_t>(at)];
-    int first = -1, last = -1;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int column = first_column + static_cast<int>(i);
-        if (!valid_column(column)) continue;
-        r.cell(column) = cells[i];
-        if (first < 0) first = column;
-        last = column;
-    }
-    if (observer_ && first >= 0) observer_->changed(at, first, last);
+    r.cell(kColumnStatus) = result.status;
+    r.cell(kColumnLatestNumber) = result.latest_number;
+    r.cell(kColumnLatestTitle) = result.latest_title;
+    r.details = result.details;
+    if (observer_) observer_->changed(at, kColumnStatus, kColumnLatestTitle);
     return true;
+}
+
+std::vector<std::pair<int, RowId>> RowStore::rows_with(int column, const text::Text& t) const {
+    std::vector<std::pair<int, RowId>> out;
+    if (!valid_column(column)) return out;
+    for (int i = 0; i < row_count(); ++i) {
+        if (row(i).cell(column) == t) out.emplace_back(i, row(i).id);
+    }
+    return out;
 }
 
 bool RowStore::delete_row_if(int row, int column, const text::Text& t) {

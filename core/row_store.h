@@ -50,6 +50,14 @@ class RowObserver {
     virtual void changed(int row, int first_column, int last_column) = 0;
 };
 
+// What a batch writes into a row: columns 2 to 4 and the details.
+struct RowResult {
+    text::Text status;
+    text::Text latest_number;
+    text::Text latest_title;
+    RowDetails details;
+};
+
 class RowStore {
   public:
     explicit RowStore(RowObserver* observer = nullptr) : observer_(observer) {}
@@ -76,10 +84,14 @@ class RowStore {
     // Where the row with that identity stands now, looked for first at
     // `hint_row` and above (rows only move up), then below; -1 when gone.
     int find_id(RowId id, int hint_row) const;
-    // Writes cells from `first_column` on of the row with that identity,
-    // wherever it stands; false when it is gone.
-    bool set_cells_of(RowId id, int hint_row, int first_column,
-                      const std::vector<text::Text>& cells);
+    // Where the row with that identity stands now and its cell in `column`;
+    // index -1 and "" when it is gone.
+    std::pair<int, text::Text> locate_row(RowId id, int hint_row, int column) const;
+    // Writes a batch's result into the row with that identity, wherever it
+    // stands; false when it is gone.
+    bool set_result_of(RowId id, int hint_row, const RowResult& result);
+    // Every row whose cell in `column` equals `t`: its index and identity.
+    std::vector<std::pair<int, RowId>> rows_with(int column, const text::Text& t) const;
     // Removes the row when its cell in `column` equals `t`; false otherwise.
     bool delete_row_if(int row, int column, const text::Text& t);
 

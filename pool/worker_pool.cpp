@@ -116,13 +116,15 @@ WorkerPool* WorkerPool::copy() const {
     return twin;
 }
 
-double WorkerPool::start(const PoolTask& task, std::int32_t limit, std::int32_t count) {
+double WorkerPool::start(const PoolTask& task, std::int32_t limit, std::int32_t count,
+                         std::int32_t* launched) {
     const std::int32_t started_at = tick_count();
     if (limit < 1) limit = 1;  // no second task could ever start otherwise
     paused = 0;
     stop_requested = 0;
     auto last_trim = Clock::now() - kTrimInterval;
     const ThreadStarter starter = current_starter();
+    if (launched != nullptr) *launched = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
         if (stop_requested == 1) break;
         ++running_count;
@@ -141,6 +143,7 @@ double WorkerPool::start(const PoolTask& task, std::int32_t limit, std::int32_t 
             --running_count;
             break;  // stopped while waiting for a thread
         }
+        if (launched != nullptr) *launched = i;
         while (running_count >= limit || (paused == 1 && stop_requested == 0)) {
             trim_if_due(last_trim);
             event_pump().wait(kLongestIdleWait);

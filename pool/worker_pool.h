@@ -31,7 +31,9 @@ class WorkerPool {
     // launch whose thread cannot be started waits for a running task to end (or
     // a moment, when none runs) and tries again, so no index is skipped; a stop
     // ends those tries too.
-    double start(const PoolTask& task, std::int32_t limit, std::int32_t count);
+    // `launched`, when given, receives how many tasks this run launched.
+    double start(const PoolTask& task, std::int32_t limit, std::int32_t count,
+                 std::int32_t* launched = nullptr);
     void pause();
     void resume();
     void stop();

@@ -206,22 +206,27 @@ TEST_F(Features, CloseDuringABatchEndsAfterTheHandlerAndLeavesTheListAlone) {
     import_bytes("GB/T50001-2017\r\nGB/T50001-2010\r\nGB 50016-2006\r\nGB50045-1995\r\n");
     site_.set_latency(30);
     std::vector<std::string> order;
+    bool raced = false;
     bool closed_while_running = false;
     std::vector<Text> statuses_at_close;
     QTimer::singleShot(0, window_->按钮3, [&] {
         order.push_back("batch");
-        click_batch("3");
+        click_batch("1");
         order.push_back("batch returned");
     });
-    QTimer::singleShot(50, window_.get(), [&] {
-        closed_while_running = batch_running_ && pool::worker_pool->running_count > 0;
-        for (int r = 0; r < window_->list_model->rowCount(); ++r)
-            statuses_at_close.push_back(window_->list_model->store().cell(r, kColumnStatus));
-        order.push_back("close");
-        window_->close();
-    });
+    during_batch(
+        1,
+        [&] {
+            closed_while_running = pool::worker_pool->running_count > 0;
+            for (int r = 0; r < window_->list_model->rowCount(); ++r)
+                statuses_at_close.push_back(window_->list_model->store().cell(r, kColumnStatus));
+            order.push_back("close");
+            window_->close();
+        },
+        raced);
     QCoreApplication::exec();  // ends once the batch handler has returned
     order.push_back("loop ended");
+    EXPECT_TRUE(raced);
     EXPECT_TRUE(closed_while_running);
     EXPECT_EQ(order, (std::vector<std::string>{"batch", "close", "batch returned", "loop ended"}));
     EXPECT_FALSE(window_->isVisible());

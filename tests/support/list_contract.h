@@ -69,18 +69,29 @@ TEST_P(ListContract, IdentityFollowsTheRowAndDeleteIfChecksFirst) {
     const auto [id, label] = l.read_row(2, 0);
     EXPECT_EQ(label, "c");
     core::list_delete_row(l, 0);
-    EXPECT_TRUE(l.set_cells_of(id, 2, 2, {"s", "n", "t"}));
-    EXPECT_EQ(core::list_get_cell(l, 1, 2), "s");  // found where it moved
+    EXPECT_EQ(l.locate_row(id, 2, 0), std::make_pair(1, Text("c")));  // found where it moved
+    core::RowResult result{"s", "n", "t", {}};
+    result.details.http_status = 503;
+    result.details.reason = "why";
+    EXPECT_TRUE(l.set_result_of(id, 2, result));
+    EXPECT_EQ(core::list_get_cell(l, 1, 2), "s");
     EXPECT_EQ(core::list_get_cell(l, 1, 4), "t");
+    EXPECT_EQ(l.rows_with(2, "s"), (std::vector<std::pair<int, core::RowId>>{{1, id}}));
+    const std::vector<core::Row> rows = l.snapshot();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].details.http_status, 503);
+    EXPECT_EQ(rows[1].details.reason, "why");
+    EXPECT_EQ(rows[0].cell(0), "b");
     EXPECT_FALSE(l.delete_row_if(0, 2, "s"));
     EXPECT_TRUE(l.delete_row_if(1, 2, "s"));
     EXPECT_EQ(core::list_row_count(l), 1);
     core::list_clear(l);
-    EXPECT_FALSE(l.set_cells_of(id, 0, 2, {"x"}));
+    EXPECT_FALSE(l.set_result_of(id, 0, result));
+    EXPECT_EQ(l.locate_row(id, 0, 0).first, -1);
     // Identities are never reused, so a cleared and refilled list cannot
     // take a write meant for a row that is gone.
     core::list_add_row(l, "new");
-    EXPECT_FALSE(l.set_cells_of(id, 0, 2, {"x"}));
+    EXPECT_FALSE(l.set_result_of(id, 0, result));
     EXPECT_EQ(core::list_get_cell(l, 0, 2), "");
 }
 

@@ -1,0 +1,257 @@
+// The batch against the stand-in site: one request per keyword, tries and
+// back-off, stop, 重查未知, progress, and what a row keeps beside its columns.
+#include "tests/core/handler_fixture.h"
+
+#include "core/batch_run.h"
+#include "core/row_check.h"
+#include "core/statuses.h"
+
+using namespace coretest;
+using namespace std::chrono_literals;
+using search_site::FaultKind;
+
+namespace {
+
+class Batch : public HandlerTest {
+  protected:
+    void start(const char* speed, core::BatchOptions options) {
+        core::MemoryEditBox box(speed);
+        core::start_batch_check(box, list_, options);
+    }
+    void run(const char* speed, core::BatchOptions options) {
+        start(speed, options);
+        wait_for_tasks();
+    }
+    static core::BatchOptions fast_back_off(int retries) {
+        core::BatchOptions o;
+        o.retries = retries;
+        o.back_off_second = 1ms;
+        return o;
+    }
+    core::Row row(int r) { return list_->snapshot().at(static_cast<std::size_t>(r)); }
+    std::size_t requests() const { return site_.requests().size(); }
+};
+
+TEST_F(Batch, OneRequestPerKeywordAndEachRowClassifiedAgainstItsOwnNumber) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB/T50001-2017\r\nGB 50016-2014\r\nGB/T 50001-2001\r\nGB50016-2006\r\n"
+        "GB/T50001-2010\r\n");
+    run("3", {});
+    EXPECT_EQ(requests(), 2u);
+    EXPECT_EQ(column(core::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
+                                 gbk("有新标准"), gbk("有新标准")}));
+    int requested_rows = 0;
+    for (const core::Row& r : list_->snapshot())
+        requested_rows += r.details.requests;
+    EXPECT_EQ(requested_rows, 2);  // the other rows took the page their keyword already had
+}
+
+TEST_F(Batch, RowKeepsItsDetailsAndWhyItIsUnknown) {
+    import_bytes("GB/T50001-2010\r\nGB50045-1995\r\nGB/T50001-2020\r\nGB/T99999-2020\r\n");
+    run("1", {});
+    const core::Row replaced = row(0);
+    EXPECT_EQ(replaced.details.http_status, 200);
+    EXPECT_EQ(replaced.details.publish_date, "2017-09-27");
+    EXPECT_EQ(replaced.details.publisher, gbk("中华人民共和国住房和城乡建设部"));
+    EXPECT_EQ(replaced.details.url, url("GBT50001"));
+    EXPECT_EQ(replaced.details.requests, 1);
+    EXPECT_EQ(replaced.details.edition_status, gbk("被代替"));
+    EXPECT_EQ(replaced.details.reason, "");
+    EXPECT_EQ(row(1).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+    EXPECT_EQ(row(2).details.reason, gbk("所查版本晚于现行版本 GB/T 50001-2017"));
+    EXPECT_EQ(row(2).details.edition_status, "");
+    EXPECT_EQ(row(3).details.reason, gbk("网站未列出现行版本"));
+    // The details never touch the five columns.
+    EXPECT_EQ(row(1).cell(core::kColumnLatestNumber), "");
+    EXPECT_EQ(row(2).cell(core::kColumnLatestNumber), "GB/T 50001-2017");
+}
+
+struct RetryCase {
+    const char* name;
+    int retries;
+    std::size_t requests;  // for the one keyword
+    friend void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Retries : public Batch, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(Retries, ALookupWithoutAnAnswerIsTriedAgainThenReadsUnknown) {
+    import_bytes("GB/T50001-2010\r\nGB/T50001-2017\r\n");
+    site_.set_fault_for_all({FaultKind::kReset, 0});
+    run("2", fast_back_off(GetParam().retries));
+    // A failed keyword is not remembered: each row asks on its own.
+    EXPECT_EQ(requests(), 2 * GetParam().requests);
+    EXPECT_EQ(column(core::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+    EXPECT_EQ(row(0).details.http_status, 0);
+    EXPECT_EQ(row(0).details.requests, static_cast<int>(GetParam().requests));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Retries,
+                         ::testing::Values(RetryCase{"none", 0, 1}, RetryCase{"default", 2, 3},
+                                           RetryCase{"five", 5, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
+    import_bytes("GB50016-2014\r\n");
+    site_.set_fault("GB50016", {FaultKind::kStatus500, 0});
+    run("1", fast_back_off(2));
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(column(core::kColumnStatus), std::vector<Text>{gbk("现行")});
+    EXPECT_EQ(row(0).details.http_status, 500);
+}
+
+TEST_F(Batch, AUrlTheRequestCannotSendIsNotTriedAgain) {
+    import_bytes("GB\n1-2020\r\n");
+    run("1", fast_back_off(3));
+    EXPECT_EQ(requests(), 0u);
+    EXPECT_EQ(row(0).details.requests, 1);
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+}
+
+TEST_F(Batch, StopDuringABackOffEndsItAtOnce) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    site_.set_fault_for_all({FaultKind::kReset, 0});
+    core::BatchOptions options;
+    options.retries = 5;  // 1 + 2 + 4 + 8 + 16 s of waiting, were it not stopped
+    pump_.post([this] { return requests() >= 1; }, [] { core::stop_batches(); });
+    run("1", options);
+    EXPECT_EQ(requests(), 1u);  // no try after the stop
+    // The row that was waiting keeps what it got; the rows not reached stay empty.
+    EXPECT_EQ(column(core::kColumnStatus), (std::vector<Text>{gbk("未知"), "", ""}));
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+}
+
+TEST_F(Batch, RowsNotReachedAfterAStopKeepWhatTheyHad) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+        "GB/T50104-2010\r\n");
+    core::list_set_cell(*list_, 5, core::kColumnStatus, "earlier");
+    site_.set_latency(20);
+    pump_.post([this] { return requests() >= 2; }, [] { core::stop_batches(); });
+    run("1", {});
+    const std::vector<Text> statuses = column(core::kColumnStatus);
+    EXPECT_LE(requests(), 3u);  // the lookup under way when the stop came ends as it does
+    EXPECT_EQ(statuses[4], "");
+    EXPECT_EQ(statuses[5], "earlier");
+    expect_results_match_their_rows(*list_);
+}
+
+TEST_F(Batch, RecheckTouchesOnlyTheUnknownRows) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    for (int r : {0, 2}) {
+        core::list_set_cell(*list_, r, core::kColumnStatus, gbk("未知"));
+    }
+    core::list_set_cell(*list_, 1, core::kColumnStatus, gbk("现行"));
+    core::list_set_cell(*list_, 1, core::kColumnLatestNumber, "left alone");
+    core::MemoryEditBox speed("2");
+    core::recheck_unknown_rows(speed, list_);
+    wait_for_tasks();
+    EXPECT_EQ(column(core::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
+    EXPECT_EQ(cell(1, core::kColumnLatestNumber), "left alone");
+    ASSERT_EQ(requests(), 2u);
+    EXPECT_EQ(site_.requests()[0].target.find("GB50016"), std::string::npos);
+    EXPECT_EQ(site_.requests()[1].target.find("GB50016"), std::string::npos);
+}
+
+TEST_F(Batch, RecheckFollowsRowsThatMovedAndSkipsRowsThatWent) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    for (int r = 0; r < 3; ++r)
+        core::list_set_cell(*list_, r, core::kColumnStatus, gbk("未知"));
+    site_.set_latency(20);
+    // The first row goes while the recheck runs; the others move up under it.
+    pump_.post([this] { return requests() >= 1; }, [this] { core::list_delete_row(*list_, 0); });
+    core::MemoryEditBox speed("1");
+    core::recheck_unknown_rows(speed, list_);
+    wait_for_tasks();
+    EXPECT_EQ(column(core::kColumnNumber), (std::vector<Text>{"GB50016-2014", "JGJ/T98-2010"}));
+    EXPECT_EQ(column(core::kColumnStatus), (std::vector<Text>{gbk("现行"), gbk("现行")}));
+    expect_results_match_their_rows(*list_);
+}
+
+TEST_F(Batch, ProgressCountsTheRunWhileItGoes) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nGB50045-1995\r\nJGJ/T98-2010\r\n");
+    site_.set_latency(10);
+    core::BatchProgress during;
+    pump_.post([this] { return requests() >= 2; }, [&] { during = core::runs_progress(); });
+    run("1", {});
+    EXPECT_TRUE(during.running);
+    EXPECT_EQ(during.total, 4);
+    EXPECT_GE(during.done, 1);
+    EXPECT_LT(during.done, 4);
+    EXPECT_EQ(during.done, during.current + during.newer + during.unknown);
+    EXPECT_FALSE(core::runs_progress().running);  // nothing runs once every task has ended
+}
+
+struct SpeedCase {
+    const char* typed;
+    int speed;
+};
+
+TEST(BatchSpeed, FromOneToTheCap) {
+    for (const SpeedCase c :
+         {SpeedCase{"2", 2}, SpeedCase{"64", 64}, SpeedCase{"1000", 64}, SpeedCase{"0", 1},
+          SpeedCase{"-5", 1}, SpeedCase{"abc", 1}, SpeedCase{"4294967295", 1} /* wraps to -1 */}) {
+        EXPECT_EQ(core::batch_speed(c.typed), c.speed) << c.typed;
+    }
+}
+
+TEST(BackOff, DoublesFromOneSecondOrTakesRetryAfterUpToThirty) {
+    using std::chrono::seconds;
+    EXPECT_EQ(core::back_off(1, -1), seconds(1));
+    EXPECT_EQ(core::back_off(2, -1), seconds(2));
+    EXPECT_EQ(core::back_off(3, -1), seconds(4));
+    EXPECT_EQ(core::back_off(6, -1), seconds(30));
+    EXPECT_EQ(core::back_off(40, -1), seconds(30));
+    EXPECT_EQ(core::back_off(1, 7), seconds(7));
+    EXPECT_EQ(core::back_off(3, 0), seconds(0));
+    EXPECT_EQ(core::back_off(1, 999999), seconds(30));
+}
+
+struct FailedCase {
+    const char* name;
+    int http_status;
+    bool has_current_row;
+    bool failed;
+    friend void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LookupFailed : public ::testing::TestWithParam<FailedCase> {};
+
+TEST_P(LookupFailed, NoAnswerOrARefusalWithoutACurrentRow) {
+    lookup::LookupResult current;
+    current.status =
+        GetParam().has_current_row ? lookup::status_current() : lookup::status_not_found();
+    EXPECT_EQ(core::lookup_failed(GetParam().http_status, current), GetParam().failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LookupFailed,
+                         ::testing::Values(FailedCase{"no_answer", 0, false, true},
+                                           FailedCase{"no_answer_even_with_a_page", 0, true, true},
+                                           FailedCase{"ok_without_current_row", 200, false, false},
+                                           FailedCase{"not_found", 404, false, false},
+                                           FailedCase{"forbidden", 403, false, true},
+                                           FailedCase{"too_many_requests", 429, false, true},
+                                           FailedCase{"server_error", 500, false, true},
+                                           FailedCase{"unavailable", 503, false, true},
+                                           FailedCase{"unavailable_with_current_row", 503, true,
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnknownReason, SaysWhyAndAddsTheEditionsOwnStatus) {
+    lookup::LookupResult none;
+    none.status = lookup::status_not_found();
+    lookup::LookupResult older;
+    older.status = lookup::status_current();
+    older.number = "GB/T 50001-2017";
+    EXPECT_EQ(core::unknown_reason(503, none, "GBT500012020", ""), gbk("查询失败：HTTP 503"));
+    EXPECT_EQ(core::unknown_reason(0, none, "GBT500012020", ""), gbk("查询失败：无应答"));
+    EXPECT_EQ(core::unknown_reason(200, older, "GBT500012020", gbk("作废")),
+              gbk("所查版本晚于现行版本 GB/T 50001-2017，本版状态：作废"));
+    EXPECT_EQ(core::unknown_reason(200, older, "GBT50001ABCD", ""),
+              gbk("所查版本无法与现行版本比较 GB/T 50001-2017"));
+}
+
+}  // namespace
