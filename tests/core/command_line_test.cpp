@@ -5,7 +5,6 @@
 
 #include <fstream>
 
-#include "core/command_line.h"
 #include "tests/support/run_program.h"
 #include "tools/search_site/search_site.h"
 
@@ -50,17 +49,90 @@ TEST_F(CommandLine, HostFromTheEnvironment) {
                          "/s.jsp?keyword=GB50045&pageNum=1\n\n");
 }
 
+// With no retries the batch is the written one; the default tries again only
+// where the site gave no answer, which this list never meets.
 TEST_F(CommandLine, BatchPrintsEveryRowInOrder) {
     const std::string path =
         file("GB/T50001-2017\r\nGB/T50001-2010\r\nGB50045-1995\r\nGB/T 50104-2010\r\n");
-    const Outcome o = run_stdcheck({"batch", path, "--speed", "3", "--host", site_.host()});
-    EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.out,
-              "序号\t待查标准编号\t是否现行\t最新标准编号\t最新标准名称\n"
-              "1\tGB/T50001-2017\t现行\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
-              "2\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
-              "3\tGB50045-1995\t未知\t\t\n"
-              "4\tGB/T 50104-2010\t现行\tGB/T 50104-2010　\t建筑制图标准\n");
+    for (const std::vector<std::string>& retries :
+         {std::vector<std::string>{}, std::vector<std::string>{"--retries", "0"}}) {
+        std::vector<std::string> args = {"batch", path, "--speed", "3", "--host", site_.host()};
+        args.insert(args.end(), retries.begin(), retries.end());
+        const Outcome o = run_stdcheck(args);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.out,
+                  "序号\t待查标准编号\t是否现行\t最新标准编号\t最新标准名称\n"
+                  "1\tGB/T50001-2017\t现行\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
+                  "2\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
+                  "3\tGB50045-1995\t未知\t\t\n"
+                  "4\tGB/T 50104-2010\t现行\tGB/T 50104-2010　\t建筑制图标准\n");
+    }
+}
+
+TEST_F(CommandLine, CtrlCStopsTheBatchAndPrintsWhatWasChecked) {
+    const std::string path = file(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+        "GB/T50104-2010\r\n");
+    site_.set_latency(100);
+    testsupport::RunOptions options;
+    options.interrupts = {[this] { return site_.requests().size() >= 2; }};
+    const Outcome o = testsupport::run_program(
+        STDCHECK_BINARY, {"batch", path, "--speed", "1", "--host", site_.host()}, options);
+    EXPECT_EQ(o.code, 130);
+    EXPECT_LE(site_.requests().size(), 3u);  // the lookup under way ends; nothing after it
+    const std::string rows = o.out.substr(o.out.find('\n') + 1);
+    EXPECT_NE(rows.find("1\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t"), std::string::npos)
+        << o.out;
+    EXPECT_NE(rows.find("5\tGB50045-1995\t\t\t\n6\tGB/T50104-2010\t\t\t\n"), std::string::npos)
+        << o.out;
+}
+
+TEST_F(CommandLine, ASecondCtrlCEndsAtOnce) {
+    site_.set_fault_for_all(
+        {search_site::FaultKind::kStall, 0});  // the lookup never ends by itself
+    testsupport::RunOptions options;
+    // Two signals sent back to back merge into one; a user's second press comes later.
+    auto first_at = std::chrono::steady_clock::time_point::max();
+    options.interrupts = {[&] {
+                              if (site_.requests().empty()) return false;
+                              first_at = std::chrono::steady_clock::now();
+                              return true;
+                          },
+                          [&] {
+                              return std::chrono::steady_clock::now() >
+                                     first_at + std::chrono::milliseconds(300);
+                          }};
+    options.limit = std::chrono::seconds(20);
+    const Outcome o = testsupport::run_program(
+        STDCHECK_BINARY, {"batch", file("GB/T50001-2010\r\n"), "--host", site_.host()}, options);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.code, 130);
+    EXPECT_EQ(o.out, "");  // nothing printed: it did not wait for the lookup
+}
+
+struct TerminalCase {
+    const char* name;
+    const char* command;
+};
+
+// The site's bytes reach the terminal only as text: a title that would
+// retitle and clear the terminal is written out.
+TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
+    search_site::SearchSite::Options site_options;
+    site_options.fixtures = {{"GBT1", "GB/T 1-2020", "标题\x1b]0;pwned\x07\x1b[2J\xc2\x9b",
+                              "2020-01-01", "部门", "现行"}};
+    search_site::SearchSite site(site_options);
+    const std::string path =
+        ::testing::TempDir() + "cli_ctl_" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "GB/T1-2020";
+    for (const TerminalCase c : {TerminalCase{"query", "GB/T1-2020"}, TerminalCase{"batch", ""}}) {
+        const Outcome o = run_stdcheck(
+            {c.name, std::string(c.name) == "query" ? c.command : path, "--host", site.host()});
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.out.find('\x1b'), std::string::npos) << c.name;
+        EXPECT_EQ(o.out.find('\x07'), std::string::npos) << c.name;
+        EXPECT_NE(o.out.find("标题\\x1B]0;pwned\\x07\\x1B[2J"), std::string::npos) << o.out;
+    }
 }
 
 TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
@@ -94,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"batch_without_file", {"batch"}},
                       ErrorCase{"host_without_value", {"query", "x", "--host"}},
                       ErrorCase{"unreadable_file", {"batch", "/nonexistent/numbers.txt"}},
-                      ErrorCase{"extra_argument", {"query", "a", "b"}}),
+                      ErrorCase{"extra_argument", {"query", "a", "b"}},
+                      ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}},
+                      ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}},
+                      ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {
@@ -104,11 +179,6 @@ TEST(CommandLineInfo, HelpAndVersion) {
     o = run_stdcheck({"--version"});
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out.rfind("stdcheck ", 0), 0u);
-}
-
-TEST(EscapeCell, SeparatorsAndBackslash) {
-    EXPECT_EQ(core::escape_cell("a\tb\rc\nd\\e"), "a\\tb\\rc\\nd\\\\e");
-    EXPECT_EQ(core::escape_cell("房屋"), "房屋");
 }
 
 }  // namespace

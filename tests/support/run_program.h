@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct RunOptions {
     std::map<std::string, std::optional<std::string>> env;
     std::string input;  // written to standard input, which is then closed
     std::chrono::milliseconds limit{60000};
+    // SIGINT is sent once for each of these, in order, as soon as it holds
+    // (tested every few milliseconds while the program runs).
+    std::vector<std::function<bool()>> interrupts;
 };
 
 inline Outcome run_program(const std::string& program, std::vector<std::string> args,
@@ -77,6 +81,7 @@ inline Outcome run_program(const std::string& program, std::vector<std::string> 
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&o.out, &o.err};
     int open_fds = 2;
+    std::size_t sent_interrupts = 0;
     while (open_fds > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -85,7 +90,17 @@ inline Outcome run_program(const std::string& program, std::vector<std::string> 
             ::kill(pid, SIGKILL);
             break;
         }
-        if (::poll(fds, 2, static_cast<int>(left.count())) < 0) break;
+        std::size_t next_interrupt = 0;
+        while (next_interrupt < options.interrupts.size() && sent_interrupts > next_interrupt)
+            ++next_interrupt;
+        if (next_interrupt < options.interrupts.size() && options.interrupts[next_interrupt]()) {
+            ::kill(pid, SIGINT);
+            ++sent_interrupts;
+            continue;
+        }
+        const int wait_ms =
+            next_interrupt < options.interrupts.size() ? 5 : static_cast<int>(left.count());
+        if (::poll(fds, 2, wait_ms) < 0) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char buffer[65536];

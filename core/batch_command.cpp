@@ -1,0 +1,105 @@
+#include "core/batch_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "core/handlers.h"
+#include "core/interrupt.h"
+#include "core/memory_list.h"
+#include "core/progress_text.h"
+#include "core/terminal_text.h"
+#include "pool/worker_pool.h"
+#include "text/codepage.h"
+
+namespace core {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+// How often the progress line on a terminal is redrawn.
+constexpr auto kProgressInterval = std::chrono::milliseconds(200);
+
+// Answers the import's file question with the path from the command line.
+class GivenFile final : public FileDialog {
+  public:
+    explicit GivenFile(const std::string& path) : path_(path) {}
+    bool ask() override {
+        file_name = text::utf8_to_gbk(path_);
+        return true;
+    }
+
+  private:
+    std::string path_;
+};
+
+void print_tsv(const std::vector<Row>& rows) {
+    std::string out;
+    for (int c = 0; c < kColumnCount; ++c)
+        out += (c ? "\t" : "") + text::gbk_to_utf8(column_title(c));
+    out += "\n";
+    for (const Row& r : rows) {
+        for (int c = 0; c < kColumnCount; ++c)
+            out += (c ? "\t" : "") + escape_cell(text::gbk_to_utf8(r.cell(c)));
+        out += "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void show_progress(const BatchProgress& progress) {
+    // Clears to the end of the line: the line can get shorter.
+    const std::string line = text::gbk_to_utf8(progress_line(progress));
+    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int prepare_batch_command(const BatchCommand& command) {
+    if (!std::ifstream(command.file, std::ios::binary)) {
+        std::fprintf(stderr, "stdcheck: cannot read %s: %s (see stdcheck --help)\n",
+                     command.file.c_str(), std::strerror(errno));
+        return 2;
+    }
+    watch_interrupts([] {
+        interrupted = true;
+        stop_batches();
+        pool::event_pump().wake();
+    });
+    return 0;
+}
+
+int run_batch_command(const BatchCommand& command) {
+    auto list = std::make_shared<MemoryList>();
+    GivenFile file(command.file);
+    import_number_list(file, *list);
+    MemoryEditBox speed(text::utf8_to_gbk(command.speed));
+
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    if (!interrupted) start_batch_check(speed, list, command.options);
+    // The handler returns with up to speed - 1 rows still in progress.
+    auto last_shown = std::chrono::steady_clock::now();
+    while (pool::worker_pool->running_count > 0) {
+        pool::event_pump().wait(std::chrono::milliseconds(100));
+        if (progress && std::chrono::steady_clock::now() - last_shown > kProgressInterval) {
+            show_progress(runs_progress());
+            last_shown = std::chrono::steady_clock::now();
+        }
+    }
+    const std::vector<Row> rows = list->snapshot();
+    if (progress) {
+        show_progress(list_progress(rows));
+        std::fputc('\n', stderr);
+    }
+    print_tsv(rows);
+    return interrupted ? kInterruptedExitCode : 0;
+}
+
+}  // namespace core

@@ -1,0 +1,19 @@
+// The progress line the window's status bar and the command line show:
+// "已查 n/N　现行 a　有新标准 b　未知 c", and while a batch runs the time left.
+#pragma once
+
+#include <vector>
+
+#include "core/batch_run.h"
+#include "core/row_store.h"
+#include "text/text.h"
+
+namespace core {
+
+// The counts of a list as it stands: rows with a status of all rows.
+BatchProgress list_progress(const std::vector<Row>& rows);
+
+// GBK.
+text::Text progress_line(const BatchProgress& progress);
+
+}  // namespace core
