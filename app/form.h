@@ -24,7 +24,7 @@ struct FormControl {
 inline constexpr int kQueryTab = 0;
 inline constexpr int kBatchTab = 1;
 
-inline constexpr std::array<FormControl, 14> kForm = {{
+inline constexpr std::array<FormControl, 18> kForm = {{
     {"标签1", ControlKind::kLabel, kQueryTab, 101, 58, 336, 40,
      "例子：GB/T50001-2010   【必须按这个格式】"},
     {"编辑框1", ControlKind::kLineEdit, kQueryTab, 101, 106, 224, 32, "GB/T50001-2010"},
@@ -41,7 +41,13 @@ inline constexpr std::array<FormControl, 14> kForm = {{
     {"标签4", ControlKind::kLabel, kBatchTab, 831, 49, 32, 24, "速度："},
     {"编辑框3", ControlKind::kLineEdit, kBatchTab, 869, 48, 32, 24, "2"},
     {"标签5", ControlKind::kLabel, kBatchTab, 5, 58, 160, 24, "【双击表格内容可直接复制】"},
-    {"超级列表框1", ControlKind::kList, kBatchTab, 5, 82, 904, 656, ""},
+    // The batch's own buttons take one row above the list, which gives up that
+    // row's height: 停止, 暂停 (继续 while paused), 重查未知 and 导出.
+    {"按钮6", ControlKind::kButton, kBatchTab, 5, 84, 80, 24, "停止"},
+    {"按钮7", ControlKind::kButton, kBatchTab, 90, 84, 80, 24, "暂停"},
+    {"按钮8", ControlKind::kButton, kBatchTab, 175, 84, 88, 24, "重查未知"},
+    {"按钮9", ControlKind::kButton, kBatchTab, 268, 84, 80, 24, "导出"},
+    {"超级列表框1", ControlKind::kList, kBatchTab, 5, 110, 904, 628, ""},
 }};
 
 // The form's entry for a control; every control of the window has one.

@@ -28,8 +28,14 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !store_.valid_row(index.row())) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return to_qstring(store_.row(index.row()).cell(index.column()));
+    const core::Row& row = store_.row(index.row());
+    if (role == Qt::DisplayRole) return shown_text(row.cell(index.column()));
+    if (role == Qt::ToolTipRole) {
+        // Why a row reads 未知, where the user looks for it.
+        if (index.column() == core::kColumnStatus && !row.details.reason.empty()) {
+            return shown_text(row.details.reason);
+        }
+        return shown_text(row.cell(index.column()));
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(index.column()));
     return {};

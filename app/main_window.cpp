@@ -13,9 +13,20 @@
 
 #include "app/form.h"
 #include "app/qt_text.h"
+#include "core/batch_run.h"
+#include "core/progress_text.h"
+#include "pool/worker_pool.h"
 #include "text/gbk.h"
 
 namespace app {
+
+namespace {
+constexpr int kStatusBarHeight = 22;
+// How often the status bar's progress is redrawn.
+constexpr int kProgressIntervalMs = 250;
+// How long a one-line message stays.
+constexpr int kMessageMs = 15000;
+}  // namespace
 
 MainWindow::MainWindow()
     : 选择夹1(new QTabWidget(this)),
@@ -32,8 +43,14 @@ MainWindow::MainWindow()
       标签4(new QLabel(选择夹1)),
       编辑框3(new QLineEdit(选择夹1)),
       标签5(new QLabel(选择夹1)),
+      按钮6(new QPushButton(选择夹1)),
+      按钮7(new QPushButton(选择夹1)),
+      按钮8(new QPushButton(选择夹1)),
+      按钮9(new QPushButton(选择夹1)),
       超级列表框1(new QTableView(选择夹1)),
       list_model(new ListModel(this)),
+      状态栏1(new QStatusBar(this)),
+      progress_label(new QLabel),
       edit1(编辑框1),
       edit2(编辑框2),
       edit3(编辑框3),
@@ -41,8 +58,13 @@ MainWindow::MainWindow()
       list(std::make_shared<WindowList>(超级列表框1, list_model)) {
     setWindowTitle(to_qstring(GBK("岚石谱（出现大量未知结果，换网或者等一会）--松涛社 kz4821")));
     // The form's outer size is 934 x 783 with a 7-pixel frame and a 26-pixel
-    // title bar; the window manager draws its own frame around this client area.
-    setGeometry(50, 50, 920, 750);
+    // title bar; the window manager draws its own frame around this client
+    // area, which grows by the status bar under the tab control.
+    setGeometry(50, 50, 920, 750 + kStatusBarHeight);
+    状态栏1->setObjectName(QStringLiteral("状态栏1"));
+    状态栏1->setGeometry(0, 750, 920, kStatusBarHeight);
+    状态栏1->setSizeGripEnabled(false);
+    状态栏1->addWidget(progress_label, 1);
 
     选择夹1->setObjectName(QStringLiteral("选择夹1"));
     选择夹1->setGeometry(3, 6, 917, 744);
@@ -93,6 +115,10 @@ MainWindow::MainWindow()
     button(按钮3, "按钮3");
     button(按钮4, "按钮4");
     button(按钮5, "按钮5");
+    button(按钮6, "按钮6");
+    button(按钮7, "按钮7");
+    button(按钮8, "按钮8");
+    button(按钮9, "按钮9");
     label(标签4, "标签4");
     line_edit(编辑框3, "编辑框3");
     label(标签5, "标签5");
@@ -136,6 +162,18 @@ MainWindow::MainWindow()
     }
     超级列表框1->viewport()->installEventFilter(this);
 
+    // The speed's range, where the user types it.
+    const QString speed_hint =
+        to_qstring(GBK("同时进行的行数，1 到 ") + text::int_to_text(core::kMaxSpeed) +
+                   GBK("；查询逐个进行，再快只会多占内存"));
+    编辑框3->setToolTip(speed_hint);
+    标签4->setToolTip(speed_hint);
+
+    auto* progress_timer = new QTimer(this);
+    connect(progress_timer, &QTimer::timeout, this, &MainWindow::show_progress);
+    progress_timer->start(kProgressIntervalMs);
+    show_progress();
+
     选择夹1->setCurrentIndex(0);
     fit_list_to_page();
 }
@@ -150,6 +188,21 @@ void MainWindow::teardown() {
     // The list goes with the window: from now on no task reads or writes it.
     list->detach();
     if (on_will_be_destroyed) on_will_be_destroyed();
+}
+
+void MainWindow::say(const QString& message) {
+    状态栏1->showMessage(message, kMessageMs);
+}
+
+void MainWindow::show_progress() {
+    const core::BatchProgress running = core::runs_progress();
+    const core::BatchProgress shown =
+        running.running ? running : core::list_progress(list_model->store().rows());
+    progress_label->setText(to_qstring(core::progress_line(shown)));
+    // A new run clears the pool's pause; the button follows.
+    if (!running.running || pool::worker_pool == nullptr || pool::worker_pool->paused == 0) {
+        按钮7->setText(to_qstring(GBK("暂停")));
+    }
 }
 
 void MainWindow::fit_list_to_page() {

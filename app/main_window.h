@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
@@ -41,8 +42,15 @@ class MainWindow final : public QWidget {
     QLabel* 标签4;
     QLineEdit* 编辑框3;
     QLabel* 标签5;
+    QPushButton* 按钮6;  // 停止
+    QPushButton* 按钮7;  // 暂停 / 继续
+    QPushButton* 按钮8;  // 重查未知
+    QPushButton* 按钮9;  // 导出
     QTableView* 超级列表框1;
     ListModel* list_model;
+    // Under the tab control: the batch's progress, and one-line messages.
+    QStatusBar* 状态栏1;
+    QLabel* progress_label;
 
     QtEditBox edit1;
     QtEditBox edit2;
@@ -54,6 +62,15 @@ class MainWindow final : public QWidget {
     // The sub-item hit test: row and column under a point of the list's
     // viewport; row -1 below the last row.
     std::pair<int, int> hit_test(int x, int y) const;
+
+    // Says something in one line on the status bar for a while (UTF-8 or GBK
+    // callers convert first).
+    void say(const QString& message);
+    // Shows the batch's progress, or the list's counts when no batch runs.
+    void show_progress();
+
+    // True from the close on.
+    bool closed() const { return destroyed_; }
 
     // Run once: after the window and its controls exist / as it is about to go.
     std::function<void()> on_created;

@@ -20,7 +20,7 @@ FileDialogSeam& file_dialog_seam() {
 
 // Qt's text widgets end lines in LF.
 QString shown_lines(const Text& t) {
-    return to_qstring(text::crlf_to_lf(t));
+    return shown_text(text::crlf_to_lf(t), true);
 }
 
 }  // namespace

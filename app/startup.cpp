@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
+#include "app/qt_text.h"
 #include "core/command_line.h"
 #include "core/globals.h"
 #include "core/handlers.h"
@@ -17,6 +18,7 @@
 #include "core/statuses.h"
 #include "http/request_object.h"
 #include "pool/worker_pool.h"
+#include "text/gbk.h"
 
 namespace app {
 
@@ -58,15 +60,45 @@ void hold_qt_message(QtMsgType type, const QMessageLogContext&, const QString& m
     end_process(1);
 }
 
+// A speed above the cap runs at the cap; the window says so.
+void tell_if_speed_capped(MainWindow& window) {
+    const text::Text typed = core::get_control_text(window.edit3);
+    if (text::text_to_int(typed) > core::kMaxSpeed) {
+        window.say(to_qstring(GBK("速度最多为 ") + text::int_to_text(core::kMaxSpeed) +
+                              GBK("，按 ") + text::int_to_text(core::kMaxSpeed) + GBK(" 查询")));
+    }
+}
+
 // Wires the window's events to their handlers.
 void bind_window(MainWindow& window) {
     window.on_created = [] { core::create_list_lock(); };
-    QObject::connect(window.按钮1, &QPushButton::clicked, &window,
-                     [&window] { core::run_single_query(window.edit1, window.edit2); });
+    QObject::connect(window.按钮1, &QPushButton::clicked, &window, [&window] {
+        // The window serves events while the lookup runs; a second query
+        // meanwhile would write into the same report.
+        window.按钮1->setEnabled(false);
+        core::run_single_query(window.edit1, window.edit2, [&window] { return window.closed(); });
+        if (!window.closed()) window.按钮1->setEnabled(true);
+    });
     QObject::connect(window.按钮2, &QPushButton::clicked, &window,
                      [&window] { core::import_number_list(window.通用对话框1, *window.list); });
-    QObject::connect(window.按钮3, &QPushButton::clicked, &window,
-                     [&window] { core::start_batch_check(window.edit3, window.list); });
+    QObject::connect(window.按钮3, &QPushButton::clicked, &window, [&window] {
+        tell_if_speed_capped(window);
+        core::start_batch_check(window.edit3, window.list);
+    });
+    QObject::connect(window.按钮6, &QPushButton::clicked, &window, [] { core::stop_batches(); });
+    QObject::connect(window.按钮7, &QPushButton::clicked, &window, [&window] {
+        if (pool::worker_pool->paused == 0) {
+            core::pause_batches();
+            window.按钮7->setText(to_qstring(GBK("继续")));
+        } else {
+            core::resume_batches();
+            window.按钮7->setText(to_qstring(GBK("暂停")));
+        }
+    });
+    QObject::connect(window.按钮8, &QPushButton::clicked, &window, [&window] {
+        tell_if_speed_capped(window);
+        core::recheck_unknown_rows(window.edit3, window.list);
+    });
     QObject::connect(window.按钮4, &QPushButton::clicked, &window, [&window] {
         core::delete_rows_with_status(window.list, core::status_current_edition());
     });
@@ -83,8 +115,9 @@ void bind_window(MainWindow& window) {
     };
     window.on_will_be_destroyed = [] {
         core::delete_list_lock();
-        // No task may start for a list that is gone.
-        if (pool::worker_pool != nullptr) pool::worker_pool->stop();
+        // No task may start or look up for a list that is gone, and back-off
+        // waits end at once.
+        if (pool::worker_pool != nullptr) core::stop_batches();
     };
 }
 

@@ -2,6 +2,7 @@
 // the command line runs exactly the same code over an in-memory form.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/batch_run.h"
@@ -9,8 +10,11 @@
 
 namespace core {
 
-// 按钮1: looks up the number in `number_box` and writes the report into `report_box`.
-void run_single_query(EditBox& number_box, EditBox& report_box);
+// 按钮1: looks up the number in `number_box` and writes the report into
+// `report_box`. The calling thread serves its events while the lookup runs;
+// once `abandon` holds the handler returns at once, writing nothing more.
+void run_single_query(EditBox& number_box, EditBox& report_box,
+                      const std::function<bool()>& abandon = {});
 
 // 按钮2: replaces the list with the lines of a UTF-8 file the user picks.
 void import_number_list(FileDialog& dialog, BatchList& list);

@@ -7,22 +7,18 @@
 
 namespace core {
 
-BatchProgress list_progress(const std::vector<Row>& rows) {
-    BatchProgress p;
-    p.total = static_cast<int>(rows.size());
-    for (const Row& r : rows) {
-        const text::Text& status = r.cell(kColumnStatus);
-        if (status.empty()) continue;
-        ++p.done;
-        if (status == status_current_edition()) {
-            ++p.current;
-        } else if (status == status_newer_edition()) {
-            ++p.newer;
-        } else if (status == status_unknown()) {
-            ++p.unknown;
-        }
+void count_row(BatchProgress& p, const Row& r) {
+    ++p.total;
+    const text::Text& status = r.cell(kColumnStatus);
+    if (status.empty()) return;
+    ++p.done;
+    if (status == status_current_edition()) {
+        ++p.current;
+    } else if (status == status_newer_edition()) {
+        ++p.newer;
+    } else if (status == status_unknown()) {
+        ++p.unknown;
     }
-    return p;
 }
 
 text::Text progress_line(const BatchProgress& p) {

@@ -10,8 +10,18 @@
 
 namespace core {
 
+// Adds one row of a list as it stands to `progress`: a row with a status is
+// done, and counted by its status.
+void count_row(BatchProgress& progress, const Row& row);
+
 // The counts of a list as it stands: rows with a status of all rows.
-BatchProgress list_progress(const std::vector<Row>& rows);
+template <typename Rows>
+BatchProgress list_progress(const Rows& rows) {
+    BatchProgress p;
+    for (const Row& r : rows)
+        count_row(p, r);
+    return p;
+}
 
 // GBK.
 text::Text progress_line(const BatchProgress& progress);

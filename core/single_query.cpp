@@ -1,14 +1,17 @@
+#include <memory>
 #include <string_view>
 
 #include "core/classify.h"
 #include "core/handlers.h"
+#include "core/serving_wait.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "text/gbk.h"
 
 namespace core {
 
-void run_single_query(EditBox& number_box, EditBox& report_box) {
+void run_single_query(EditBox& number_box, EditBox& report_box,
+                      const std::function<bool()>& abandon) {
     using text::concat_text;
     constexpr std::string_view end = "\r\n\r\n";  // ends every labelled line
     set_control_text(report_box, "\r\n");
@@ -16,8 +19,23 @@ void run_single_query(EditBox& number_box, EditBox& report_box) {
     const Text keyword = lookup::search_keyword(number);
     // The URL of this lookup itself: a batch running meanwhile replaces
     // last_search_url with its own rows' URLs.
-    Text url;
-    const lookup::LookupResult result = lookup::lookup_standard(keyword, &url);
+    // The lookup runs beside the window thread, which keeps serving events;
+    // when the caller gives up meanwhile (the window closed), the lookup is
+    // left to end unwatched and nothing is written.
+    struct Lookup {
+        Text keyword;
+        Text url;
+        lookup::LookupResult result;
+    };
+    auto job = std::make_shared<Lookup>();
+    job->keyword = keyword;
+    if (!run_serving_events(
+            [job] { job->result = lookup::lookup_standard(job->keyword, &job->url); },
+            [&abandon] { return abandon && abandon(); })) {
+        return;
+    }
+    const Text& url = job->url;
+    const lookup::LookupResult& result = job->result;
 
     if (!text::text_equal(result.status, lookup::status_current())) {
         append_edit_text(report_box, GBK("状态未知\r\n\r\n"));

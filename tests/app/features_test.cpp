@@ -239,4 +239,108 @@ TEST_F(Features, CloseDuringABatchEndsAfterTheHandlerAndLeavesTheListAlone) {
     EXPECT_EQ(statuses_after.size(), 4u);
 }
 
+TEST_F(Features, QueryKeepsTheWindowServingAndACloseEndsItAtOnce) {
+    site_.set_fault_for_all({FaultKind::kStall, 0});  // no answer for as long as the site runs
+    window_->选择夹1->setCurrentIndex(0);
+    bool disabled_while_asking = false;
+    int served_while_asking = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (site_.requests().empty()) return;
+        ++served_while_asking;
+        disabled_while_asking = !window_->按钮1->isEnabled();
+        if (served_while_asking == 3) window_->close();
+    });
+    tick.start(5);
+    QTimer::singleShot(0, window_->按钮1, &QPushButton::click);
+    QCoreApplication::exec();  // ends once the query handler has returned
+    tick.stop();
+    EXPECT_GE(served_while_asking, 3);
+    EXPECT_TRUE(disabled_while_asking);
+    EXPECT_EQ(site_.requests().size(), 1u);  // the lookup was left unanswered, not waited for
+    EXPECT_EQ(get_control_text(window_->edit2), "\r\n");  // nothing written after the close
+}
+
+TEST_F(Features, StopButtonEndsTheBatchAndLeavesTheRowsNotReached) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+        "GB/T50104-2010\r\n");
+    site_.set_latency(40);
+    bool raced = false;
+    during_batch(
+        2, [this] { window_->按钮6->click(); }, raced);
+    click_batch("1");
+    wait_for_tasks();
+    EXPECT_TRUE(raced);
+    EXPECT_LE(site_.requests().size(), 3u);
+    EXPECT_EQ(cell(5, kColumnStatus), "");
+}
+
+TEST_F(Features, PauseButtonHoldsTheBatchAndReadsContinueMeanwhile) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    site_.set_latency(20);
+    bool raced = false;
+    QString while_paused;
+    std::size_t requests_at_pause = 0;
+    during_batch(
+        1,
+        [&] {
+            window_->按钮7->click();
+            while_paused = window_->按钮7->text();
+            requests_at_pause = site_.requests().size();
+            // Held: nothing new is launched while paused.
+            QTimer::singleShot(200, window_.get(), [&] {
+                EXPECT_LE(site_.requests().size(), requests_at_pause + 1);
+                window_->按钮7->click();
+            });
+        },
+        raced);
+    click_batch("1");
+    wait_for_tasks();
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(while_paused, QString::fromUtf8("继续"));
+    EXPECT_EQ(window_->按钮7->text(), QString::fromUtf8("暂停"));
+    EXPECT_EQ(column(kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
+}
+
+TEST_F(Features, RecheckButtonAsksOnlyForTheUnknownRows) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    list_set_cell(*window_->list, 0, kColumnStatus, gbk("未知"));
+    list_set_cell(*window_->list, 1, kColumnStatus, gbk("现行"));
+    window_->按钮8->click();
+    wait_for_tasks();
+    ASSERT_EQ(site_.requests().size(), 1u);
+    EXPECT_NE(site_.requests()[0].target.find("GBT50001"), std::string::npos);
+    EXPECT_EQ(column(kColumnStatus), (std::vector<Text>{gbk("有新标准"), gbk("现行"), ""}));
+}
+
+TEST_F(Features, UnknownRowsSayWhyAndTheStatusBarCounts) {
+    import_bytes("GB50045-1995\r\nGB/T50001-2017\r\n");
+    click_batch("2");
+    wait_for_tasks();
+    const QModelIndex status = window_->list_model->index(0, kColumnStatus);
+    EXPECT_EQ(window_->list_model->data(status, Qt::ToolTipRole).toString(),
+              QString::fromUtf8("网站未列出现行版本，本版状态：废止"));
+    window_->show_progress();
+    EXPECT_EQ(window_->progress_label->text(),
+              QString::fromUtf8("已查 2/2　现行 1　有新标准 0　未知 1"));
+}
+
+TEST_F(Features, ControlCharactersFromTheSiteShowAsPictures) {
+    search_site::SearchSite::Options options;
+    options.fixtures = {{"GBT1", "GB/T 1-2020", "标题\x1b]0;x\x07", "2020-01-01", "部门", "现行"}};
+    search_site::SearchSite site(options);
+    lookup::set_search_host(site.host());
+    import_bytes("GB/T1-2020\r\n");
+    click_batch("1");
+    wait_for_tasks();
+    const QString shown =
+        window_->list_model
+            ->data(window_->list_model->index(0, kColumnLatestTitle), Qt::DisplayRole)
+            .toString();
+    EXPECT_EQ(shown, QString::fromUtf8("标题\u241b]0;x\u2407"));
+    EXPECT_EQ(cell(0, kColumnLatestTitle), gbk("标题\x1b]0;x\x07"));  // the data stay as they came
+}
+
 }  // namespace
