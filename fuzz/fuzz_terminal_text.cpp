@@ -1,0 +1,41 @@
+// The command line's escaping of outside text: whatever the bytes, no control
+// character but the line's own LF and tab reaches the terminal, and a cell
+// never spans two fields or two lines.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/terminal_text.h"
+#include "fuzz/check.h"
+
+namespace {
+
+// A C0 control, DEL, or a C1 control in its UTF-8 form (C2 80..C2 9F).
+bool has_control(std::string_view s, bool allow_lf_and_tab) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (allow_lf_and_tab && (c == '\n' || c == '\t')) continue;
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < s.size()) {
+            const auto next = static_cast<unsigned char>(s[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    const std::string cell = core::escape_cell(in);
+    FUZZ_CHECK(!has_control(cell, false));
+    const std::string report = core::escape_report(in);
+    FUZZ_CHECK(!has_control(report, true));
+    // Nothing is lost: text without controls or backslashes comes out as it went in.
+    if (!has_control(in, false) && in.find('\\') == std::string_view::npos) {
+        FUZZ_CHECK(cell == in);
+    }
+    return 0;
+}
