@@ -104,7 +104,9 @@ class HandlerTest : public ::testing::Test {
     }
 
     search_site::SearchSite site_;
-    ScriptedPump pump_;
+    // Never freed: a task's task_done wakes the pump just after its count
+    // drops, which can be after the test has seen the count reach zero.
+    ScriptedPump& pump_ = *new ScriptedPump;
     std::shared_ptr<core::MemoryList> list_ = std::make_shared<core::MemoryList>();
 };
 
