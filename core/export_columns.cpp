@@ -12,11 +12,6 @@ namespace {
 
 const std::string kNoText;
 
-// The export's first columns are the list's, read straight from the cells.
-static_assert(kExportIndex == kColumnIndex && kExportNumber == kColumnNumber &&
-              kExportStatus == kColumnStatus && kExportLatestNumber == kColumnLatestNumber &&
-              kExportLatestTitle == kColumnLatestTitle && kColumnCount == kExportPublishDate);
-
 }  // namespace
 
 const std::string& export_column_title(int column) {

@@ -7,24 +7,27 @@
 #include <string>
 #include <string_view>
 
+#include "core/columns.h"
 #include "core/row_store.h"
 #include "text/text.h"
 
 namespace core {
 
+// The first five are the list's own columns, read straight from its cells.
 enum ExportColumn : int {
-    kExportIndex = 0,          // 序号 (list column 0)
-    kExportNumber = 1,         // 待查标准编号 (list column 1)
-    kExportStatus = 2,         // 是否现行 (list column 2)
-    kExportLatestNumber = 3,   // 最新标准编号 (list column 3)
-    kExportLatestTitle = 4,    // 最新标准名称 (list column 4)
-    kExportPublishDate = 5,    // 最新发布日期
-    kExportPublisher = 6,      // 最新发布部门
-    kExportEditionStatus = 7,  // 本版状态
-    kExportReason = 8,         // 说明: why a 未知 row is unknown, empty otherwise
-    kExportUrl = 9,            // 查询网址
+    kExportIndex = kColumnIndex,                // 序号
+    kExportNumber = kColumnNumber,              // 待查标准编号
+    kExportStatus = kColumnStatus,              // 是否现行
+    kExportLatestNumber = kColumnLatestNumber,  // 最新标准编号
+    kExportLatestTitle = kColumnLatestTitle,    // 最新标准名称
+    kExportPublishDate = kColumnCount,          // 最新发布日期
+    kExportPublisher,                           // 最新发布部门
+    kExportEditionStatus,                       // 本版状态
+    kExportReason,  // 说明: why a 未知 row is unknown, empty otherwise
+    kExportUrl,     // 查询网址
 };
 constexpr int kExportColumnCount = 10;
+static_assert(kExportUrl + 1 == kExportColumnCount);
 
 // The column's title, UTF-8. The first five are the list's own titles.
 const std::string& export_column_title(int column);
