@@ -1,5 +1,8 @@
 # Every third-party piece comes from a Debian package that scripts/deps installs.
 find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+# The spreadsheet export; Debian ships libxlsxwriter with a pkg-config file only.
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 if(NOT STDCHECK_FUZZ)
   find_package(GTest REQUIRED)
   if(STDCHECK_BENCH)

@@ -1,0 +1,87 @@
+// The JSON export: one object per row for programs that read the results.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/export.h"
+#include "core/export_columns.h"
+
+namespace core {
+namespace {
+
+enum class Value { kIndex, kText, kHttpStatus };
+
+struct Key {
+    const char* name;
+    Value value;
+    int column;  // the export column a text comes from
+};
+
+constexpr Key kKeys[] = {
+    {"index", Value::kIndex, kExportIndex},
+    {"number", Value::kText, kExportNumber},
+    {"status", Value::kText, kExportStatus},
+    {"latest_number", Value::kText, kExportLatestNumber},
+    {"latest_title", Value::kText, kExportLatestTitle},
+    {"latest_publish_date", Value::kText, kExportPublishDate},
+    {"latest_publisher", Value::kText, kExportPublisher},
+    {"edition_status", Value::kText, kExportEditionStatus},
+    {"http_status", Value::kHttpStatus, -1},
+    {"url", Value::kText, kExportUrl},
+};
+
+// The text already is valid UTF-8 (the conversion puts U+FFFD where GBK
+// fails), so only quotes, backslashes and control characters need escaping.
+void append_string(std::string& out, std::string_view utf8) {
+    out.push_back('"');
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(byte));
+            out.append(escaped);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+}  // namespace
+
+void write_json(std::ostream& out, const std::vector<Row>& rows) {
+    out << '[';
+    std::string object;
+    bool first = true;
+    for (const Row& row : rows) {
+        object.assign(first ? "\n{" : ",\n{");
+        first = false;
+        bool first_key = true;
+        for (const Key& key : kKeys) {
+            if (!first_key) object.append(", ");
+            first_key = false;
+            append_string(object, key.name);
+            object.append(": ");
+            switch (key.value) {
+                case Value::kIndex:
+                    object.append(
+                        std::to_string(index_value(export_cell(row, key.column)).value_or(0)));
+                    break;
+                case Value::kHttpStatus:
+                    object.append(std::to_string(row.details.http_status));
+                    break;
+                case Value::kText:
+                    append_string(object, export_cell_utf8(row, key.column));
+                    break;
+            }
+        }
+        object.push_back('}');
+        out << object;
+    }
+    out << (rows.empty() ? "]\n" : "\n]\n");
+}
+
+}  // namespace core
