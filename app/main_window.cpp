@@ -55,6 +55,7 @@ MainWindow::MainWindow()
       edit2(编辑框2),
       edit3(编辑框3),
       通用对话框1(this),
+      save_dialog(this),
       list(std::make_shared<WindowList>(超级列表框1, list_model)) {
     setWindowTitle(to_qstring(GBK("岚石谱（出现大量未知结果，换网或者等一会）--松涛社 kz4821")));
     // The form's outer size is 934 x 783 with a 7-pixel frame and a 26-pixel

@@ -56,6 +56,7 @@ class MainWindow final : public QWidget {
     QtEditBox edit2;
     QtEditBox edit3;
     QtFileDialog 通用对话框1;
+    QtSaveDialog save_dialog;
     // Shared with the tasks, which may outlive the window; detached at the close.
     std::shared_ptr<WindowList> list;
 

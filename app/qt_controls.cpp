@@ -18,6 +18,11 @@ FileDialogSeam& file_dialog_seam() {
     return seam;
 }
 
+SaveDialogSeam& save_dialog_seam() {
+    static SaveDialogSeam seam;
+    return seam;
+}
+
 // Qt's text widgets end lines in LF.
 QString shown_lines(const Text& t) {
     return shown_text(text::crlf_to_lf(t), true);
@@ -67,6 +72,37 @@ bool QtFileDialog::ask() {
     } else {
         const QString path = QFileDialog::getOpenFileName(parent_, QString(), start);
         if (!path.isEmpty()) chosen = path;
+    }
+    if (!chosen) return false;
+    file_name = from_qstring(*chosen);
+    return true;
+}
+
+void set_save_dialog_seam(SaveDialogSeam seam) {
+    save_dialog_seam() = std::move(seam);
+}
+
+bool QtSaveDialog::ask() {
+    const QString suggested = to_qstring(suggested_path);
+    std::optional<QString> chosen;
+    if (save_dialog_seam()) {
+        chosen = save_dialog_seam()(suggested);
+    } else {
+        QFileDialog dialog(parent_, to_qstring(text::utf8_to_gbk("导出")), suggested);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        const QString workbook = to_qstring(text::utf8_to_gbk("Excel 工作簿 (*.xlsx)"));
+        const QString csv = to_qstring(text::utf8_to_gbk("CSV 文件 (*.csv)"));
+        dialog.setNameFilters({workbook, csv});
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        // The suffix follows the kind the user picks.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, csv](const QString& filter) {
+                             dialog.setDefaultSuffix(filter == csv ? QStringLiteral("csv")
+                                                                   : QStringLiteral("xlsx"));
+                         });
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().first();
+        }
     }
     if (!chosen) return false;
     file_name = from_qstring(*chosen);

@@ -40,6 +40,22 @@ class QtFileDialog final : public core::FileDialog {
     QWidget* parent_;
 };
 
+// The export's save-file dialog: an Excel workbook by default, or CSV; tests
+// answer it through set_save_dialog_seam.
+class QtSaveDialog final : public core::SaveDialog {
+  public:
+    explicit QtSaveDialog(QWidget* parent) : parent_(parent) {}
+    bool ask() override;
+
+  private:
+    QWidget* parent_;
+};
+
+// Answers the save dialog instead of the user: the chosen path, or nullopt
+// for a cancel. An empty seam puts the real dialog back.
+using SaveDialogSeam = std::function<std::optional<QString>(const QString& suggested_path)>;
+void set_save_dialog_seam(SaveDialogSeam seam);
+
 // Answers the open-file dialog instead of the user: the chosen path, or nullopt
 // for a cancel. An empty seam puts the real dialog back.
 using FileDialogSeam = std::function<std::optional<QString>(const QString& initial_directory)>;

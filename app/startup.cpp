@@ -95,6 +95,16 @@ void bind_window(MainWindow& window) {
             window.按钮7->setText(to_qstring(GBK("暂停")));
         }
     });
+    QObject::connect(window.按钮9, &QPushButton::clicked, &window, [&window] {
+        const core::ExportOutcome done = core::export_list(window.save_dialog, *window.list);
+        if (!done.asked) return;
+        if (done.error.empty()) {
+            window.say(to_qstring(GBK("已导出 ") + text::int_to_text(done.rows) + GBK(" 行：")) +
+                       QString::fromStdString(done.path));
+        } else {
+            window.say(to_qstring(GBK("导出失败：")) + QString::fromStdString(done.error));
+        }
+    });
     QObject::connect(window.按钮8, &QPushButton::clicked, &window, [&window] {
         tell_if_speed_capped(window);
         core::recheck_unknown_rows(window.edit3, window.list);

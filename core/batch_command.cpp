@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
+#include "core/atomic_file.h"
+#include "core/export.h"
 #include "core/handlers.h"
 #include "core/interrupt.h"
 #include "core/memory_list.h"
@@ -40,17 +43,55 @@ class GivenFile final : public FileDialog {
     std::string path_;
 };
 
-void print_tsv(const std::vector<Row>& rows) {
-    std::string out;
+// The five columns, tab-separated, one row a line, cells escaped.
+void write_tsv(std::ostream& out, const std::vector<Row>& rows) {
     for (int c = 0; c < kColumnCount; ++c)
-        out += (c ? "\t" : "") + text::gbk_to_utf8(column_title(c));
-    out += "\n";
+        out << (c ? "\t" : "") << text::gbk_to_utf8(column_title(c));
+    out << '\n';
     for (const Row& r : rows) {
         for (int c = 0; c < kColumnCount; ++c)
-            out += (c ? "\t" : "") + escape_cell(text::gbk_to_utf8(r.cell(c)));
-        out += "\n";
+            out << (c ? "\t" : "") << escape_cell(text::gbk_to_utf8(r.cell(c)));
+        out << '\n';
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void write_to_stream(std::ostream& out, OutputFormat format, const std::vector<Row>& rows) {
+    switch (format) {
+        case OutputFormat::kTsv:
+            write_tsv(out, rows);
+            break;
+        case OutputFormat::kCsv:
+            write_csv(out, rows);
+            break;
+        case OutputFormat::kJson:
+            write_json(out, rows);
+            break;
+        case OutputFormat::kXlsx:
+            break;  // never to a stream: the command line asks for --output
+    }
+}
+
+// Writes the list where the command says; "" or why it could not.
+std::string write_output(const BatchCommand& command, const std::vector<Row>& rows) {
+    if (command.output.empty()) {
+        write_to_stream(std::cout, command.format, rows);
+        std::cout.flush();
+        return {};
+    }
+    switch (command.format) {
+        case OutputFormat::kCsv:
+            return export_rows(rows, ExportFormat::kCsv, command.output);
+        case OutputFormat::kJson:
+            return export_rows(rows, ExportFormat::kJson, command.output);
+        case OutputFormat::kXlsx:
+            return export_rows(rows, ExportFormat::kXlsx, command.output);
+        case OutputFormat::kTsv:
+            break;
+    }
+    AtomicFile file(command.output);
+    if (std::string why = file.open(); !why.empty()) return why;
+    write_tsv(file.stream(), rows);
+    return file.commit();
 }
 
 void show_progress(const BatchProgress& progress) {
@@ -67,6 +108,15 @@ int prepare_batch_command(const BatchCommand& command) {
         std::fprintf(stderr, "stdcheck: cannot read %s: %s (see stdcheck --help)\n",
                      command.file.c_str(), std::strerror(errno));
         return 2;
+    }
+    if (!command.output.empty()) {
+        // A place that cannot take the file is told before the batch runs,
+        // not after; the trial file goes with `trial`.
+        AtomicFile trial(command.output);
+        if (const std::string why = trial.open(); !why.empty()) {
+            std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
+            return 2;
+        }
     }
     watch_interrupts([] {
         interrupted = true;
@@ -98,7 +148,13 @@ int run_batch_command(const BatchCommand& command) {
         show_progress(list_progress(rows));
         std::fputc('\n', stderr);
     }
-    print_tsv(rows);
+    if (const std::string why = write_output(command, rows); !why.empty()) {
+        // The checked list is not lost: it goes to standard output instead.
+        std::fprintf(stderr, "stdcheck: %s; the list follows on standard output\n", why.c_str());
+        write_tsv(std::cout, rows);
+        std::cout.flush();
+        return 1;
+    }
     return interrupted ? kInterruptedExitCode : 0;
 }
 

@@ -7,14 +7,20 @@
 
 namespace core {
 
+// How `batch` hands the list on.
+enum class OutputFormat { kTsv, kCsv, kJson, kXlsx };
+
 struct BatchCommand {
     std::string file;   // as given; "-" is standard input
     std::string speed;  // as typed, read as the window reads 编辑框3
     BatchOptions options;
+    OutputFormat format = OutputFormat::kTsv;
+    std::string output;  // "" for standard output
 };
 
-// Checks what can be checked before anything runs (the file) and takes over
-// Ctrl+C. Returns 0 to go on, or the exit code after a one-line message.
+// Checks what can be checked before anything runs (the list file, the output
+// file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a
+// one-line message.
 int prepare_batch_command(const BatchCommand& command);
 
 // Runs the batch and prints the list; the exit code.

@@ -23,13 +23,18 @@ namespace {
 constexpr const char* kUsage =
     "usage: stdcheck                              open the window\n"
     "       stdcheck query NUMBER                 check one standard number, e.g. GB/T50001-2010\n"
-    "       stdcheck batch FILE [--speed N] [--retries N]\n"
-    "                                             check every line of a UTF-8 list file\n"
+    "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
+    "                                             check every number of a list file\n"
     "options: --host HOST   the search site (default www.csres.com; also STDCHECK_HOST)\n"
     "         --speed N     rows in progress at once for batch, 1 to 64 (default 2); lookups\n"
     "                       run one at a time, so more only keeps rows ready\n"
     "         --retries N   tries again after a lookup the site did not answer or refused,\n"
     "                       waiting 1 s, 2 s, 4 s ... or as the site asks (default 2; 0: none)\n"
+    "         --format F    how batch hands the list on: tsv (the default: the five\n"
+    "                       columns, tab-separated), csv, json or xlsx (the five columns,\n"
+    "                       then date, department, own status, why 未知, and the URL)\n"
+    "         --output OUT  write the list to OUT (in place, whole or not at all) instead\n"
+    "                       of standard output; xlsx needs it\n"
     "         --help, --version\n"
     "Ctrl+C during a batch stops it and prints what was checked (exit code 130);\n"
     "a second Ctrl+C ends at once.\n";
@@ -49,6 +54,14 @@ std::optional<int> whole_number(const std::string& s, int most) {
     return n <= most ? std::optional<int>(n) : std::nullopt;
 }
 
+std::optional<OutputFormat> output_format(const std::string& name) {
+    if (name == "tsv") return OutputFormat::kTsv;
+    if (name == "csv") return OutputFormat::kCsv;
+    if (name == "json") return OutputFormat::kJson;
+    if (name == "xlsx") return OutputFormat::kXlsx;
+    return std::nullopt;
+}
+
 int run_query(const std::string& number_utf8) {
     MemoryEditBox number(text::utf8_to_gbk(number_utf8));
     MemoryEditBox report;
@@ -63,6 +76,8 @@ int run_query(const std::string& number_utf8) {
 int run_command_line(int argc, char** argv) {
     std::string speed = "2";
     BatchOptions options;
+    OutputFormat format = OutputFormat::kTsv;
+    std::string output;
     std::optional<std::string> host;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -75,7 +90,8 @@ int run_command_line(int argc, char** argv) {
             std::printf("stdcheck %s\n", STDCHECK_VERSION);
             return 0;
         }
-        if (arg == "--host" || arg == "--speed" || arg == "--retries") {
+        if (arg == "--host" || arg == "--speed" || arg == "--retries" || arg == "--format" ||
+            arg == "--output") {
             if (i + 1 >= argc) return usage_error(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--host") {
@@ -83,6 +99,13 @@ int run_command_line(int argc, char** argv) {
                 host = value;
             } else if (arg == "--speed") {
                 speed = value;
+            } else if (arg == "--format") {
+                const auto f = output_format(value);
+                if (!f) return usage_error("--format takes tsv, csv, json or xlsx");
+                format = *f;
+            } else if (arg == "--output") {
+                if (value.empty()) return usage_error("--output needs a file");
+                output = value;
             } else {
                 const auto retries = whole_number(value, kMaxRetries);
                 if (!retries) {
@@ -103,9 +126,15 @@ int run_command_line(int argc, char** argv) {
         return usage_error(name + " needs " + (name == "query" ? "a NUMBER" : "a FILE"));
     }
     if (positional.size() > 2) return usage_error("unexpected argument " + positional[2]);
+    if (name == "batch" && format == OutputFormat::kXlsx && output.empty()) {
+        return usage_error("--format xlsx needs --output FILE");
+    }
+    if (name == "query" && (format != OutputFormat::kTsv || !output.empty())) {
+        return usage_error("--format and --output are for batch");
+    }
     if (host) lookup::set_search_host(*host);
 
-    BatchCommand batch{positional[1], speed, options};
+    BatchCommand batch{positional[1], speed, options, format, output};
     if (name == "batch") {
         // Before any thread starts: every thread then leaves Ctrl+C to the watcher.
         if (const int code = prepare_batch_command(batch); code != 0) return code;

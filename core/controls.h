@@ -67,6 +67,17 @@ class FileDialog {
     virtual bool ask() = 0;
 };
 
+// The save-file question of the export: where to write, starting from a
+// suggested file; its extension says the format.
+class SaveDialog {
+  public:
+    virtual ~SaveDialog() = default;
+    Text suggested_path;
+    Text file_name;
+    // True with file_name set when the user confirmed a place.
+    virtual bool ask() = 0;
+};
+
 Text get_control_text(const EditBox& box);
 void set_control_text(EditBox& box, const Text& t);
 void append_edit_text(EditBox& box, const Text& t);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/batch_run.h"
 #include "core/controls.h"
@@ -40,6 +41,17 @@ void resume_batches();
 void delete_rows_with_status(const std::shared_ptr<BatchList>& list, const Text& status);
 // The filter's task: removes row index - 1 if its status column equals `status`.
 void delete_row_if_status(BatchList& list, const Text& status, int index);
+
+// 导出: what came of it, for the window to say in one line.
+struct ExportOutcome {
+    bool asked = false;  // false: the user cancelled
+    int rows = 0;
+    std::string path;   // UTF-8, as written
+    std::string error;  // one line, UTF-8; "" when written
+};
+// Asks where to write and writes every row with its details: .csv as CSV,
+// anything else as an Excel workbook (.xlsx added when the name has no extension).
+ExportOutcome export_list(SaveDialog& dialog, BatchList& list);
 
 // Double-click in the list at (x, y) of its client area: the cell under the
 // point goes to the clipboard; below the last row, the empty text. The key

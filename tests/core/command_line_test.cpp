@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "tests/core/export_support.h"
 #include "tests/support/run_program.h"
 #include "tools/search_site/search_site.h"
 
@@ -141,6 +142,54 @@ TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
     EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\\nd\t"), std::string::npos) << o.out;
 }
 
+// The formats other than TSV, read back by Python's own readers.
+TEST_F(CommandLine, BatchHandsTheListOnAsJsonCsvOrAWorkbook) {
+    const std::string list = file("GB/T50001-2010\r\nGB50045-1995\r\n");
+    const std::vector<std::string> base = {"batch", list, "--host", site_.host()};
+    auto with = [&base](std::vector<std::string> more) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+
+    Outcome o = run_stdcheck(with({"--format", "json"}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out.front(), '[');
+    EXPECT_NE(o.out.find("\"edition_status\": \"被代替\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"http_status\": 200"), std::string::npos) << o.out;
+
+    o = run_stdcheck(with({"--format", "csv"}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("\xEF\xBB\xBF序号,待查标准编号,是否现行", 0), 0u) << o.out;
+
+    const std::string book = ::testing::TempDir() + "cli_" + std::to_string(::getpid()) + ".xlsx";
+    o = run_stdcheck(with({"--format", "xlsx", "--output", book}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    const exporttest::Facts sheet = exporttest::read_back("xlsx", book);
+    EXPECT_EQ(sheet.get("text", "C2"), "有新标准");
+    EXPECT_EQ(sheet.get("text", "H2"), "被代替");
+    EXPECT_EQ(sheet.get("text", "C3"), "未知");
+    EXPECT_EQ(sheet.get("text", "I3"), "网站未列出现行版本，本版状态：废止");
+
+    const std::string tsv = ::testing::TempDir() + "cli_" + std::to_string(::getpid()) + ".tsv";
+    o = run_stdcheck(with({"--output", tsv}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::ifstream written(tsv, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_EQ(content, run_stdcheck(base).out);  // the same list as on standard output
+}
+
+TEST_F(CommandLine, AnOutputThatCannotBeWrittenIsToldBeforeTheBatchRuns) {
+    const Outcome o = run_stdcheck({"batch", file("GB/T50001-2010\r\n"), "--output",
+                                    "/nonexistent/dir/out.xlsx", "--format", "xlsx", "--host",
+                                    site_.host()});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err.rfind("stdcheck: cannot write /nonexistent/dir/out.xlsx: ", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
+    EXPECT_TRUE(site_.requests().empty());
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;
@@ -169,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"extra_argument", {"query", "a", "b"}},
                       ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}},
                       ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}},
-                      ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}}),
+                      ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}},
+                      ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}},
+                      ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}},
+                      ErrorCase{"format_for_query", {"query", "x", "--format", "json"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {
