@@ -3,6 +3,9 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 # The spreadsheet export; Debian ships libxlsxwriter with a pkg-config file only.
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+# Spreadsheet lists: the archive and its XML.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 if(NOT STDCHECK_FUZZ)
   find_package(GTest REQUIRED)
   if(STDCHECK_BENCH)

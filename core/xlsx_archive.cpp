@@ -1,0 +1,168 @@
+#include "core/xlsx_archive.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <cstring>
+#include <memory>
+
+namespace core {
+namespace {
+
+constexpr int kChunk = 64 << 10;
+
+std::string lower_first(std::string s) {
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+    return s;
+}
+
+std::string zip_message(zip_error_t* error) {
+    return lower_first(zip_error_strerror(error));
+}
+
+XmlHandler& handler_of(void* user_data) {
+    return *static_cast<XmlHandler*>(user_data);
+}
+
+void on_start(void* user_data, const XML_Char* name, const XML_Char** attributes) {
+    handler_of(user_data).start(local_name(name), attributes);
+}
+
+void on_end(void* user_data, const XML_Char* name) {
+    handler_of(user_data).end(local_name(name));
+}
+
+void on_text(void* user_data, const XML_Char* s, int length) {
+    handler_of(user_data).text(std::string_view(s, static_cast<std::size_t>(length)));
+}
+
+// No part of a workbook declares a document type; refusing one rules out
+// entity expansion altogether.
+void on_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    handler_of(user_data).halt(ListError::kNotASpreadsheet, "a document type declaration");
+}
+
+struct ParserDeleter {
+    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+}  // namespace
+
+void XmlHandler::halt(ListError error, std::string detail) {
+    if (halted_) return;
+    halted_ = true;
+    error_ = error;
+    detail_ = std::move(detail);
+    XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
+}
+
+std::string_view local_name(const char* qualified) {
+    const std::string_view name(qualified);
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const char* attribute(const char** attributes, std::string_view name, bool prefixed) {
+    for (const char** a = attributes; a[0] != nullptr; a += 2) {
+        const bool has_prefix = std::strchr(a[0], ':') != nullptr;
+        if (has_prefix == prefixed && local_name(a[0]) == name) return a[1];
+    }
+    return nullptr;
+}
+
+XlsxArchive::XlsxArchive(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source != nullptr) {
+        zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (zip_ == nullptr) zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (zip_ == nullptr) {
+        // libzip's own words ("Not a zip archive") say less than this.
+        fail(ListError::kNotASpreadsheet, {});
+        return;
+    }
+    if (zip_get_num_entries(zip_, 0) > kMaxWorkbookEntries) {
+        fail(ListError::kTooLarge,
+             "more than " + std::to_string(kMaxWorkbookEntries) + " entries in the archive");
+    }
+}
+
+XlsxArchive::~XlsxArchive() {
+    if (zip_ != nullptr) zip_discard(zip_);
+}
+
+bool XlsxArchive::fail(ListError error, std::string detail) {
+    if (error_ == ListError::kNone) {
+        error_ = error;
+        detail_ = std::move(detail);
+    }
+    return false;
+}
+
+bool XlsxArchive::has(const std::string& name) const {
+    return zip_ != nullptr && zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+bool XlsxArchive::parse(const std::string& name, XmlHandler& handler) {
+    if (failed()) return false;
+    const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return fail(ListError::kNotASpreadsheet, name + " is missing");
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+        return fail(ListError::kNotASpreadsheet, "damaged " + name);
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return fail(ListError::kNotASpreadsheet, "encrypted");
+    const std::string too_large =
+        "unpacks to more than " + std::to_string(kMaxUnpackedWorkbook >> 20) + " MiB";
+    // The header's claim is only a shortcut: the count below is what holds.
+    if ((st.valid & ZIP_STAT_SIZE) &&
+        st.size > static_cast<zip_uint64_t>(kMaxUnpackedWorkbook - unpacked_))
+        return fail(ListError::kTooLarge, too_large);
+
+    const std::unique_ptr<zip_file_t, FileCloser> file(
+        zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
+    if (!file) {
+        zip_error_t* error = zip_get_error(zip_);
+        if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD)
+            return fail(ListError::kNotASpreadsheet, "encrypted");
+        return fail(ListError::kNotASpreadsheet, "damaged " + name + ": " + zip_message(error));
+    }
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+    if (!parser) return fail(ListError::kUnreadable, "out of memory");
+    XML_Parser p = parser.get();
+    handler.parser_ = p;
+    XML_SetUserData(p, &handler);
+    XML_SetElementHandler(p, on_start, on_end);
+    XML_SetCharacterDataHandler(p, on_text);
+    XML_SetStartDoctypeDeclHandler(p, on_doctype);
+
+    for (;;) {
+        void* buffer = XML_GetBuffer(p, kChunk);
+        if (buffer == nullptr) return fail(ListError::kUnreadable, "out of memory");
+        const zip_int64_t n = zip_fread(file.get(), buffer, kChunk);
+        if (n < 0) {
+            return fail(ListError::kNotASpreadsheet,
+                        "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
+        }
+        unpacked_ += n;
+        if (unpacked_ > kMaxUnpackedWorkbook) return fail(ListError::kTooLarge, too_large);
+        if (XML_ParseBuffer(p, static_cast<int>(n), n == 0) == XML_STATUS_ERROR) {
+            if (handler.halted_) break;
+            return fail(ListError::kNotASpreadsheet,
+                        "damaged " + name + ": " + XML_ErrorString(XML_GetErrorCode(p)) +
+                            " at line " + std::to_string(XML_GetCurrentLineNumber(p)));
+        }
+        if (n == 0) break;
+    }
+    if (handler.error() != ListError::kNone) return fail(handler.error(), handler.detail());
+    return true;
+}
+
+}  // namespace core
