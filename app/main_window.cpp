@@ -2,8 +2,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTabBar>
@@ -162,6 +167,14 @@ MainWindow::MainWindow()
         超级列表框1->setPalette(p);
     }
     超级列表框1->viewport()->installEventFilter(this);
+    超级列表框1->installEventFilter(this);  // Ctrl+V
+    超级列表框1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(超级列表框1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(超级列表框1);
+        QAction* paste = menu.addAction(to_qstring(GBK("粘贴")));
+        if (menu.exec(超级列表框1->viewport()->mapToGlobal(at)) == paste && on_paste) on_paste();
+    });
+    setAcceptDrops(true);
 
     // The speed's range, where the user types it.
     const QString speed_hint =
@@ -257,7 +270,24 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (on_file_dropped) on_file_dropped(urls.first().toLocalFile());
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == 超级列表框1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        if (on_paste) on_paste();
+        return true;
+    }
     if (watched == 超级列表框1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && on_list_double_click) {

@@ -79,12 +79,17 @@ class MainWindow final : public QWidget {
     // A left-button double-click in the list's client area: x, y, modifier keys
     // (1 Ctrl, 2 Shift, 4 Alt).
     std::function<void(int, int, int)> on_list_double_click;
+    // A file dropped on the window (its local path), and Ctrl+V or 粘贴 in the list.
+    std::function<void(const QString&)> on_file_dropped;
+    std::function<void()> on_paste;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // The close and the destruction both end here; it runs once.

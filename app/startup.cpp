@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -69,6 +71,20 @@ void tell_if_speed_capped(MainWindow& window) {
     }
 }
 
+// Says in one line what an import came to; a cancel says nothing.
+void tell_import(MainWindow& window, const core::ImportOutcome& outcome) {
+    if (!outcome.asked) return;
+    if (!outcome.error.empty()) {
+        window.say(to_qstring(GBK("导入失败，列表未改动：")) +
+                   QString::fromStdString(outcome.error));
+    } else if (outcome.no_numbers) {
+        window.say(to_qstring(GBK("没有找到标准编号，列表未改动")));
+    } else {
+        window.say(
+            to_qstring(GBK("已导入 ") + text::int_to_text(outcome.rows) + GBK(" 个标准编号")));
+    }
+}
+
 // Wires the window's events to their handlers.
 void bind_window(MainWindow& window) {
     window.on_created = [] { core::create_list_lock(); };
@@ -79,8 +95,18 @@ void bind_window(MainWindow& window) {
         core::run_single_query(window.edit1, window.edit2, [&window] { return window.closed(); });
         if (!window.closed()) window.按钮1->setEnabled(true);
     });
-    QObject::connect(window.按钮2, &QPushButton::clicked, &window,
-                     [&window] { core::import_number_list(window.通用对话框1, *window.list); });
+    QObject::connect(window.按钮2, &QPushButton::clicked, &window, [&window] {
+        tell_import(window, core::import_number_list(window.通用对话框1, *window.list));
+    });
+    window.on_file_dropped = [&window](const QString& path) {
+        tell_import(window, core::import_list_file(path.toStdString(), *window.list));
+    };
+    window.on_paste = [&window] {
+        const QByteArray pasted = QGuiApplication::clipboard()->text().toUtf8();
+        tell_import(window, core::paste_numbers(
+                                {pasted.constData(), static_cast<std::size_t>(pasted.size())},
+                                *window.list));
+    };
     QObject::connect(window.按钮3, &QPushButton::clicked, &window, [&window] {
         tell_if_speed_capped(window);
         core::start_batch_check(window.edit3, window.list);

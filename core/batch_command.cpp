@@ -3,11 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -15,6 +12,7 @@
 #include "core/export.h"
 #include "core/handlers.h"
 #include "core/interrupt.h"
+#include "core/list_file.h"
 #include "core/memory_list.h"
 #include "core/progress_text.h"
 #include "core/terminal_text.h"
@@ -29,19 +27,6 @@ std::atomic<bool> interrupted{false};
 
 // How often the progress line on a terminal is redrawn.
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
-
-// Answers the import's file question with the path from the command line.
-class GivenFile final : public FileDialog {
-  public:
-    explicit GivenFile(const std::string& path) : path_(path) {}
-    bool ask() override {
-        file_name = text::utf8_to_gbk(path_);
-        return true;
-    }
-
-  private:
-    std::string path_;
-};
 
 // The five columns, tab-separated, one row a line, cells escaped.
 void write_tsv(std::ostream& out, const std::vector<Row>& rows) {
@@ -103,12 +88,14 @@ void show_progress(const BatchProgress& progress) {
 
 }  // namespace
 
-int prepare_batch_command(const BatchCommand& command) {
-    if (!std::ifstream(command.file, std::ios::binary)) {
-        std::fprintf(stderr, "stdcheck: cannot read %s: %s (see stdcheck --help)\n",
-                     command.file.c_str(), std::strerror(errno));
+int prepare_batch_command(BatchCommand& command) {
+    // Read once, before anything runs: a pipe or a FIFO can be read only once.
+    ListRead read = read_list_file(command.file);
+    if (!read.ok()) {
+        std::fprintf(stderr, "stdcheck: %s\n", describe(read, command.file).c_str());
         return 2;
     }
+    command.numbers = std::move(read.numbers);
     if (!command.output.empty()) {
         // A place that cannot take the file is told before the batch runs,
         // not after; the trial file goes with `trial`.
@@ -128,8 +115,7 @@ int prepare_batch_command(const BatchCommand& command) {
 
 int run_batch_command(const BatchCommand& command) {
     auto list = std::make_shared<MemoryList>();
-    GivenFile file(command.file);
-    import_number_list(file, *list);
+    replace_list(*list, command.numbers);
     MemoryEditBox speed(text::utf8_to_gbk(command.speed));
 
     const bool progress = ::isatty(STDERR_FILENO) != 0;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/batch_run.h"
+#include "text/text.h"
 
 namespace core {
 
@@ -15,13 +17,14 @@ struct BatchCommand {
     std::string speed;  // as typed, read as the window reads 编辑框3
     BatchOptions options;
     OutputFormat format = OutputFormat::kTsv;
-    std::string output;  // "" for standard output
+    std::string output;               // "" for standard output
+    std::vector<text::Text> numbers;  // the list, once read
 };
 
 // Checks what can be checked before anything runs (the list file, the output
 // file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a
 // one-line message.
-int prepare_batch_command(const BatchCommand& command);
+int prepare_batch_command(BatchCommand& command);
 
 // Runs the batch and prints the list; the exit code.
 int run_batch_command(const BatchCommand& command);

@@ -24,7 +24,9 @@ constexpr const char* kUsage =
     "usage: stdcheck                              open the window\n"
     "       stdcheck query NUMBER                 check one standard number, e.g. GB/T50001-2010\n"
     "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
-    "                                             check every number of a list file\n"
+    "                                             check every number of a list file: text\n"
+    "                                             (UTF-8, UTF-16, GBK), .csv, .tsv or .xlsx;\n"
+    "                                             - reads standard input\n"
     "options: --host HOST   the search site (default www.csres.com; also STDCHECK_HOST)\n"
     "         --speed N     rows in progress at once for batch, 1 to 64 (default 2); lookups\n"
     "                       run one at a time, so more only keeps rows ready\n"
@@ -134,7 +136,7 @@ int run_command_line(int argc, char** argv) {
     }
     if (host) lookup::set_search_host(*host);
 
-    BatchCommand batch{positional[1], speed, options, format, output};
+    BatchCommand batch{positional[1], speed, options, format, output, {}};
     if (name == "batch") {
         // Before any thread starts: every thread then leaves Ctrl+C to the watcher.
         if (const int code = prepare_batch_command(batch); code != 0) return code;

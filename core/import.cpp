@@ -1,20 +1,57 @@
+#include <algorithm>
+
 #include "core/files.h"
 #include "core/handlers.h"
+#include "core/list_file.h"
 #include "text/codepage.h"
 
 namespace core {
 
-void import_number_list(FileDialog& dialog, BatchList& list) {
-    dialog.initial_directory = run_directory();
-    if (!open_file_dialog(dialog)) return;
-    list_clear(list);
-    const Bytes bytes = read_file(dialog.file_name);
-    const Text lines_text = text::utf8_to_gbk(text::bytes_to_text(bytes));
-    const text::TextArray lines = text::split_text(lines_text, "\r\n");
-    for (int i = 1; i <= text::array_count(lines); ++i) {
-        const int row = list_add_row(list, text::int_to_text(i));
-        list_set_cell(list, row, kColumnNumber, lines.at(i));
+ImportOutcome replace_list(BatchList& list, const std::vector<Text>& numbers) {
+    ImportOutcome outcome;
+    outcome.asked = true;
+    const bool all_blank = std::all_of(numbers.begin(), numbers.end(),
+                                       [](const Text& n) { return text::trim_text(n).empty(); });
+    if (all_blank) {
+        // Nothing to check: the list the user has is worth more than an empty one.
+        outcome.no_numbers = true;
+        return outcome;
     }
+    list_clear(list);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const int row = list_add_row(list, text::int_to_text(static_cast<std::int32_t>(i + 1)));
+        list_set_cell(list, row, kColumnNumber, numbers[i]);
+    }
+    outcome.rows = static_cast<int>(numbers.size());
+    return outcome;
+}
+
+ImportOutcome import_list_file(const std::string& path, BatchList& list) {
+    const ListRead read = read_list_file(path);
+    if (!read.ok()) {
+        ImportOutcome outcome;
+        outcome.asked = true;
+        outcome.error = describe(read, path);
+        return outcome;
+    }
+    return replace_list(list, read.numbers);
+}
+
+ImportOutcome paste_numbers(std::string_view utf8, BatchList& list) {
+    const ListRead read = read_text_list(utf8);
+    if (!read.ok()) {
+        ImportOutcome outcome;
+        outcome.asked = true;
+        outcome.error = describe(read, "the clipboard");
+        return outcome;
+    }
+    return replace_list(list, read.numbers);
+}
+
+ImportOutcome import_number_list(FileDialog& dialog, BatchList& list) {
+    dialog.initial_directory = run_directory();
+    if (!open_file_dialog(dialog)) return {};
+    return import_list_file(text::gbk_to_utf8(dialog.file_name), list);
 }
 
 }  // namespace core

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 
 #include <unistd.h>
@@ -341,6 +344,77 @@ TEST_F(Features, ControlCharactersFromTheSiteShowAsPictures) {
             .toString();
     EXPECT_EQ(shown, QString::fromUtf8("标题\u241b]0;x\u2407"));
     EXPECT_EQ(cell(0, kColumnLatestTitle), gbk("标题\x1b]0;x\x07"));  // the data stay as they came
+}
+
+QString status_message(MainWindow& window) {
+    return window.状态栏1->currentMessage();
+}
+
+TEST_F(Features, ImportThatCannotBeReadLeavesTheListAndSaysWhy) {
+    import_bytes("GB/T50001-2010\r\n");
+    EXPECT_EQ(status_message(*window_), QString::fromUtf8("已导入 1 个标准编号"));
+    set_file_dialog_seam([](const QString&) {
+        return std::optional<QString>(QString::fromStdString(::testing::TempDir()));
+    });
+    window_->按钮2->click();
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB/T50001-2010"});
+    EXPECT_TRUE(
+        status_message(*window_).startsWith(QString::fromUtf8("导入失败，列表未改动：cannot read")))
+        << status_message(*window_).toStdString();
+    import_bytes("\r\n\r\n");
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB/T50001-2010"});
+    EXPECT_EQ(status_message(*window_), QString::fromUtf8("没有找到标准编号，列表未改动"));
+}
+
+TEST_F(Features, PasteAndDropReplaceTheList) {
+    import_bytes("old\r\n");
+    QGuiApplication::clipboard()->setText(QStringLiteral("GB 1-2020\r\nGB 2-2020\r\n"));
+    window_->超级列表框1->setFocus();
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(column(kColumnNumber), (std::vector<Text>{"GB 1-2020", "GB 2-2020"}));
+
+    const std::string path =
+        ::testing::TempDir() + "dropped_" + std::to_string(::getpid()) + ".csv";
+    std::ofstream(path, std::ios::binary) << "编号\r\nGB 3-2020\r\n";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &drop);
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 3-2020"})
+        << status_message(*window_).toStdString();
+}
+
+TEST_F(Features, ExportButtonWritesWhatTheListHolds) {
+    import_bytes("GB/T50001-2010\r\nGB50045-1995\r\n");
+    click_batch("2");
+    wait_for_tasks();
+    const std::string dir = ::testing::TempDir();
+    const std::string pid = std::to_string(::getpid());
+    for (const std::string& name : {"export_a_" + pid + ".csv", "export_b_" + pid}) {
+        const QString chosen = QString::fromStdString(dir + name);
+        QString suggested;
+        set_save_dialog_seam([&](const QString& s) {
+            suggested = s;
+            return std::optional<QString>(chosen);
+        });
+        window_->按钮9->click();
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral(".xlsx")) || suggested.endsWith(".csv"));
+        EXPECT_TRUE(status_message(*window_).startsWith(QString::fromUtf8("已导出 2 行：")))
+            << status_message(*window_).toStdString();
+    }
+    set_save_dialog_seam({});
+    std::ifstream csv(dir + "export_a_" + pid + ".csv", std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(csv)), {});
+    EXPECT_EQ(content.rfind("\xEF\xBB\xBF序号,", 0), 0u);
+    EXPECT_NE(content.find("GB50045-1995,未知,,,,,废止,网站未列出现行版本，本版状态：废止,"),
+              std::string::npos)
+        << content;
+    // A name without an extension becomes a workbook.
+    std::ifstream book(dir + "export_b_" + pid + ".xlsx", std::ios::binary);
+    EXPECT_TRUE(book.good());
 }
 
 }  // namespace

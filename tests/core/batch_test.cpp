@@ -103,7 +103,7 @@ TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
 }
 
 TEST_F(Batch, AUrlTheRequestCannotSendIsNotTriedAgain) {
-    import_bytes("GB\n1-2020\r\n");
+    import_bytes("GB\t1-2020\r\n");  // a tab stays in the keyword; no URL holds one
     run("1", fast_back_off(3));
     EXPECT_EQ(requests(), 0u);
     EXPECT_EQ(row(0).details.requests, 1);

@@ -1,7 +1,10 @@
 // The stdcheck program's commands, run as a separate process against the stand-in site.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <fstream>
 
@@ -137,9 +140,10 @@ TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
 }
 
 TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
-    const Outcome o = run_stdcheck({"batch", file("a\tb\\c\nd"), "--host", site_.host()});
+    // Lines end at any line break now, so only a tab and a backslash stay in a cell.
+    const Outcome o = run_stdcheck({"batch", file("a\tb\\c"), "--host", site_.host()});
     EXPECT_EQ(o.code, 0);
-    EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\\nd\t"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\t"), std::string::npos) << o.out;
 }
 
 // The formats other than TSV, read back by Python's own readers.
@@ -181,13 +185,43 @@ TEST_F(CommandLine, BatchHandsTheListOnAsJsonCsvOrAWorkbook) {
 }
 
 TEST_F(CommandLine, AnOutputThatCannotBeWrittenIsToldBeforeTheBatchRuns) {
-    const Outcome o = run_stdcheck({"batch", file("GB/T50001-2010\r\n"), "--output",
-                                    "/nonexistent/dir/out.xlsx", "--format", "xlsx", "--host",
-                                    site_.host()});
+    const Outcome o =
+        run_stdcheck({"batch", file("GB/T50001-2010\r\n"), "--output", "/nonexistent/dir/out.xlsx",
+                      "--format", "xlsx", "--host", site_.host()});
     EXPECT_EQ(o.code, 2);
     EXPECT_EQ(o.err.rfind("stdcheck: cannot write /nonexistent/dir/out.xlsx: ", 0), 0u) << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
     EXPECT_TRUE(site_.requests().empty());
+}
+
+// A list that can be read only once: standard input and a named pipe.
+TEST_F(CommandLine, BatchReadsStandardInputAndAPipe) {
+    testsupport::RunOptions options;
+    options.input = "GB/T50001-2017\nGB50016-2014\n";
+    Outcome o =
+        testsupport::run_program(STDCHECK_BINARY, {"batch", "-", "--host", site_.host()}, options);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("2\tGB50016-2014\t现行\t"), std::string::npos) << o.out;
+
+    const std::string fifo = ::testing::TempDir() + "cli_fifo_" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] { std::ofstream(fifo, std::ios::binary) << "GB50016-2014\r\n"; });
+    o = run_stdcheck({"batch", fifo, "--host", site_.host()});
+    writer.join();
+    ::unlink(fifo.c_str());
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("1\tGB50016-2014\t现行\t"), std::string::npos) << o.out;
+}
+
+TEST_F(CommandLine, AListFileOverTheCapIsRefused) {
+    const std::string path = file("");
+    ASSERT_EQ(::truncate(path.c_str(), (std::int64_t{256} << 20) + 1), 0);  // sparse
+    const Outcome o = run_stdcheck({"batch", path, "--host", site_.host()});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_NE(o.err.find("cannot read"), std::string::npos) << o.err;
+    ::truncate(path.c_str(), 0);
 }
 
 struct ErrorCase {
@@ -209,19 +243,18 @@ TEST_P(CommandLineErrors, OneLineOnStderrAndExitCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineErrors,
-    ::testing::Values(ErrorCase{"unknown_option", {"--bogus"}},
-                      ErrorCase{"unknown_command", {"check", "x"}},
-                      ErrorCase{"query_without_number", {"query"}},
-                      ErrorCase{"batch_without_file", {"batch"}},
-                      ErrorCase{"host_without_value", {"query", "x", "--host"}},
-                      ErrorCase{"unreadable_file", {"batch", "/nonexistent/numbers.txt"}},
-                      ErrorCase{"extra_argument", {"query", "a", "b"}},
-                      ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}},
-                      ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}},
-                      ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}},
-                      ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}},
-                      ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}},
-                      ErrorCase{"format_for_query", {"query", "x", "--format", "json"}}),
+    ::testing::Values(
+        ErrorCase{"unknown_option", {"--bogus"}}, ErrorCase{"unknown_command", {"check", "x"}},
+        ErrorCase{"query_without_number", {"query"}}, ErrorCase{"batch_without_file", {"batch"}},
+        ErrorCase{"host_without_value", {"query", "x", "--host"}},
+        ErrorCase{"unreadable_file", {"batch", "/nonexistent/numbers.txt"}},
+        ErrorCase{"directory", {"batch", "/"}}, ErrorCase{"extra_argument", {"query", "a", "b"}},
+        ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}},
+        ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}},
+        ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}},
+        ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}},
+        ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}},
+        ErrorCase{"format_for_query", {"query", "x", "--format", "json"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {

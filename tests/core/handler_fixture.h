@@ -70,16 +70,16 @@ class HandlerTest : public ::testing::Test {
         }
     }
 
-    std::string write_file(const std::string& bytes) {
+    std::string write_file(const std::string& bytes, const char* extension = ".txt") {
         // One file per process: ctest runs tests side by side.
         const std::string path =
-            ::testing::TempDir() + "list_" + std::to_string(::getpid()) + ".txt";
+            ::testing::TempDir() + "list_" + std::to_string(::getpid()) + extension;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    void import_bytes(const std::string& bytes) {
-        AnsweredDialog dialog(write_file(bytes));
-        core::import_number_list(dialog, *list_);
+    core::ImportOutcome import_bytes(const std::string& bytes, const char* extension = ".txt") {
+        AnsweredDialog dialog(write_file(bytes, extension));
+        return core::import_number_list(dialog, *list_);
     }
     // Clicks 按钮3 with `speed` in 编辑框3; returns when the handler does.
     void start_batch(const char* speed = "2") {

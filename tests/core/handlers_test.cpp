@@ -71,14 +71,19 @@ struct ImportCase {
     const char* name;
     std::string bytes;
     std::vector<Text> lines;
+    const char* extension = ".txt";
     friend void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Import : public HandlerTest, public ::testing::WithParamInterface<ImportCase> {};
 
-TEST_P(Import, RowsAsRead) {
+// The handler end to end over files as people keep them; the readers' own
+// cases are in the list readers' tests.
+TEST_P(Import, ReplacesTheListWithOneRowPerNumber) {
     core::list_add_row(*list_, "old");
-    import_bytes(GetParam().bytes);
+    const core::ImportOutcome outcome = import_bytes(GetParam().bytes, GetParam().extension);
+    EXPECT_TRUE(outcome.error.empty()) << outcome.error;
+    EXPECT_EQ(outcome.rows, static_cast<int>(GetParam().lines.size()));
     EXPECT_EQ(column(core::kColumnNumber), GetParam().lines);
     std::vector<Text> labels;
     for (std::size_t i = 1; i <= GetParam().lines.size(); ++i)
@@ -89,37 +94,45 @@ TEST_P(Import, RowsAsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Import,
     ::testing::Values(
-        ImportCase{"three_lines",
+        ImportCase{"three_lines_spaces_kept",
                    "GB/T50001-2010\r\nGB/T 50001-2001\r\nJGJ/T 98-2010",
                    {"GB/T50001-2010", "GB/T 50001-2001", "JGJ/T 98-2010"}},
         ImportCase{"final_break_adds_nothing", "a\r\nb\r\n", {"a", "b"}},
-        ImportCase{"blank_line", "a\r\n\r\nb", {"a", "", "b"}},
-        ImportCase{"leading_break", "\r\na", {"", "a"}},
-        ImportCase{"bare_lf_not_split", "a\nb\n", {"a\nb\n"}},
-        ImportCase{"lone_cr_stays", "a\rb\r\nc", {"a\rb", "c"}},
-        ImportCase{"bom_kept_as_character",
+        ImportCase{"blank_line_gives_an_empty_row", "a\r\n\r\nb", {"a", "", "b"}},
+        ImportCase{"linux_line_ends", "a\nb\n", {"a", "b"}},
+        ImportCase{"old_mac_line_ends", "a\rb\r\nc", {"a", "b", "c"}},
+        ImportCase{"byte_order_mark_dropped",
                    "\xEF\xBB\xBF"
                    "a\r\nb",
-                   {"?a", "b"}},
-        // FF FE are two bytes that are not UTF-8, then "G", then the cut.
-        ImportCase{"utf16_cut_at_first_zero", std::string("\xFF\xFEG\0B\0", 6), {"??G"}},
-        ImportCase{"invalid_utf8_replaced",
-                   "a\xFF"
-                   "b\r\nc",
-                   {"a?b", "c"}},
+                   {"a", "b"}},
+        ImportCase{
+            "utf16_with_byte_order_mark", std::string("\xFF\xFEG\0\r\0\n\0B\0", 10), {"G", "B"}},
+        ImportCase{"gbk_file", "\xBD\xA8\xD6\xFE\r\nGB", {gbk("建筑"), "GB"}},
+        ImportCase{"euro_before_a_line_break", "\x80\r\nGB", {"\x80", "GB"}},
         ImportCase{"chinese_and_missing_in_gbk", "建筑\xED\x95\x9C", {gbk("建筑") + "?"}},
-        ImportCase{"empty_file", "", {}}),
+        ImportCase{"csv_column_by_its_title",
+                   "序号,标准编号\r\n1,GB 1-2020\r\n2,\r\n3,GB 2-2020\r\n",
+                   {"GB 1-2020", "GB 2-2020"},
+                   ".csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HandlerTest, ImportCancelLeavesTheListAndUnreadableFileEmptiesIt) {
+TEST_F(HandlerTest, AnImportThatGivesNoNumbersLeavesTheList) {
     import_bytes("a\r\nb");
     AnsweredDialog cancel(std::nullopt);
-    core::import_number_list(cancel, *list_);
-    EXPECT_EQ(rows(), 2);
+    EXPECT_FALSE(core::import_number_list(cancel, *list_).asked);
     EXPECT_EQ(cancel.initial_directory, core::run_directory());
+
     AnsweredDialog missing(std::string("/nonexistent/list.txt"));
-    core::import_number_list(missing, *list_);
-    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(core::import_number_list(missing, *list_).error,
+              "cannot read /nonexistent/list.txt: No such file or directory");
+    AnsweredDialog folder(::testing::TempDir());
+    EXPECT_NE(core::import_number_list(folder, *list_).error, "");
+    EXPECT_TRUE(import_bytes("").no_numbers);
+    EXPECT_TRUE(core::paste_numbers("\r\n", *list_).no_numbers);
+    EXPECT_EQ(column(core::kColumnNumber), (std::vector<Text>{"a", "b"}));
+
+    EXPECT_EQ(core::paste_numbers("GB 1-2020\r\nGB 2-2020\r\n", *list_).rows, 2);
+    EXPECT_EQ(column(core::kColumnNumber), (std::vector<Text>{"GB 1-2020", "GB 2-2020"}));
 }
 
 const char* kMixedList =
