@@ -69,7 +69,10 @@ TEST(Faults, PerKeywordAndForAll) {
     EXPECT_EQ(status_of("A"), 500);  // its own fault wins
     site.clear_faults();
     EXPECT_EQ(status_of("A"), 200);
-    ASSERT_EQ(site.requests().size(), 5u);
+    // The reset came on a connection that had served before, so the client
+    // sent that request once more on a fresh one, as HTTP clients do when a
+    // kept-alive connection dies unanswered.
+    ASSERT_EQ(site.requests().size(), 6u);
     EXPECT_EQ(site.requests()[1].target, "/s.jsp?keyword=B&pageNum=1");
 }
 
@@ -293,6 +296,8 @@ TEST_P(FaultOnAKeptConnection, EndsTheConnectionAsTheFaultSays) {
     std::string got;
     if (c.fault == FaultKind::kTrickle) {
         got = client.read_until("\r\n\r\n  ");  // two spaces, one interval apart
+    } else if (c.fault == FaultKind::kTrickleChunked) {
+        got = client.read_until("\r\n\r\n1\r\n \r\n1\r\n \r\n");
     } else {
         EXPECT_TRUE(client.read_until_closed(got)) << "the connection stayed open";
     }
@@ -313,7 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectionFaultCase{"broken_chunks_close", FaultKind::kBrokenChunks,
                                           "HTTP/1.1 200", "\r\nzz\r\n"},
                       ConnectionFaultCase{"trickle_announces_a_gigabyte", FaultKind::kTrickle,
-                                          "HTTP/1.1 200", "Content-Length: 1000000000\r\n"}),
+                                          "HTTP/1.1 200", "Content-Length: 1000000000\r\n"},
+                      ConnectionFaultCase{"trickle_in_chunks", FaultKind::kTrickleChunked,
+                                          "HTTP/1.1 200", "Transfer-Encoding: chunked\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
