@@ -465,15 +465,24 @@ void SearchSite::serve_fault(mg_connection* conn, const Fault& fault,
             }
             return;
         }
-        case FaultKind::kTrickle: {
+        case FaultKind::kTrickle:
+        case FaultKind::kTrickleChunked: {
             close_after_this(conn);
+            const bool chunked = fault.kind == FaultKind::kTrickleChunked;
             const int interval = fault.delay_ms > 0 ? fault.delay_ms : kTrickleDefaultIntervalMs;
-            mg_printf(conn,
-                      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
-                      "Content-Length: %lld\r\n\r\n",
-                      kTrickleAnnouncedBytes);
+            if (chunked) {
+                mg_printf(conn,
+                          "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n");
+            } else {
+                mg_printf(conn,
+                          "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
+                          "Content-Length: %lld\r\n\r\n",
+                          kTrickleAnnouncedBytes);
+            }
             while (pause_for(interval)) {
-                if (mg_write(conn, " ", 1) <= 0) break;
+                const int written = chunked ? mg_send_chunk(conn, " ", 1) : mg_write(conn, " ", 1);
+                if (written <= 0) break;
             }
             return;
         }

@@ -39,18 +39,19 @@ std::string render_page(const std::vector<Edition>& rows, bool gbk = true);
 
 enum class FaultKind {
     kNone,
-    kDelay,         // answer after `delay_ms` more
-    kStall,         // read the request, never answer (until the site stops)
-    kStatus500,     // the normal page with status 500
-    kReset,         // close the connection without an answer
-    kTruncated,     // announce the whole page, send half of it, close
-    kNulByte,       // a NUL byte before the result rows
-    kHuge,          // a body of 65 MiB
-    kNotGbk,        // the page in UTF-8, so no GBK marker matches
-    kTrickle,       // announce 1,000,000,000 bytes, then one space every `delay_ms`
-                    // (0: every second) until the site stops or the client leaves
-    kStatus,        // `status`, with `retry_after_s` and the normal page or an error page
-    kBrokenChunks,  // a chunked body whose second chunk size is not hexadecimal, then close
+    kDelay,           // answer after `delay_ms` more
+    kStall,           // read the request, never answer (until the site stops)
+    kStatus500,       // the normal page with status 500
+    kReset,           // close the connection without an answer
+    kTruncated,       // announce the whole page, send half of it, close
+    kNulByte,         // a NUL byte before the result rows
+    kHuge,            // a body of 65 MiB
+    kNotGbk,          // the page in UTF-8, so no GBK marker matches
+    kTrickle,         // announce 1,000,000,000 bytes, then one space every `delay_ms`
+                      // (0: every second) until the site stops or the client leaves
+    kTrickleChunked,  // the same without an announced length: one-space chunks
+    kStatus,          // `status`, with `retry_after_s` and the normal page or an error page
+    kBrokenChunks,    // a chunked body whose second chunk size is not hexadecimal, then close
 };
 
 constexpr int kTrickleDefaultIntervalMs = 1000;
