@@ -14,6 +14,10 @@ void ResponseHeaderLines::take(std::string_view raw) {
     for (char& c : line) {
         if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     }
+    std::size_t at = 0;
+    while (at < line.size())
+        at += text::char_width(line[at]);
+    if (at > line.size()) line.back() = '?';
     lines_.push_back(std::move(line));
 }
 

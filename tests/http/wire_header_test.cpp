@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "http/curl_request.h"
+#include "http/request.h"
 #include "http/response_header_lines.h"
 #include "http/wire_header.h"
 
@@ -89,8 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseCase{"breaks_and_nul_inside_a_line_become_spaces",
                      {"HTTP/1.1 200 OK\r\n", std::string("X: a\rb\nc\0d\r\n", 12), "Y: 1\r\n"},
                      "X: a b c d\r\nY: 1"},
+        ResponseCase{"broken_character_at_a_line_end",
+                     {"HTTP/1.1 200 OK\r\n", "Set-Cookie: a=1\x81\r\n", "X: \xCF\xD6\r\n"},
+                     "Set-Cookie: a=1?\r\nX: \xCF\xD6"},
         ResponseCase{"no_lines", {"HTTP/1.1 204 No Content\r\n", "\r\n"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResponseLines, ABrokenCharacterCannotCarryTheNextLineIntoACookie) {
+    ResponseHeaderLines lines;
+    for (const char* raw : {"HTTP/1.1 200 OK\r\n", "Set-Cookie: a=1\x81\r\n", "X: y\r\n"})
+        lines.take(raw);
+    EXPECT_EQ(collect_returned_cookies(lines.joined()), "a=1?");
+}
 
 struct LimitCase {
     const char* name;
