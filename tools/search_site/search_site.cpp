@@ -237,6 +237,11 @@ SearchSite::SearchSite(Options options)
                             keep_alive_ms.c_str(),
                             "linger_timeout_ms",
                             "0",
+                            // A head and its body go out as two writes; on a
+                            // kept-alive connection the second would wait for
+                            // the client's delayed acknowledgement of the first.
+                            "tcp_nodelay",
+                            "1",
                             nullptr};
     context_ = mg_start(&callbacks, this, config);
     if (context_ == nullptr) throw std::runtime_error("search-site: cannot listen on " + ports);
