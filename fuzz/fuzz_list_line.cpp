@@ -4,6 +4,7 @@
 // hold CR, LF or NUL, and no header but the four default ones may appear.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
