@@ -2,25 +2,32 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <vector>
+
+#include "http/body_buffer.h"
+#include "http/easy_handle_pool.h"
+#include "http/response_header_lines.h"
+#include "http/wire_header.h"
 
 namespace http {
+
+long overall_limit_ms(int resolve_ms, int connect_ms, int send_ms, int receive_ms) {
+    const int largest = std::max({resolve_ms, connect_ms, send_ms, receive_ms});
+    return largest > 0 ? 2L * largest : kPlatformOverallLimitMs;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool has_line_break_or_nul(const Text& t) {
-    return t.find_first_of(std::string("\r\n\0", 3)) != Text::npos;
-}
 
 class CurlRequest final : public RequestObject {
   public:
     explicit CurlRequest(CURL* easy) : easy_(easy) {}
     ~CurlRequest() override {
         curl_slist_free_all(header_list_);
-        curl_easy_cleanup(easy_);
+        release_easy_handle(easy_);
     }
 
     bool set_timeouts(int resolve_ms, int connect_ms, int send_ms, int receive_ms) override {
@@ -29,6 +36,7 @@ class CurlRequest final : public RequestObject {
         connect_ms_ = std::max(resolve_ms, connect_ms);
         send_ms_ = send_ms;
         receive_ms_ = receive_ms;
+        overall_ms_ = overall_limit_ms(resolve_ms, connect_ms, send_ms, receive_ms);
         return true;
     }
 
@@ -44,13 +52,11 @@ class CurlRequest final : public RequestObject {
         curl_slist_free_all(header_list_);
         header_list_ = nullptr;
         follow_redirects_ = true;
-        if (async || has_line_break_or_nul(url)) return false;
-        // Let libcurl's URL parser judge the URL now, as "Open" would.
-        CURLU* parsed = curl_url();
-        const bool valid =
-            parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-        curl_url_cleanup(parsed);
-        if (!valid || curl_easy_setopt(easy_, CURLOPT_URL, url.c_str()) != CURLE_OK) return false;
+        // libcurl's URL parser judges the URL now, as "Open" would.
+        if (async || !url_fit_to_open(url) ||
+            curl_easy_setopt(easy_, CURLOPT_URL, url.c_str()) != CURLE_OK) {
+            return false;
+        }
         method_ = method;
         opened_ = true;
         return true;
@@ -69,13 +75,10 @@ class CurlRequest final : public RequestObject {
     }
 
     bool set_request_header(const Text& name, const Text& value) override {
-        if (!opened_ || name.empty() || has_line_break_or_nul(name) ||
-            has_line_break_or_nul(value) || name.find(':') != Text::npos) {
-            return false;
-        }
-        // "Name;" is libcurl's way to send a header with an empty value.
-        const Text line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* grown = curl_slist_append(header_list_, line.c_str());
+        if (!opened_) return false;
+        const std::optional<std::string> line = wire_header_line(name, value);
+        if (!line) return false;
+        curl_slist* grown = curl_slist_append(header_list_, line->c_str());
         if (grown == nullptr) return false;
         header_list_ = grown;
         return true;
@@ -84,16 +87,10 @@ class CurlRequest final : public RequestObject {
     bool send(const Bytes& body) override { return perform(body.str()); }
     bool send(const Text& body) override { return perform(body); }
 
-    Bytes response_body() override { return Bytes(body_); }
+    Bytes response_body() override { return Bytes(body_.copy()); }
+    Bytes take_response_body() override { return Bytes(body_.take()); }
 
-    Text all_response_headers() override {
-        Text out;
-        for (const Text& line : header_lines_) {
-            if (!out.empty()) out += "\r\n";
-            out += line;
-        }
-        return out;
-    }
+    Text all_response_headers() override { return header_lines_.joined(); }
 
     int status() override { return status_; }
 
@@ -110,6 +107,10 @@ class CurlRequest final : public RequestObject {
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, ignore_certificate_errors_ ? 0L : 1L);
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, ignore_certificate_errors_ ? 0L : 2L);
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms_));
+        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, overall_ms_);
+        // An announced body above the cap fails before any of it is read.
+        curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(kMaxResponseBody));
         curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, header_list_);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::on_body);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
@@ -137,7 +138,7 @@ class CurlRequest final : public RequestObject {
 
         last_activity_ = Clock::now();
         last_down_ = last_up_ = 0;
-        too_large_ = false;
+        body_started_ = false;
         const CURLcode rc = curl_easy_perform(easy_);
         if (rc != CURLE_OK) {
             body_.clear();
@@ -150,14 +151,22 @@ class CurlRequest final : public RequestObject {
         return true;
     }
 
+    // Returning less than it was given makes libcurl end the transfer with a write error.
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self_ptr) {
         auto* self = static_cast<CurlRequest*>(self_ptr);
         const std::size_t n = size * count;
-        if (self->body_.size() + n > kMaxResponseBody) {
-            self->too_large_ = true;
-            return 0;  // libcurl ends the transfer with a write error
+        if (!self->body_started_) {
+            // Only the final response's body reaches here, so its announced
+            // length is the one to reserve for.
+            self->body_started_ = true;
+            curl_off_t announced = -1;
+            if (curl_easy_getinfo(self->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                    CURLE_OK &&
+                announced >= 0 && !self->body_.expect(static_cast<std::size_t>(announced))) {
+                return 0;
+            }
         }
-        self->body_.append(data, n);
+        if (!self->body_.append(std::string_view(data, n))) return 0;
         self->last_activity_ = Clock::now();
         return n;
     }
@@ -165,14 +174,7 @@ class CurlRequest final : public RequestObject {
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self_ptr) {
         auto* self = static_cast<CurlRequest*>(self_ptr);
         const std::size_t n = size * count;
-        std::string line(data, n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        if (line.rfind("HTTP/", 0) == 0) {
-            self->header_lines_.clear();  // a new response: keep only the final one's
-        } else if (!line.empty()) {
-            self->header_lines_.push_back(line);
-        }
+        self->header_lines_.take(std::string_view(data, n));
         self->last_activity_ = Clock::now();
         return n;
     }
@@ -200,14 +202,15 @@ class CurlRequest final : public RequestObject {
     bool follow_redirects_ = true;
     bool ignore_certificate_errors_ = false;
     // Until set_timeouts: the platform's own time-outs (no stall limit).
-    int connect_ms_ = 60000;
+    int connect_ms_ = kPlatformConnectTimeoutMs;
     int send_ms_ = 0;
     int receive_ms_ = 0;
+    long overall_ms_ = kPlatformOverallLimitMs;
 
-    std::string body_;
-    std::vector<Text> header_lines_;
+    BodyBuffer body_{kMaxResponseBody};
+    ResponseHeaderLines header_lines_;
     int status_ = 0;
-    bool too_large_ = false;
+    bool body_started_ = false;
     Clock::time_point last_activity_;
     curl_off_t last_down_ = 0;
     curl_off_t last_up_ = 0;
@@ -222,7 +225,7 @@ void platform_http_start() {
 
 std::shared_ptr<RequestObject> make_curl_request() {
     platform_http_start();
-    CURL* easy = curl_easy_init();
+    CURL* easy = acquire_easy_handle();
     if (easy == nullptr) return nullptr;
     return std::make_shared<CurlRequest>(easy);
 }

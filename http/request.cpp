@@ -75,7 +75,8 @@ Bytes http_request(const Text& url, std::optional<int> method, std::optional<Tex
     if (m < 0 || m > 7) m = 0;
 
     std::shared_ptr<RequestObject> object;
-    if (request_object) {
+    const bool borrowed = request_object.has_value();
+    if (borrowed) {
         object = *request_object;  // a reference of our own; may hold no object
     } else {
         object = request_object_factory() ? request_object_factory()() : nullptr;
@@ -140,8 +141,10 @@ Bytes http_request(const Text& url, std::optional<int> method, std::optional<Tex
         call([&](RequestObject& o) { o.send(text_body); });
     }
 
+    // A borrowed object keeps its body for its owner; our own object's body is
+    // handed over whole.
     Bytes body;
-    call([&](RequestObject& o) { body = o.response_body(); });
+    call([&](RequestObject& o) { body = borrowed ? o.response_body() : o.take_response_body(); });
     response.clear();
     call([&](RequestObject& o) { response = o.all_response_headers(); });
     status = 0;

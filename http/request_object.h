@@ -31,6 +31,9 @@ class RequestObject {
     virtual bool send(const Bytes& body) = 0;
     virtual bool send(const Text& body) = 0;
     virtual Bytes response_body() = 0;
+    // The body handed over, for a caller that reads it once: the object keeps
+    // none of it, so a large body is never held twice.
+    virtual Bytes take_response_body() { return response_body(); }
     // The final response's header lines without the status line, separated by CR LF.
     virtual Text all_response_headers() = 0;
     virtual int status() = 0;

@@ -1,7 +1,10 @@
 // The request routine over libcurl, on the wire, against the stand-in site.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "http/curl_request.h"
 #include "http/request.h"
@@ -200,5 +203,181 @@ TEST(RawTarget, HighBytesGoOnTheWireUnescaped) {
     EXPECT_EQ(server.heads()[0].rfind("GET /s.jsp?keyword=\xCF\xD6%+&pageNum=1 HTTP/1.1\r\n", 0),
               0u);
 }
+
+// A request that is never cut off would block the test for good; past this
+// bound the test fails instead. Not a measure of speed.
+constexpr auto kHangGuard = std::chrono::seconds(10);
+
+struct TrickleCase {
+    const char* name;
+    FaultKind fault;
+    friend void PrintTo(const TrickleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Trickle : public ::testing::TestWithParam<TrickleCase> {};
+
+TEST_P(Trickle, CannotHoldARequest) {
+    struct Outcome {
+        Bytes body;
+        Text response_headers = "unset";
+        int status = -1;
+    };
+    // Declared before the site, so that the site stops first and lets a
+    // request that was not cut off end before the future waits for it.
+    std::future<Outcome> pending;
+    SearchSite site;
+    // Bytes come well inside the receive time-out, so the stall check never fires.
+    site.set_fault_for_all({GetParam().fault, 200});
+    const std::string url = "http://" + site.host() + "/s.jsp?keyword=GBT50001&pageNum=1";
+    pending = std::async(std::launch::async, [url] {
+        Outcome o;
+        o.body = http_request(url, 0, {}, nullptr, nullptr, nullptr, &o.response_headers, &o.status,
+                              {}, {}, {}, 1);
+        return o;
+    });
+    ASSERT_EQ(pending.wait_for(kHangGuard), std::future_status::ready)
+        << "the request was still running";
+    const Outcome o = pending.get();
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(o.body.empty());
+    EXPECT_EQ(o.response_headers, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Trickle,
+    ::testing::Values(
+        // Ended by the overall limit: no length to judge it by.
+        TrickleCase{"chunked", FaultKind::kTrickleChunked},
+        // Ended as soon as its head is in: the announced length is above the body cap.
+        TrickleCase{"announcing_a_gigabyte", FaultKind::kTrickle}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The header lines of ours (all but Host) that a request carried.
+std::vector<std::pair<std::string, std::string>> our_lines(const search_site::RecordedRequest& r) {
+    std::vector<std::pair<std::string, std::string>> ours;
+    for (const auto& h : r.headers) {
+        if (h.first != "Host") ours.push_back(h);
+    }
+    return ours;
+}
+
+TEST_F(OnTheWire, LookupsOneAfterAnotherShareOneConnectionAndSendTheSameLines) {
+    const std::vector<std::string> targets = {"/s.jsp?keyword=GBT50001&pageNum=1",
+                                              "/s.jsp?keyword=GB50016&pageNum=1",
+                                              "/s.jsp?keyword=GBT50001&pageNum=1"};
+    for (const std::string& target : targets) {
+        EXPECT_EQ(get(target).status, 200);
+    }
+    EXPECT_EQ(site_.connections(), 1);
+    const auto requests = site_.requests();
+    ASSERT_EQ(requests.size(), targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        EXPECT_EQ(our_lines(requests[i]),
+                  (std::vector<std::pair<std::string, std::string>>{
+                      {"Accept", "*/*"},
+                      {"Referer", url(targets[i])},
+                      {"Accept-Language", "zh-cn"},
+                      {"User-Agent", "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"}}))
+            << "request " << i;
+    }
+}
+
+TEST_F(OnTheWire, RequestsOnSeveralThreadsEachGetTheirOwnPage) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 10;
+    const std::pair<const char*, const char*> pages[kThreads] = {{"GBT50001", "GB/T 50001-2017"},
+                                                                 {"GB50016", "GB 50016-2014"},
+                                                                 {"JGJT98", "JGJ/T 98-2010"},
+                                                                 {"GB50045", "GB 50045-1995"}};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string target =
+                std::string("/s.jsp?keyword=") + pages[t].first + "&pageNum=1";
+            for (int i = 0; i < kEach; ++i) {
+                int status = 0;
+                const Bytes body =
+                    http_request(url(target), 0, {}, nullptr, nullptr, nullptr, nullptr, &status);
+                if (status != 200 || body.str().find(pages[t].second) == std::string::npos) ++wrong;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(site_.requests().size(), static_cast<std::size_t>(kThreads * kEach));
+    // One connection per thread at most, however many requests each made.
+    EXPECT_LE(site_.connections(), kThreads);
+}
+
+TEST(KeptConnection, OneTheSiteClosedWhileIdleIsNotUsedAgain) {
+    SearchSite::Options options;
+    options.keep_alive_ms = 50;
+    SearchSite site(options);
+    const std::string url = "http://" + site.host() + "/s.jsp?keyword=GBT50001&pageNum=1";
+    int status = 0;
+    http_request(url, 0, {}, nullptr, nullptr, nullptr, nullptr, &status);
+    EXPECT_EQ(status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well past the site's keep-alive
+    status = 0;
+    http_request(url, 0, {}, nullptr, nullptr, nullptr, nullptr, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(site.connections(), 2);
+}
+
+class FailureOnAKeptConnection : public OnTheWire,
+                                 public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureOnAKeptConnection, FailsAsNoAnswerAndTheNextRequestSucceeds) {
+    const std::string target = "/s.jsp?keyword=GBT50001&pageNum=1";
+    ASSERT_EQ(get(target).status, 200);
+    site_.set_fault_for_all({GetParam().fault, 0});
+    const Outcome failed = get(target, 2);
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_TRUE(failed.body.empty());
+    EXPECT_EQ(failed.response_headers, "");
+    site_.clear_faults();
+    const Outcome next = get(target, 2);
+    EXPECT_EQ(next.status, 200);
+    EXPECT_NE(next.body.str().find("GB/T 50001-2017"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureOnAKeptConnection,
+                         ::testing::Values(FailureCase{"reset", FaultKind::kReset},
+                                           FailureCase{"truncated_body", FaultKind::kTruncated},
+                                           FailureCase{"broken_chunks", FaultKind::kBrokenChunks}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BodySizeCase {
+    const char* name;
+    const char* kind;  // "chunked" (no length announced) or "sized"
+    std::size_t bytes;
+    bool kept;
+    friend void PrintTo(const BodySizeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BodySize : public OnTheWire, public ::testing::WithParamInterface<BodySizeCase> {};
+
+TEST_P(BodySize, KeptWholeUpToTheCapAndRefusedPastIt) {
+    const BodySizeCase& c = GetParam();
+    const Outcome o = get("/" + std::string(c.kind) + "/" + std::to_string(c.bytes));
+    if (c.kept) {
+        EXPECT_EQ(o.status, 200);
+        EXPECT_EQ(o.body.size(), c.bytes);
+        EXPECT_EQ(o.body.str().find_first_not_of('x'), std::string::npos);
+    } else {
+        EXPECT_EQ(o.status, 0);
+        EXPECT_TRUE(o.body.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BodySize,
+    ::testing::Values(BodySizeCase{"chunked_small", "chunked", 5000, true},
+                      BodySizeCase{"chunked_at_the_cap", "chunked", kMaxResponseBody, true},
+                      BodySizeCase{"chunked_one_byte_past", "chunked", kMaxResponseBody + 1, false},
+                      BodySizeCase{"announced_at_the_cap", "sized", kMaxResponseBody, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "http/request.h"
 #include "lookup/extract.h"
+#include "tests/support/raw_client.h"
 #include "text/gbk.h"
 #include "tools/search_site/search_site.h"
 
@@ -68,8 +69,258 @@ TEST(Faults, PerKeywordAndForAll) {
     EXPECT_EQ(status_of("A"), 500);  // its own fault wins
     site.clear_faults();
     EXPECT_EQ(status_of("A"), 200);
-    ASSERT_EQ(site.requests().size(), 5u);
+    // The reset came on a connection that had served before, so the client
+    // sent that request once more on a fresh one, as HTTP clients do when a
+    // kept-alive connection dies unanswered.
+    ASSERT_EQ(site.requests().size(), 6u);
     EXPECT_EQ(site.requests()[1].target, "/s.jsp?keyword=B&pageNum=1");
 }
+
+}  // namespace
+
+namespace {
+
+using testsupport::RawClient;
+using text::Text;
+
+const std::string kSearch = "/s.jsp?keyword=GBT50001&pageNum=1";
+
+struct Answer {
+    int status = -1;
+    Text response_headers;
+    bool current_row = false;
+};
+
+Answer search(const SearchSite& site, const std::string& target = kSearch) {
+    Answer a;
+    const http::Bytes body = http::http_request("http://" + site.host() + target, 0, {}, nullptr,
+                                                nullptr, nullptr, &a.response_headers, &a.status);
+    a.current_row = lookup::extract_current_row(text::bytes_to_text(body)).status == GBK("现行");
+    return a;
+}
+
+std::string header_value(const Text& headers, const std::string& name) {
+    for (const Text& line : text::split_text(headers, "\r\n")) {
+        if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
+    }
+    return "(none)";
+}
+
+TEST(KeepAlive, AnswersOneRequestAfterAnotherOnOneConnection) {
+    SearchSite site;
+    RawClient client(site.port());
+    ASSERT_TRUE(client.connected());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(client.get(kSearch));
+        const std::string answer = client.read_answer();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+        EXPECT_EQ(answer.find("Connection: close"), std::string::npos);
+    }
+    EXPECT_EQ(site.connections(), 1);
+    RawClient second(site.port());
+    ASSERT_TRUE(second.get(kSearch));
+    EXPECT_EQ(second.read_answer().rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(site.connections(), 2);
+    EXPECT_EQ(site.requests().size(), 3u);
+}
+
+TEST(KeepAlive, AHeadAnswerCarriesNoBodyIntoTheNextAnswer) {
+    SearchSite site;
+    RawClient client(site.port());
+    ASSERT_TRUE(
+        client.send("HEAD /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                    "GET /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const std::string got = client.read_until("GET\n");
+    EXPECT_EQ(got.find("HEAD\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("\r\n\r\nHTTP/1.1 200"), std::string::npos) << got;
+}
+
+struct ThrottleCase {
+    const char* name;
+    Throttle throttle;
+    std::vector<int> statuses;  // of successive searches
+    std::string retry_after;    // on a refused answer
+    friend void PrintTo(const ThrottleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Throttling : public ::testing::TestWithParam<ThrottleCase> {};
+
+TEST_P(Throttling, RefusesTheFirstOfEveryGroupOfSearches) {
+    const ThrottleCase& c = GetParam();
+    SearchSite site;
+    site.set_throttle(c.throttle);
+    ASSERT_EQ(search(site, "/echo").status, 200);  // only searches are counted
+    for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+        const Answer a = search(site);
+        EXPECT_EQ(a.status, c.statuses[i]) << "search " << i;
+        const bool refused = a.status != 200;
+        EXPECT_EQ(a.current_row, !refused) << "search " << i;
+        EXPECT_EQ(header_value(a.response_headers, "Retry-After"),
+                  refused ? c.retry_after : "(none)")
+            << "search " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Throttling,
+    ::testing::Values(ThrottleCase{"two_of_six_503_retry_after_1",
+                                   {6, 2, 503, 1},
+                                   {503, 503, 200, 200, 200, 200, 503, 503, 200},
+                                   "1"},
+                      ThrottleCase{"one_of_three_429_without_retry_after",
+                                   {3, 1, 429, -1},
+                                   {429, 200, 200, 429, 200},
+                                   "(none)"},
+                      ThrottleCase{"every_search_refused", {1, 1, 503, 30}, {503, 503}, "30"},
+                      ThrottleCase{"off", {}, {200, 200}, "(none)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Throttling, FromTheProgramsOptionsAndCountedAfreshWhenSetAgain) {
+    SearchSite::Options options;
+    options.throttle = {2, 1, 503, 1};
+    SearchSite site(options);
+    EXPECT_EQ(search(site).status, 503);
+    EXPECT_EQ(search(site).status, 200);
+    EXPECT_EQ(search(site).status, 503);
+    site.set_throttle({2, 1, 503, 1});
+    EXPECT_EQ(search(site).status, 503);
+}
+
+struct ThrottleSpecCase {
+    const char* name;
+    const char* spec;
+    bool valid;
+    Throttle expected;
+    friend void PrintTo(const ThrottleSpecCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ThrottleSpec : public ::testing::TestWithParam<ThrottleSpecCase> {};
+
+TEST_P(ThrottleSpec, Parses) {
+    const ThrottleSpecCase& c = GetParam();
+    Throttle t{99, 99, 99, 99};
+    std::string error;
+    EXPECT_EQ(parse_throttle(c.spec, t, error), c.valid) << error;
+    if (c.valid) {
+        EXPECT_EQ(t.every, c.expected.every);
+        EXPECT_EQ(t.refused, c.expected.refused);
+        EXPECT_EQ(t.status, c.expected.status);
+        EXPECT_EQ(t.retry_after_s, c.expected.retry_after_s);
+    } else {
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(t.every, 99);  // left alone
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThrottleSpec,
+    ::testing::Values(ThrottleSpecCase{"defaults", "6:2", true, {6, 2, 503, 1}},
+                      ThrottleSpecCase{"status", "6:2:429", true, {6, 2, 429, 1}},
+                      ThrottleSpecCase{"all_four", "6:2:503:0", true, {6, 2, 503, 0}},
+                      ThrottleSpecCase{"one_part", "6", false, {}},
+                      ThrottleSpecCase{"five_parts", "6:2:503:1:1", false, {}},
+                      ThrottleSpecCase{"more_refused_than_every", "6:7", false, {}},
+                      ThrottleSpecCase{"every_zero", "0:0", false, {}},
+                      ThrottleSpecCase{"negative", "6:-1", false, {}},
+                      ThrottleSpecCase{"not_a_number", "six:2", false, {}},
+                      ThrottleSpecCase{"empty_part", "6::503", false, {}},
+                      ThrottleSpecCase{"status_out_of_range", "6:2:99", false, {}},
+                      ThrottleSpecCase{"empty", "", false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StatusAnswerCase {
+    const char* name;
+    Fault fault;
+    int status;
+    std::string retry_after;
+    bool current_row;
+    friend void PrintTo(const StatusAnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StatusAnswer : public ::testing::TestWithParam<StatusAnswerCase> {};
+
+TEST_P(StatusAnswer, ForOneKeywordAndForAll) {
+    const StatusAnswerCase& c = GetParam();
+    SearchSite site;
+    site.set_fault("GBT50001", c.fault);
+    Answer a = search(site);
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_EQ(header_value(a.response_headers, "Retry-After"), c.retry_after);
+    EXPECT_EQ(a.current_row, c.current_row);
+    EXPECT_EQ(search(site, "/s.jsp?keyword=GB50016&pageNum=1").status, 200);
+
+    site.clear_faults();
+    site.set_fault_for_all(c.fault);
+    a = search(site, "/s.jsp?keyword=GB50016&pageNum=1");
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_EQ(a.current_row, c.current_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusAnswer,
+    ::testing::Values(
+        StatusAnswerCase{
+            "forbidden_error_page", {FaultKind::kStatus, 0, 403}, 403, "(none)", false},
+        StatusAnswerCase{"too_many_with_retry_after_and_page",
+                         {FaultKind::kStatus, 0, 429, 7, true},
+                         429,
+                         "7",
+                         true},
+        StatusAnswerCase{"unavailable_whose_page_still_has_a_current_row",
+                         {FaultKind::kStatus, 0, 503, 1, true},
+                         503,
+                         "1",
+                         true},
+        StatusAnswerCase{"unavailable_error_page", {FaultKind::kStatus}, 503, "(none)", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the client receives on a connection that already carried one answer.
+struct ConnectionFaultCase {
+    const char* name;
+    FaultKind fault;
+    std::string answer_starts;  // "" for no answer at all
+    std::string must_hold;      // in what arrived
+    friend void PrintTo(const ConnectionFaultCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FaultOnAKeptConnection : public ::testing::TestWithParam<ConnectionFaultCase> {};
+
+TEST_P(FaultOnAKeptConnection, EndsTheConnectionAsTheFaultSays) {
+    const ConnectionFaultCase& c = GetParam();
+    SearchSite site;
+    site.set_fault("GB50016", {c.fault, 50});
+    RawClient client(site.port());
+    ASSERT_TRUE(client.get(kSearch));
+    ASSERT_EQ(client.read_answer().rfind("HTTP/1.1 200", 0), 0u);
+    ASSERT_TRUE(client.get("/s.jsp?keyword=GB50016&pageNum=1"));
+    std::string got;
+    if (c.fault == FaultKind::kTrickle) {
+        got = client.read_until("\r\n\r\n  ");  // two spaces, one interval apart
+    } else if (c.fault == FaultKind::kTrickleChunked) {
+        got = client.read_until("\r\n\r\n1\r\n \r\n1\r\n \r\n");
+    } else {
+        EXPECT_TRUE(client.read_until_closed(got)) << "the connection stayed open";
+    }
+    EXPECT_EQ(got.rfind(c.answer_starts, 0), 0u) << got.substr(0, 200);
+    EXPECT_NE(got.find(c.must_hold), std::string::npos) << got.substr(0, 200);
+    if (c.answer_starts.empty()) {
+        EXPECT_EQ(got, "");
+    }
+    EXPECT_EQ(site.connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FaultOnAKeptConnection,
+    ::testing::Values(ConnectionFaultCase{"reset_closes_without_an_answer", FaultKind::kReset, "",
+                                          ""},
+                      ConnectionFaultCase{"truncated_closes_after_half", FaultKind::kTruncated,
+                                          "HTTP/1.1 200", "Connection: close"},
+                      ConnectionFaultCase{"broken_chunks_close", FaultKind::kBrokenChunks,
+                                          "HTTP/1.1 200", "\r\nzz\r\n"},
+                      ConnectionFaultCase{"trickle_announces_a_gigabyte", FaultKind::kTrickle,
+                                          "HTTP/1.1 200", "Content-Length: 1000000000\r\n"},
+                      ConnectionFaultCase{"trickle_in_chunks", FaultKind::kTrickleChunked,
+                                          "HTTP/1.1 200", "Transfer-Encoding: chunked\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

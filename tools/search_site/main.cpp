@@ -1,4 +1,4 @@
-// search-site --port N [--latency MS] [--fixtures FILE]
+// search-site --port N [--latency MS] [--fixtures FILE] [--throttle SPEC]
 // Serves the stand-in search site on 127.0.0.1 until interrupted; prints
 // "listening on 127.0.0.1:PORT" once it accepts connections.
 #include <csignal>
@@ -19,10 +19,14 @@ void on_signal(int) {
     stop_requested = 1;
 }
 
+constexpr const char* kUsage =
+    "usage: search-site --port N [--latency MS] [--fixtures FILE]\n"
+    "                   [--throttle EVERY:REFUSED[:STATUS[:RETRY_AFTER]]]\n"
+    "  --throttle  of every EVERY searches the first REFUSED get STATUS (503)\n"
+    "              with Retry-After: RETRY_AFTER seconds (1) and no result row\n";
+
 int usage_error(const char* message) {
-    std::fprintf(stderr,
-                 "search-site: %s\nusage: search-site --port N [--latency MS] [--fixtures FILE]\n",
-                 message);
+    std::fprintf(stderr, "search-site: %s\n%s", message, kUsage);
     return 2;
 }
 
@@ -41,10 +45,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::printf("usage: search-site --port N [--latency MS] [--fixtures FILE]\n");
+            std::printf("%s", kUsage);
             return 0;
         }
-        if (arg != "--port" && arg != "--latency" && arg != "--fixtures")
+        if (arg != "--port" && arg != "--latency" && arg != "--fixtures" && arg != "--throttle")
             return usage_error(("unknown option " + arg).c_str());
         if (i + 1 >= argc) return usage_error((arg + " needs a value").c_str());
         const char* value = argv[++i];
@@ -52,6 +56,11 @@ int main(int argc, char** argv) {
             return usage_error("--port takes a number");
         if (arg == "--latency" && !parse_int(value, options.latency_ms))
             return usage_error("--latency takes milliseconds");
+        if (arg == "--throttle") {
+            std::string error;
+            if (!search_site::parse_throttle(value, options.throttle, error))
+                return usage_error(error.c_str());
+        }
         if (arg == "--fixtures") {
             std::string error;
             if (!search_site::load_fixtures(value, options.fixtures, error))

@@ -3,16 +3,18 @@
 #include <civetweb.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <atomic>
 
 #include "text/codepage.h"
 
@@ -32,16 +34,106 @@ std::string status_cell(const std::string& status) {
     return "<td ><font color=\"#FF0000\">" + status + "</font></td>";
 }
 
-void send_response(mg_connection* conn, int status, const std::string& body,
-                   const std::string& extra_headers = "",
-                   std::size_t announced = std::string::npos) {
-    const char* reason = status == 200 ? "OK" : status == 500 ? "Internal Server Error" : "Status";
+// Bodies written in pieces of this size, so a large body never sits in memory whole.
+constexpr std::size_t kWritePiece = 1u << 20;
+// A generated body ("/chunked/N", "/sized/N") is at most this long.
+constexpr unsigned long long kMaxGeneratedBody = 1ull << 30;
+
+bool is_head(mg_connection* conn) {
+    const char* method = mg_get_request_info(conn)->request_method;
+    return method != nullptr && std::strcmp(method, "HEAD") == 0;
+}
+
+// The status line and headers, with a Content-Length of `announced`. A HEAD
+// answer stops there: body bytes after it would be read as the next answer on
+// a kept-alive connection.
+void send_head(mg_connection* conn, int status, std::size_t announced,
+               const std::string& extra_headers = "") {
     mg_printf(conn,
               "HTTP/1.1 %d %s\r\nContent-Type: text/html; charset=GBK\r\nContent-Length: %zu\r\n"
-              "Connection: close\r\n%s\r\n",
-              status, reason, announced == std::string::npos ? body.size() : announced,
-              extra_headers.c_str());
-    mg_write(conn, body.data(), body.size());
+              "%s\r\n",
+              status, mg_get_response_code_text(conn, status), announced, extra_headers.c_str());
+}
+
+void send_response(mg_connection* conn, int status, const std::string& body,
+                   const std::string& extra_headers = "") {
+    send_head(conn, status, body.size(), extra_headers);
+    if (!is_head(conn)) mg_write(conn, body.data(), body.size());
+}
+
+// What a refused request gets: no result row in it.
+std::string error_page(int status) {
+    return "<html><body><h1>" + std::to_string(status) + "</h1></body></html>\n";
+}
+
+std::string retry_after_line(int seconds) {
+    return seconds < 0 ? std::string() : "Retry-After: " + std::to_string(seconds) + "\r\n";
+}
+
+// The answer ends without completing: the connection must not carry another.
+void close_after_this(mg_connection* conn) {
+    mg_disable_connection_keep_alive(conn);
+}
+
+// `count` bytes of "x", with a Content-Length or in chunks.
+void send_generated_body(mg_connection* conn, unsigned long long count, bool chunked) {
+    const std::string piece(kWritePiece, 'x');
+    if (chunked) {
+        mg_printf(conn, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    } else {
+        mg_printf(conn, "HTTP/1.1 200 OK\r\nContent-Length: %llu\r\n\r\n", count);
+    }
+    for (unsigned long long left = count; left > 0;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<unsigned long long>(left, piece.size()));
+        const int written = chunked ? mg_send_chunk(conn, piece.data(), static_cast<unsigned>(n))
+                                    : mg_write(conn, piece.data(), n);
+        if (written <= 0) {
+            close_after_this(conn);
+            return;
+        }
+        left -= n;
+    }
+    if (chunked) mg_printf(conn, "0\r\n\r\n");
+}
+
+// A number from a path part; false for anything else or more than `limit`.
+bool parse_count(const std::string& s, unsigned long long limit, unsigned long long& out) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty() && out <= limit;
+}
+
+// Shuts down every connection the site on `port` accepted that is still open in
+// this process. A worker thread waiting for the next request on an idle
+// keep-alive connection then returns at once; otherwise stopping the server
+// would wait out its 2 s poll. The descriptor is duplicated before it is
+// looked at, so a number that was closed and reused meanwhile is never shut.
+void shut_down_accepted_connections(int port) {
+    std::vector<int> fds;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            int fd = -1;
+            const char* name = entry->d_name;
+            const auto [end, ec] = std::from_chars(name, name + std::strlen(name), fd);
+            if (ec == std::errc() && *end == '\0' && fd != ::dirfd(dir)) fds.push_back(fd);
+        }
+        ::closedir(dir);
+    }
+    for (const int fd : fds) {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) continue;
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        int listening = 1;
+        socklen_t flag_length = sizeof listening;
+        if (::getsockname(own, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == port &&
+            ::getsockopt(own, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flag_length) == 0 &&
+            listening == 0) {
+            ::shutdown(own, SHUT_RDWR);
+        }
+        ::close(own);
+    }
 }
 
 // The keyword as it arrives: the raw query less "keyword=" and the last "&pageNum=...".
@@ -63,6 +155,43 @@ std::string RecordedRequest::header(const std::string& name) const {
 bool RecordedRequest::has_header(const std::string& name) const {
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto& h) { return iequals(h.first, name); });
+}
+
+bool parse_throttle(const std::string& spec, Throttle& out, std::string& error) {
+    std::vector<int> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = spec.find(':', start);
+        const std::string part = spec.substr(start, colon - start);
+        int value = 0;
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size() || value < 0) {
+            error = "--throttle takes EVERY:REFUSED[:STATUS[:RETRY_AFTER]], whole numbers";
+            return false;
+        }
+        parts.push_back(value);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 4) {
+        error = "--throttle takes EVERY:REFUSED[:STATUS[:RETRY_AFTER]]";
+        return false;
+    }
+    Throttle t;
+    t.every = parts[0];
+    t.refused = parts[1];
+    if (parts.size() > 2) t.status = parts[2];
+    if (parts.size() > 3) t.retry_after_s = parts[3];
+    if (t.every < 1 || t.refused > t.every) {
+        error = "--throttle: EVERY must be 1 or more and REFUSED at most EVERY";
+        return false;
+    }
+    if (t.status < 100 || t.status > 599) {
+        error = "--throttle: STATUS must be an HTTP status, 100 to 599";
+        return false;
+    }
+    out = t;
+    return true;
 }
 
 std::string render_page(const std::vector<Edition>& rows, bool gbk) {
@@ -88,17 +217,32 @@ std::string render_page(const std::vector<Edition>& rows, bool gbk) {
 SearchSite::SearchSite() : SearchSite(Options{}) {}
 
 SearchSite::SearchSite(Options options)
-    : options_(std::move(options)), latency_ms_(options_.latency_ms) {
+    : options_(std::move(options)), latency_ms_(options_.latency_ms), throttle_(options_.throttle) {
     for (const Edition& e : options_.fixtures)
         gbk_keywords_.push_back(text::utf8_to_gbk(e.keyword));
     static const unsigned init = mg_init_library(0);
     (void)init;
     mg_callbacks callbacks{};
     callbacks.begin_request = &SearchSite::on_request;
+    callbacks.init_connection = &SearchSite::on_new_connection;
     const std::string ports = "127.0.0.1:" + std::to_string(options_.port);
-    const char* config[] = {
-        "listening_ports",   ports.c_str(), "num_threads", "64", "enable_keep_alive", "no",
-        "linger_timeout_ms", "0",           nullptr};
+    const std::string keep_alive_ms = std::to_string(std::max(options_.keep_alive_ms, 0));
+    const char* config[] = {"listening_ports",
+                            ports.c_str(),
+                            "num_threads",
+                            "64",
+                            "enable_keep_alive",
+                            "yes",
+                            "keep_alive_timeout_ms",
+                            keep_alive_ms.c_str(),
+                            "linger_timeout_ms",
+                            "0",
+                            // A head and its body go out as two writes; on a
+                            // kept-alive connection the second would wait for
+                            // the client's delayed acknowledgement of the first.
+                            "tcp_nodelay",
+                            "1",
+                            nullptr};
     context_ = mg_start(&callbacks, this, config);
     if (context_ == nullptr) throw std::runtime_error("search-site: cannot listen on " + ports);
     mg_server_port bound[4] = {};
@@ -113,10 +257,12 @@ SearchSite::~SearchSite() {
     stopping_cv_.notify_all();
     if (context_ == nullptr) return;
     // The server's listening thread polls in 2 s quanta and mg_stop waits for
-    // it; connecting to the port wakes it, so a stop takes milliseconds.
+    // it; connecting to the port wakes it, and shutting down the connections
+    // left open wakes their threads, so a stop takes milliseconds.
     std::atomic<bool> stopped{false};
     std::thread waker([this, &stopped] {
         while (!stopped) {
+            shut_down_accepted_connections(port_);
             const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in addr{};
             addr.sin_family = AF_INET;
@@ -153,6 +299,12 @@ void SearchSite::clear_faults() {
     fault_for_all_ = {};
 }
 
+void SearchSite::set_throttle(Throttle throttle) {
+    std::lock_guard lock(mutex_);
+    throttle_ = throttle;
+    searches_under_throttle_ = 0;
+}
+
 std::vector<RecordedRequest> SearchSite::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -168,6 +320,13 @@ bool SearchSite::pause_for(int ms) {
     if (ms <= 0) return !stopping_;
     return !stopping_cv_.wait_for(lock, std::chrono::milliseconds(ms),
                                   [this] { return stopping_; });
+}
+
+int SearchSite::on_new_connection(const mg_connection* conn, void** connection_data) {
+    *connection_data = nullptr;
+    auto* self = static_cast<SearchSite*>(mg_get_user_data(mg_get_context(conn)));
+    if (self != nullptr) ++self->connections_;
+    return 0;
 }
 
 int SearchSite::on_request(mg_connection* conn) {
@@ -212,6 +371,14 @@ int SearchSite::handle(mg_connection* conn) {
         send_response(conn, 200, request.method + "\n" + request.body);
     } else if (path.rfind("/status/", 0) == 0) {
         send_response(conn, std::atoi(path.c_str() + 8), "status page");
+    } else if (path.rfind("/chunked/", 0) == 0 || path.rfind("/sized/", 0) == 0) {
+        const bool chunked = path[1] == 'c';
+        unsigned long long count = 0;
+        if (parse_count(path.substr(path.find('/', 1) + 1), kMaxGeneratedBody, count)) {
+            send_generated_body(conn, count, chunked);
+        } else {
+            send_response(conn, 404, "not found");
+        }
     } else {
         send_response(conn, 404, "not found");
     }
@@ -221,20 +388,36 @@ int SearchSite::handle(mg_connection* conn) {
 void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
     Fault fault;
     int latency = 0;
+    bool refused = false;
+    Throttle throttle;
     {
         std::lock_guard lock(mutex_);
         const auto it = faults_.find(keyword);
         fault = it != faults_.end() ? it->second : fault_for_all_;
         latency = latency_ms_;
+        throttle = throttle_;
+        if (throttle.every > 0) {
+            refused = searches_under_throttle_ % throttle.every < throttle.refused;
+            ++searches_under_throttle_;
+        }
     }
     if (!pause_for(latency)) return;
+    if (refused) {
+        send_response(conn, throttle.status, error_page(throttle.status),
+                      retry_after_line(throttle.retry_after_s));
+        return;
+    }
 
     std::vector<Edition> rows;
     for (std::size_t i = 0; i < options_.fixtures.size(); ++i) {
         if (gbk_keywords_[i] == keyword) rows.push_back(options_.fixtures[i]);
     }
-    std::string page = render_page(rows, fault.kind != FaultKind::kNotGbk);
+    serve_fault(conn, fault, rows);
+}
 
+void SearchSite::serve_fault(mg_connection* conn, const Fault& fault,
+                             const std::vector<Edition>& rows) {
+    std::string page = render_page(rows, fault.kind != FaultKind::kNotGbk);
     switch (fault.kind) {
         case FaultKind::kNone:
         case FaultKind::kNotGbk:
@@ -244,27 +427,67 @@ void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
             if (pause_for(fault.delay_ms)) send_response(conn, 200, page);
             return;
         case FaultKind::kStall:
+            close_after_this(conn);
             pause_for(24 * 3600 * 1000);
             return;
         case FaultKind::kStatus500:
             send_response(conn, 500, page);
             return;
+        case FaultKind::kStatus:
+            send_response(conn, fault.status, fault.with_page ? page : error_page(fault.status),
+                          retry_after_line(fault.retry_after_s));
+            return;
         case FaultKind::kReset:
+            close_after_this(conn);
             return;  // nothing written: the connection closes without an answer
         case FaultKind::kTruncated:
-            send_response(conn, 200, page.substr(0, page.size() / 2), "", page.size());
+            close_after_this(conn);
+            send_head(conn, 200, page.size(), "Connection: close\r\n");
+            mg_write(conn, page.data(), page.size() / 2);
             return;
+        case FaultKind::kBrokenChunks: {
+            close_after_this(conn);
+            const std::size_t half = page.size() / 2;
+            mg_printf(conn,
+                      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
+                      "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n%zx\r\n",
+                      half);
+            mg_write(conn, page.data(), half);
+            mg_printf(conn, "\r\nzz\r\n");
+            return;
+        }
         case FaultKind::kNulByte:
             page.insert(page.find("<table"), 1, '\0');
             send_response(conn, 200, page);
             return;
         case FaultKind::kHuge: {
+            close_after_this(conn);
             const std::size_t total = 65u << 20;
-            const std::string chunk(1u << 20, 'x');
-            mg_printf(conn, "HTTP/1.1 200 OK\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n",
-                      total);
-            for (std::size_t sent = 0; sent < total && !stopping_; sent += chunk.size()) {
+            const std::string chunk(kWritePiece, 'x');
+            send_head(conn, 200, total);
+            for (std::size_t sent = 0; sent < total && pause_for(0); sent += chunk.size()) {
                 if (mg_write(conn, chunk.data(), chunk.size()) <= 0) break;
+            }
+            return;
+        }
+        case FaultKind::kTrickle:
+        case FaultKind::kTrickleChunked: {
+            close_after_this(conn);
+            const bool chunked = fault.kind == FaultKind::kTrickleChunked;
+            const int interval = fault.delay_ms > 0 ? fault.delay_ms : kTrickleDefaultIntervalMs;
+            if (chunked) {
+                mg_printf(conn,
+                          "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n");
+            } else {
+                mg_printf(conn,
+                          "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
+                          "Content-Length: %lld\r\n\r\n",
+                          kTrickleAnnouncedBytes);
+            }
+            while (pause_for(interval)) {
+                const int written = chunked ? mg_send_chunk(conn, " ", 1) : mg_write(conn, " ", 1);
+                if (written <= 0) break;
             }
             return;
         }

@@ -1,9 +1,11 @@
 // A stand-in for the standards search site on 127.0.0.1: serves GBK result
-// pages from a fixture table, records every request as it arrived, and injects
-// latency and faults. Used in-process by tests and as the `search-site` program
-// by the demo and the benchmarks.
+// pages from a fixture table over keep-alive connections, records every request
+// as it arrived, counts connections, and injects latency, throttling and
+// faults. Used in-process by tests and as the `search-site` program by the demo
+// and the benchmarks.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -37,20 +39,45 @@ std::string render_page(const std::vector<Edition>& rows, bool gbk = true);
 
 enum class FaultKind {
     kNone,
-    kDelay,      // answer after `delay_ms` more
-    kStall,      // read the request, never answer (until the site stops)
-    kStatus500,  // the normal page with status 500
-    kReset,      // close the connection without an answer
-    kTruncated,  // announce the whole page, send half of it, close
-    kNulByte,    // a NUL byte before the result rows
-    kHuge,       // a body of 65 MiB
-    kNotGbk,     // the page in UTF-8, so no GBK marker matches
+    kDelay,           // answer after `delay_ms` more
+    kStall,           // read the request, never answer (until the site stops)
+    kStatus500,       // the normal page with status 500
+    kReset,           // close the connection without an answer
+    kTruncated,       // announce the whole page, send half of it, close
+    kNulByte,         // a NUL byte before the result rows
+    kHuge,            // a body of 65 MiB
+    kNotGbk,          // the page in UTF-8, so no GBK marker matches
+    kTrickle,         // announce 1,000,000,000 bytes, then one space every `delay_ms`
+                      // (0: every second) until the site stops or the client leaves
+    kTrickleChunked,  // the same without an announced length: one-space chunks
+    kStatus,          // `status`, with `retry_after_s` and the normal page or an error page
+    kBrokenChunks,    // a chunked body whose second chunk size is not hexadecimal, then close
 };
+
+constexpr int kTrickleDefaultIntervalMs = 1000;
+constexpr long long kTrickleAnnouncedBytes = 1000000000;
 
 struct Fault {
     FaultKind kind = FaultKind::kNone;
     int delay_ms = 0;
+    int status = 503;        // kStatus: the answer's status code
+    int retry_after_s = -1;  // kStatus: a "Retry-After" line with these seconds; < 0: none
+    bool with_page = false;  // kStatus: the normal result page, else a short error page
 };
+
+// Of every `every` searches, in arrival order, the first `refused` are answered
+// with `status`, "Retry-After: retry_after_s" (none when negative) and an error
+// page that holds no result row. `every` 0 turns throttling off.
+struct Throttle {
+    int every = 0;
+    int refused = 0;
+    int status = 503;
+    int retry_after_s = 1;
+};
+
+// "EVERY:REFUSED[:STATUS[:RETRY_AFTER]]", as the program's --throttle takes it.
+// False with `error` set when a part is missing, not a number or out of range.
+bool parse_throttle(const std::string& spec, Throttle& out, std::string& error);
 
 struct RecordedRequest {
     std::string method;
@@ -68,6 +95,9 @@ class SearchSite {
     struct Options {
         int port = 0;  // 0: any free port
         int latency_ms = 0;
+        // How long an idle connection stays open for the client's next request.
+        int keep_alive_ms = 15000;
+        Throttle throttle;
         std::vector<Edition> fixtures = default_fixtures();
     };
 
@@ -84,18 +114,26 @@ class SearchSite {
     void set_latency(int ms);
     // `keyword` as it arrives in the query, byte for byte.
     void set_fault(const std::string& keyword, Fault fault);
+    // Searches only; a keyword's own fault wins over this one.
     void set_fault_for_all(Fault fault);
     void clear_faults();
+    // Starts counting searches afresh under the new throttle. Throttling comes
+    // before any fault: a search in a refused place is refused whatever its keyword.
+    void set_throttle(Throttle throttle);
 
     std::vector<RecordedRequest> requests() const;
     void clear_requests();
+    // Connections accepted since the site started.
+    int connections() const { return connections_.load(); }
 
   private:
     static int on_request(mg_connection* conn);
+    static int on_new_connection(const mg_connection* conn, void** connection_data);
     int handle(mg_connection* conn);
     // Sleeps, waking early when the site stops; false when it stopped.
     bool pause_for(int ms);
     void serve_search(mg_connection* conn, const std::string& keyword);
+    void serve_fault(mg_connection* conn, const Fault& fault, const std::vector<Edition>& rows);
 
     Options options_;
     std::vector<std::string> gbk_keywords_;  // each fixture's keyword as it arrives in GBK
@@ -108,7 +146,10 @@ class SearchSite {
     int latency_ms_ = 0;
     std::map<std::string, Fault> faults_;
     Fault fault_for_all_;
+    Throttle throttle_;
+    long long searches_under_throttle_ = 0;
     std::vector<RecordedRequest> requests_;
+    std::atomic<int> connections_{0};
 };
 
 }  // namespace search_site
