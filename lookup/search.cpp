@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "http/request.h"
-#include "http/url_check.h"
+#include "http/wire_header.h"
 
 namespace lookup {
 
@@ -89,7 +89,7 @@ LookupResult lookup_standard(const Text& keyword, Text* url_used) {
 SearchAnswer search(const Text& keyword) {
     SearchAnswer answer;
     answer.url = begin_lookup(keyword);
-    answer.url_refused = !http::url_can_be_sent(answer.url);
+    answer.url_refused = !http::url_fit_to_open(answer.url);
     Text response_headers;
     const text::Bytes body = http::http_request(answer.url, 0, {}, nullptr, nullptr, nullptr,
                                                 &response_headers, &answer.http_status);
