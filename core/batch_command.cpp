@@ -24,6 +24,27 @@ namespace core {
 namespace {
 
 std::atomic<bool> interrupted{false};
+// Set by the watcher, taken by the batch's own thread: the stop runs there,
+// where the pool and the runs belong.
+std::atomic<bool> stop_asked{false};
+
+// The plain pump, with one event to serve: a Ctrl+C.
+class InterruptiblePump final : public pool::PlainEventPump {
+  public:
+    void serve_pending() override {
+        if (stop_asked.exchange(false)) stop_batches();
+    }
+    void wait(std::chrono::microseconds longest) override {
+        serve_pending();
+        PlainEventPump::wait(longest);
+        serve_pending();
+    }
+};
+
+InterruptiblePump& interruptible_pump() {
+    static auto* const pump = new InterruptiblePump;  // tasks may wake it up to the end
+    return *pump;
+}
 
 // How often the progress line on a terminal is redrawn.
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
@@ -105,15 +126,17 @@ int prepare_batch_command(BatchCommand& command) {
             return 2;
         }
     }
-    watch_interrupts([] {
+    InterruptiblePump& pump = interruptible_pump();  // made before the watcher reads it
+    watch_interrupts([&pump] {
         interrupted = true;
-        stop_batches();
-        pool::event_pump().wake();
+        stop_asked = true;
+        pump.wake();
     });
     return 0;
 }
 
 int run_batch_command(const BatchCommand& command) {
+    pool::set_event_pump(&interruptible_pump());
     auto list = std::make_shared<MemoryList>();
     replace_list(*list, command.numbers);
     MemoryEditBox speed(text::utf8_to_gbk(command.speed));
@@ -129,6 +152,7 @@ int run_batch_command(const BatchCommand& command) {
             last_shown = std::chrono::steady_clock::now();
         }
     }
+    pool::set_event_pump(nullptr);
     const std::vector<Row> rows = list->snapshot();
     if (progress) {
         show_progress(list_progress(rows));

@@ -185,6 +185,45 @@ TEST_F(Batch, ProgressCountsTheRunWhileItGoes) {
     EXPECT_FALSE(core::runs_progress().running);  // nothing runs once every task has ended
 }
 
+// A site that throttles: of every 6 searches the first 2 are refused with a
+// status and Retry-After. The tries outlast it, so every row comes back right.
+struct ThrottleCase {
+    const char* name;
+    int status;
+    friend void PrintTo(const ThrottleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Throttled : public Batch, public ::testing::WithParamInterface<ThrottleCase> {};
+
+TEST_P(Throttled, EveryRowComesBackRight) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+        "GB/T50104-2010\r\nGB/T50001-2017\r\nGB50016-2006\r\n");
+    site_.set_throttle({6, 2, GetParam().status, 1});
+    run("2", fast_back_off(2));
+    EXPECT_EQ(column(core::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
+                                 gbk("未知"), gbk("现行"), gbk("现行"), gbk("有新标准")}));
+    EXPECT_EQ(row(4).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+    expect_results_match_their_rows(*list_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, Throttled,
+                         ::testing::Values(ThrottleCase{"unavailable", 503},
+                                           ThrottleCase{"too_many_requests", 429},
+                                           ThrottleCase{"forbidden", 403}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Batch, ASiteThatRefusesEveryRequestLeavesEveryRowUnknownWithItsReason) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
+    site_.set_throttle({1, 1, 503, 1});
+    run("2", fast_back_off(1));
+    EXPECT_EQ(requests(), 4u);
+    EXPECT_EQ(column(core::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：HTTP 503"));
+    EXPECT_EQ(row(0).details.http_status, 503);
+}
+
 struct SpeedCase {
     const char* typed;
     int speed;

@@ -82,7 +82,7 @@ TEST_F(CommandLine, CtrlCStopsTheBatchAndPrintsWhatWasChecked) {
     options.interrupts = {[this] { return site_.requests().size() >= 2; }};
     const Outcome o = testsupport::run_program(
         STDCHECK_BINARY, {"batch", path, "--speed", "1", "--host", site_.host()}, options);
-    EXPECT_EQ(o.code, 130);
+    EXPECT_EQ(o.code, 130) << o.err;
     EXPECT_LE(site_.requests().size(), 3u);  // the lookup under way ends; nothing after it
     const std::string rows = o.out.substr(o.out.find('\n') + 1);
     EXPECT_NE(rows.find("1\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t"), std::string::npos)
@@ -110,7 +110,7 @@ TEST_F(CommandLine, ASecondCtrlCEndsAtOnce) {
     const Outcome o = testsupport::run_program(
         STDCHECK_BINARY, {"batch", file("GB/T50001-2010\r\n"), "--host", site_.host()}, options);
     EXPECT_FALSE(o.timed_out);
-    EXPECT_EQ(o.code, 130);
+    EXPECT_EQ(o.code, 130) << o.err;
     EXPECT_EQ(o.out, "");  // nothing printed: it did not wait for the lookup
 }
 

@@ -104,9 +104,7 @@ class HandlerTest : public ::testing::Test {
     }
 
     search_site::SearchSite site_;
-    // Never freed: a task's task_done wakes the pump just after its count
-    // drops, which can be after the test has seen the count reach zero.
-    ScriptedPump& pump_ = *new ScriptedPump;
+    ScriptedPump& pump_ = lasting_pump();
     std::shared_ptr<core::MemoryList> list_ = std::make_shared<core::MemoryList>();
 };
 

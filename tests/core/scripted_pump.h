@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -77,5 +78,16 @@ class ScriptedPump : public pool::EventPump {
     bool woken_ = false;
     std::vector<Posted> pending_;
 };
+
+// A new pump that lives as long as the process: a task's task_done wakes the
+// pump just after its count drops, which can be after a test has seen the
+// count reach zero and ended. Kept reachable, so no leak is reported.
+inline ScriptedPump& lasting_pump() {
+    static auto* const kept = new std::vector<std::unique_ptr<ScriptedPump>>;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    kept->push_back(std::make_unique<ScriptedPump>());
+    return *kept->back();
+}
 
 }  // namespace coretest

@@ -115,6 +115,14 @@ TEST_F(SearchAnswer, KeepsTheStatusThePageAndTheUrl) {
     EXPECT_EQ(lookup::search("GBT50001").http_status, 0);
 }
 
+TEST_F(SearchAnswer, KeepsTheRetryAfterTheSiteAskedFor) {
+    site_.set_throttle({1000, 1, 429, 7});
+    const lookup::SearchAnswer refused = lookup::search("GBT50001");
+    EXPECT_EQ(refused.http_status, 429);
+    EXPECT_EQ(refused.retry_after, 7);
+    EXPECT_EQ(lookup::search("GBT50001").retry_after, -1);
+}
+
 TEST_F(SearchAnswer, AUrlWithALineBreakIsRefusedOutright) {
     const lookup::SearchAnswer a = lookup::search("GB\n1");
     EXPECT_TRUE(a.url_refused);

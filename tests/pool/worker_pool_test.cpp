@@ -186,8 +186,9 @@ class NestingPump : public PlainEventPump {
 
 TEST_F(Pool, NestedRunSharesTheRunningCount) {
     Recorder outer, inner;
-    // Never freed: a task may still wake it just after it reports done.
-    NestingPump& pump = *new NestingPump;
+    // Kept for the whole process: a task may still wake it just after it
+    // reports done. Reachable, so no leak is reported.
+    static NestingPump& pump = *new NestingPump;
     std::atomic<int> inner_saw_at_start{-1};
     pump.once = [&] {
         inner_saw_at_start = worker_pool->running_count.load();
