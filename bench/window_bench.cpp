@@ -158,8 +158,18 @@ double import_seconds(MainWindow& window, const std::string& path) {
     return seconds_since(start);
 }
 
+// A list of `rows` different standards: a batch asks once per keyword, so
+// only distinct keywords make every row cost a request.
+std::string write_distinct_list(int rows) {
+    const std::string path = "/tmp/batch" + std::to_string(::getpid()) + ".txt";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < rows; ++i)
+        out << "GB/T" << 60000 + i << "-2020\r\n";
+    return path;
+}
+
 void batch_runs(MainWindow& window, search_site::SearchSite& site, int rows) {
-    const std::string path = write_list(rows, "batch");
+    const std::string path = write_distinct_list(rows);
     for (int latency : {0, 20}) {
         site.set_latency(latency);
         for (const char* speed : {"2", "10"}) {

@@ -24,6 +24,7 @@
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
 #include "tests/app/gui_support.h"
+#include "tests/support/list_checks.h"
 #include "text/gbk.h"
 #include "tools/search_site/search_site.h"
 
@@ -90,12 +91,7 @@ class Features : public ::testing::Test {
     }
     Text cell(int row, int column) { return list_get_cell(*window_->list, row, column); }
     int rows() { return list_row_count(*window_->list); }
-    std::vector<Text> column(int c) {
-        std::vector<Text> out;
-        for (int r = 0; r < rows(); ++r)
-            out.push_back(cell(r, c));
-        return out;
-    }
+    std::vector<Text> column(int c) { return listchecks::list_column(*window_->list, c); }
     Text url(const char* keyword) const {
         return "http://" + site_.host() + "/s.jsp?keyword=" + keyword + "&pageNum=1";
     }
@@ -197,12 +193,7 @@ TEST_F(Features, ImportDuringABatchNeverGivesARowAnotherRowsResult) {
     wait_for_tasks();
     EXPECT_TRUE(raced) << "the import came after the batch";
     ASSERT_EQ(rows(), 3);
-    for (int r = 0; r < rows(); ++r) {
-        Text own = cell(r, kColumnNumber);
-        Text found = cell(r, kColumnLatestNumber);
-        if (found.empty()) continue;
-        EXPECT_EQ(lookup::search_keyword(own), lookup::search_keyword(found)) << "row " << r;
-    }
+    listchecks::expect_results_match_their_rows(*window_->list);
 }
 
 TEST_F(Features, CloseDuringABatchEndsAfterTheHandlerAndLeavesTheListAlone) {

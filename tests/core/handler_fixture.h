@@ -21,6 +21,7 @@
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
 #include "tests/core/scripted_pump.h"
+#include "tests/support/list_checks.h"
 #include "text/codepage.h"
 #include "tools/search_site/search_site.h"
 
@@ -93,12 +94,7 @@ class HandlerTest : public ::testing::Test {
 
     Text cell(int row, int column) { return core::list_get_cell(*list_, row, column); }
     int rows() { return core::list_row_count(*list_); }
-    std::vector<Text> column(int c) {
-        std::vector<Text> out;
-        for (int r = 0; r < rows(); ++r)
-            out.push_back(cell(r, c));
-        return out;
-    }
+    std::vector<Text> column(int c) { return listchecks::list_column(*list_, c); }
     Text url(const char* keyword) const {
         return "http://" + site_.host() + "/s.jsp?keyword=" + keyword + "&pageNum=1";
     }
@@ -108,17 +104,6 @@ class HandlerTest : public ::testing::Test {
     std::shared_ptr<core::MemoryList> list_ = std::make_shared<core::MemoryList>();
 };
 
-// Every row that has a result shows the result of its own number, and the
-// status that result gives its own number.
-inline void expect_results_match_their_rows(BatchList& list) {
-    for (int r = 0; r < core::list_row_count(list); ++r) {
-        Text own = core::list_get_cell(list, r, core::kColumnNumber);
-        Text found = core::list_get_cell(list, r, core::kColumnLatestNumber);
-        if (found.empty()) continue;
-        EXPECT_EQ(lookup::search_keyword(own), lookup::search_keyword(found)) << "row " << r;
-        EXPECT_EQ(core::list_get_cell(list, r, core::kColumnStatus), core::classify(found, own))
-            << "row " << r;
-    }
-}
+using listchecks::expect_results_match_their_rows;
 
 }  // namespace coretest
