@@ -1,5 +1,7 @@
 #include "lookup/search_page.h"
 
+#include <algorithm>
+
 #include "lookup/normalize.h"
 #include "text/gbk.h"
 
@@ -8,6 +10,7 @@ namespace lookup {
 namespace {
 
 constexpr std::string_view kRowStartMarker = "<tr bgcolor=";
+constexpr std::string_view kRowEndMarker = "</tr>";
 constexpr std::size_t npos = std::string_view::npos;
 
 // The first status word that stands as an element's whole text (">word</")
@@ -31,12 +34,16 @@ const std::vector<text::Text>& edition_status_words() {
 SearchPage read_search_page(std::string_view page) {
     SearchPage out;
     out.current = extract_current_row(page);
-    // Each row runs from its row start to the next one, or to the page's end.
+    // Each row runs from its row start to its end tag, or to the next row's
+    // start when it has none. What follows the table (a status filter, a
+    // legend) is no row's: its words would otherwise go to the last row.
     std::size_t start = text::find_aligned(page, kRowStartMarker, 0);
     while (start != npos) {
         const std::size_t body = start + kRowStartMarker.size();
         const std::size_t next = text::find_aligned(page, kRowStartMarker, body);
-        const std::string_view row = page.substr(body, (next == npos ? page.size() : next) - body);
+        const std::size_t end = std::min(text::find_aligned(page, kRowEndMarker, body),
+                                         next == npos ? page.size() : next);
+        const std::string_view row = page.substr(body, end - body);
         text::Text number = text::text_between(row, GBK("编号："), "&");
         out.editions.push_back({normalize_number(number), row_status(row)});
         start = next;

@@ -56,6 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditionCase{"status_of_its_own_row_only",
                     row("GB 1-2020", "<td>x</td>") + row("GB 2-2020", "<td>现行</td>"), "GB12020",
                     ""},
+        EditionCase{"words_after_the_table_are_no_rows",
+                    row("GB 3-2010", "<td><font color=red>被代替</font></td>") +
+                        "</table><select><option>现行</option><option>废止</option></select>",
+                    "GB32010", "被代替"},
+        EditionCase{"row_without_end_tag_runs_to_the_next",
+                    "<tr bgcolor=x><td>编号：GB 1-2020&</td><td>废止</td>" +
+                        row("GB 2-2020", "<td>现行</td>"),
+                    "GB12020", "废止"},
         EditionCase{"number_without_ampersand_reads_empty",
                     "<tr bgcolor=x><td>编号：GB 1-2020</td><td>现行</td></tr>", "", "现行"},
         EditionCase{"no_rows", "<html>没有找到相关标准</html>", "", ""}),
