@@ -23,7 +23,9 @@ constexpr int kDefaultRetries = 2;
 constexpr int kMaxSpeed = 64;
 
 struct BatchOptions {
-    int retries = kDefaultRetries;  // 0: no second try
+    // More tries after a failed lookup. 0 also asks once for every row, as
+    // the original tool did, instead of once for every keyword.
+    int retries = kDefaultRetries;
     // What one second of back-off lasts; tests shorten it.
     std::chrono::milliseconds back_off_second{1000};
 };

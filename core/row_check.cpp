@@ -31,7 +31,11 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                                       const text::Text& normalized_number) {
     if (run.stopped()) return std::nullopt;
     RowResult result;
-    std::optional<KnownAnswer> answer = run.known(keyword);
+    // Without tries a run asks once for every row, as the original tool did;
+    // with them, a keyword's answered page serves every row that shares it.
+    const bool share_pages = run.options().retries > 0;
+    std::optional<KnownAnswer> answer;
+    if (share_pages) answer = run.known(keyword);
     if (!answer) {
         // Asks until an answer comes, the tries are used up, or the run stops.
         lookup::SearchAnswer got;
@@ -46,7 +50,7 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
         }
         answer = KnownAnswer{got.url, got.http_status,
                              std::make_shared<const lookup::SearchPage>(std::move(got.page))};
-        if (!lookup_failed(answer->http_status, answer->page->current)) {
+        if (share_pages && !lookup_failed(answer->http_status, answer->page->current)) {
             run.remember(keyword, *answer);
         }
     }

@@ -32,20 +32,39 @@ class Batch : public HandlerTest {
     std::size_t requests() const { return site_.requests().size(); }
 };
 
-TEST_F(Batch, OneRequestPerKeywordAndEachRowClassifiedAgainstItsOwnNumber) {
+struct SharingCase {
+    const char* name;
+    int retries;
+    std::size_t requests;  // for six rows over two keywords
+    friend void PrintTo(const SharingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PagesShared : public Batch, public ::testing::WithParamInterface<SharingCase> {};
+
+TEST_P(PagesShared, EachRowClassifiedAgainstItsOwnNumber) {
     import_bytes(
         "GB/T50001-2010\r\nGB/T50001-2017\r\nGB 50016-2014\r\nGB/T 50001-2001\r\nGB50016-2006\r\n"
         "GB/T50001-2010\r\n");
-    run("3", {});
-    EXPECT_EQ(requests(), 2u);
+    core::BatchOptions options;
+    options.retries = GetParam().retries;
+    run("3", options);
+    EXPECT_EQ(requests(), GetParam().requests);
     EXPECT_EQ(column(core::kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
                                  gbk("有新标准"), gbk("有新标准")}));
-    int requested_rows = 0;
+    std::size_t requested_rows = 0;
     for (const core::Row& r : list_->snapshot())
-        requested_rows += r.details.requests;
-    EXPECT_EQ(requested_rows, 2);  // the other rows took the page their keyword already had
+        requested_rows += static_cast<std::size_t>(r.details.requests);
+    EXPECT_EQ(requested_rows, GetParam().requests);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PagesShared,
+                         // With tries, the rows of a keyword take the page it already has; without,
+                         // every row asks, as the original tool did.
+                         ::testing::Values(SharingCase{"one_request_per_keyword",
+                                                       core::kDefaultRetries, 2},
+                                           SharingCase{"no_retries_one_request_per_row", 0, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Batch, RowKeepsItsDetailsAndWhyItIsUnknown) {
     import_bytes("GB/T50001-2010\r\nGB50045-1995\r\nGB/T50001-2020\r\nGB/T99999-2020\r\n");
@@ -114,9 +133,12 @@ TEST_F(Batch, StopDuringABackOffEndsItAtOnce) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
     site_.set_fault_for_all({FaultKind::kReset, 0});
     core::BatchOptions options;
-    options.retries = 5;  // 1 + 2 + 4 + 8 + 16 s of waiting, were it not stopped
+    options.retries = 5;
+    options.back_off_second = 20s;  // the first wait alone would outlast the bound below
+    const auto started = std::chrono::steady_clock::now();
     pump_.post([this] { return requests() >= 1; }, [] { core::stop_batches(); });
     run("1", options);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the stop did not end the wait";
     EXPECT_EQ(requests(), 1u);  // no try after the stop
     // The row that was waiting keeps what it got; the rows not reached stay empty.
     EXPECT_EQ(column(core::kColumnStatus), (std::vector<Text>{gbk("未知"), "", ""}));
