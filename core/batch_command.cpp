@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,26 +29,45 @@ std::atomic<bool> interrupted{false};
 // where the pool and the runs belong.
 std::atomic<bool> stop_asked{false};
 
-// The plain pump, with one event to serve: a Ctrl+C.
+// How often the progress line on a terminal is redrawn.
+constexpr auto kProgressInterval = std::chrono::milliseconds(200);
+
+void show_progress(const BatchProgress& progress) {
+    // Clears to the end of the line: the line can get shorter.
+    const std::string line = text::gbk_to_utf8(progress_line(progress));
+    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    std::fflush(stderr);
+}
+
+// The plain pump, with the batch thread's own events to serve: a Ctrl+C, and
+// the progress line while it is wanted. The pool serves it while it launches
+// and waits, so the line moves from the first row on, at any speed.
 class InterruptiblePump final : public pool::PlainEventPump {
   public:
     void serve_pending() override {
         if (stop_asked.exchange(false)) stop_batches();
+        if (progress_ && std::chrono::steady_clock::now() - last_shown_ >= kProgressInterval) {
+            show_progress(runs_progress());
+            last_shown_ = std::chrono::steady_clock::now();
+        }
     }
     void wait(std::chrono::microseconds longest) override {
         serve_pending();
-        PlainEventPump::wait(longest);
+        PlainEventPump::wait(std::min(longest, std::chrono::microseconds(kProgressInterval)));
         serve_pending();
     }
+    // Only the batch's own thread calls these and serves the pump.
+    void show_progress_while_running(bool on) { progress_ = on; }
+
+  private:
+    bool progress_ = false;
+    std::chrono::steady_clock::time_point last_shown_{};
 };
 
 InterruptiblePump& interruptible_pump() {
     static auto* const pump = new InterruptiblePump;  // tasks may wake it up to the end
     return *pump;
 }
-
-// How often the progress line on a terminal is redrawn.
-constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 // The five columns, tab-separated, one row a line, cells escaped.
 void write_tsv(std::ostream& out, const std::vector<Row>& rows) {
@@ -100,13 +120,6 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
     return file.commit();
 }
 
-void show_progress(const BatchProgress& progress) {
-    // Clears to the end of the line: the line can get shorter.
-    const std::string line = text::gbk_to_utf8(progress_line(progress));
-    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
-    std::fflush(stderr);
-}
-
 }  // namespace
 
 int prepare_batch_command(BatchCommand& command) {
@@ -142,16 +155,12 @@ int run_batch_command(const BatchCommand& command) {
     MemoryEditBox speed(text::utf8_to_gbk(command.speed));
 
     const bool progress = ::isatty(STDERR_FILENO) != 0;
+    interruptible_pump().show_progress_while_running(progress);
     if (!interrupted) start_batch_check(speed, list, command.options);
     // The handler returns with up to speed - 1 rows still in progress.
-    auto last_shown = std::chrono::steady_clock::now();
-    while (pool::worker_pool->running_count > 0) {
+    while (pool::worker_pool->running_count > 0)
         pool::event_pump().wait(std::chrono::milliseconds(100));
-        if (progress && std::chrono::steady_clock::now() - last_shown > kProgressInterval) {
-            show_progress(runs_progress());
-            last_shown = std::chrono::steady_clock::now();
-        }
-    }
+    interruptible_pump().show_progress_while_running(false);
     pool::set_event_pump(nullptr);
     const std::vector<Row> rows = list->snapshot();
     if (progress) {

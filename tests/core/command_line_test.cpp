@@ -114,6 +114,25 @@ TEST_F(CommandLine, ASecondCtrlCEndsAtOnce) {
     EXPECT_EQ(o.out, "");  // nothing printed: it did not wait for the lookup
 }
 
+// On a terminal, stderr shows the counts as rows come in, also while the
+// pool is still launching (speed 1 launches the last row only at the end).
+TEST_F(CommandLine, ProgressOnATerminalMovesFromTheFirstRows) {
+    const std::string path =
+        file("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\n");
+    site_.set_latency(300);
+    testsupport::RunOptions options;
+    options.stderr_terminal = true;
+    const Outcome o = testsupport::run_program(
+        STDCHECK_BINARY, {"batch", path, "--speed", "1", "--host", site_.host()}, options);
+    EXPECT_EQ(o.code, 0) << o.err;
+    bool part_way = false;
+    for (const char* line : {"已查 1/4", "已查 2/4", "已查 3/4"})
+        part_way = part_way || o.err.find(line) != std::string::npos;
+    EXPECT_TRUE(part_way) << o.err;
+    EXPECT_NE(o.err.find("已查 4/4　现行 2　有新标准 2　未知 0"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("已查"), std::string::npos);  // the list on stdout stays clean
+}
+
 struct TerminalCase {
     const char* name;
     const char* command;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,12 +35,25 @@ struct RunOptions {
     // SIGINT is sent once for each of these, in order, as soon as it holds
     // (tested every few milliseconds while the program runs).
     std::vector<std::function<bool()>> interrupts;
+    // Standard error goes to a terminal (a pseudo-terminal the test reads)
+    // instead of a pipe, for what a program writes only to a terminal.
+    bool stderr_terminal = false;
 };
 
 inline Outcome run_program(const std::string& program, std::vector<std::string> args,
                            const RunOptions& options = {}) {
     int out_pipe[2], err_pipe[2], in_pipe[2];
-    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) return {};
+    if (::pipe(out_pipe) != 0 || ::pipe(in_pipe) != 0) return {};
+    if (options.stderr_terminal) {
+        // err_pipe[0] is the terminal's master side, err_pipe[1] its slave.
+        err_pipe[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (err_pipe[0] < 0 || ::grantpt(err_pipe[0]) != 0 || ::unlockpt(err_pipe[0]) != 0)
+            return {};
+        err_pipe[1] = ::open(::ptsname(err_pipe[0]), O_RDWR | O_NOCTTY);
+        if (err_pipe[1] < 0) return {};
+    } else if (::pipe(err_pipe) != 0) {
+        return {};
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in_pipe[0], 0);
@@ -107,7 +121,7 @@ inline Outcome run_program(const std::string& program, std::vector<std::string> 
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else {
+            } else {  // a terminal's master reads EIO once the program has ended
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
                 --open_fds;
