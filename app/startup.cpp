@@ -150,10 +150,11 @@ void bind_window(MainWindow& window) {
             x, y, key_state);
     };
     window.on_will_be_destroyed = [] {
-        core::delete_list_lock();
-        // No task may start or look up for a list that is gone, and back-off
-        // waits end at once.
+        // First no task may start or look up for a list that is gone, and
+        // back-off waits end at once; then a task that was waiting for the
+        // lock finds the run stopped and skips its lookup.
         if (pool::worker_pool != nullptr) core::stop_batches();
+        core::delete_list_lock();
     };
 }
 

@@ -78,6 +78,8 @@ void recheck_unknown_rows(EditBox& speed_box, const std::shared_ptr<BatchList>& 
 
 void stop_batches() {
     pool::worker_pool->stop();
+    // A stopped batch is not paused: the next press of 暂停 pauses.
+    pool::worker_pool->resume();
     for (const auto& run : active_runs())
         run->stop();
 }

@@ -298,6 +298,28 @@ TEST_F(Features, PauseButtonHoldsTheBatchAndReadsContinueMeanwhile) {
               (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
 }
 
+TEST_F(Features, StopWhilePausedLeavesTheNextPausePressPausing) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    site_.set_latency(20);
+    bool raced = false;
+    during_batch(
+        1,
+        [&] {
+            window_->按钮7->click();
+            window_->按钮6->click();
+        },
+        raced);
+    click_batch("1");
+    wait_for_tasks();
+    EXPECT_TRUE(raced);
+    window_->show_progress();
+    EXPECT_EQ(window_->按钮7->text(), QString::fromUtf8("暂停"));
+    window_->按钮7->click();
+    EXPECT_EQ(window_->按钮7->text(), QString::fromUtf8("继续"));
+    EXPECT_EQ(pool::worker_pool->paused, 1);
+    window_->按钮7->click();
+}
+
 TEST_F(Features, RecheckButtonAsksOnlyForTheUnknownRows) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
     list_set_cell(*window_->list, 0, kColumnStatus, gbk("未知"));
