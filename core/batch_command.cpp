@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "core/atomic_file.h"
 #include "core/export.h"
@@ -100,7 +101,15 @@ void write_to_stream(std::ostream& out, OutputFormat format, const std::vector<R
 // Writes the list where the command says; "" or why it could not.
 std::string write_output(const BatchCommand& command, const std::vector<Row>& rows) {
     if (command.output.empty()) {
-        write_to_stream(std::cout, command.format, rows);
+        if (command.format == OutputFormat::kCsv && ::isatty(STDOUT_FILENO) != 0) {
+            // CSV has no escapes of its own: on a terminal the site's control
+            // characters are written out; into a pipe or a file they stay text.
+            std::ostringstream csv;
+            write_to_stream(csv, command.format, rows);
+            std::cout << escape_for_terminal(csv.str());
+        } else {
+            write_to_stream(std::cout, command.format, rows);
+        }
         std::cout.flush();
         return {};
     }

@@ -30,19 +30,31 @@ constexpr Key kKeys[] = {
     {"url", Value::kText, kExportUrl},
 };
 
+void append_unicode_escape(std::string& out, unsigned code) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04X", code);
+    out.append(escaped);
+}
+
 // The text already is valid UTF-8 (the conversion puts U+FFFD where GBK
 // fails), so only quotes, backslashes and control characters need escaping.
+// DEL and the C1 controls (C2 80..C2 9F) are escaped too, though JSON would
+// take them raw: the same text, and none of it can drive a terminal the
+// output is shown on.
 void append_string(std::string& out, std::string_view utf8) {
     out.push_back('"');
-    for (const char c : utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto byte = static_cast<unsigned char>(c);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0u;
         if (c == '"' || c == '\\') {
             out.push_back('\\');
             out.push_back(c);
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(byte));
-            out.append(escaped);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            append_unicode_escape(out, byte);
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            append_unicode_escape(out, next);
+            ++i;
         } else {
             out.push_back(c);
         }

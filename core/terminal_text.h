@@ -17,4 +17,8 @@ std::string escape_cell(std::string_view utf8);
 // (a CR included), DEL and every C1 control as \xNN.
 std::string escape_report(std::string_view utf8);
 
+// A whole file's text shown on a terminal (CSV, say): LF, tab and a CR before
+// an LF stay; every other C0 control, DEL and every C1 control as \xNN.
+std::string escape_for_terminal(std::string_view utf8);
+
 }  // namespace core

@@ -1,5 +1,5 @@
 // The command line's escaping of outside text: whatever the bytes, no control
-// character but the line's own LF and tab reaches the terminal, and a cell
+// character but the line's own LF (or CR LF) and tab reaches the terminal, and a cell
 // never spans two fields or two lines.
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +12,11 @@
 namespace {
 
 // A C0 control, DEL, or a C1 control in its UTF-8 form (C2 80..C2 9F).
-bool has_control(std::string_view s, bool allow_lf_and_tab) {
+bool has_control(std::string_view s, bool allow_lf_and_tab, bool allow_crlf = false) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (allow_lf_and_tab && (c == '\n' || c == '\t')) continue;
+        if (allow_crlf && c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
         if (c < 0x20 || c == 0x7F) return true;
         if (c == 0xC2 && i + 1 < s.size()) {
             const auto next = static_cast<unsigned char>(s[i + 1]);
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!has_control(cell, false));
     const std::string report = core::escape_report(in);
     FUZZ_CHECK(!has_control(report, true));
+    FUZZ_CHECK(!has_control(core::escape_for_terminal(in), true, true));
     // Nothing is lost: text without controls or backslashes comes out as it went in.
     if (!has_control(in, false) && in.find('\\') == std::string_view::npos) {
         FUZZ_CHECK(cell == in);

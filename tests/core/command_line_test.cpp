@@ -156,6 +156,17 @@ TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
         EXPECT_EQ(o.out.find('\x07'), std::string::npos) << c.name;
         EXPECT_NE(o.out.find("标题\\x1B]0;pwned\\x07\\x1B[2J"), std::string::npos) << o.out;
     }
+    // CSV has no escapes: on a terminal the controls are written out, into a
+    // pipe (a file, a program) they stay the site's text.
+    for (const bool terminal : {true, false}) {
+        testsupport::RunOptions options;
+        options.stdout_terminal = terminal;
+        const Outcome o = testsupport::run_program(
+            STDCHECK_BINARY, {"batch", path, "--format", "csv", "--host", site.host()}, options);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.out.find('\x1b') == std::string::npos, terminal) << o.out;
+        EXPECT_EQ(o.out.find("标题\\x1B]0;pwned\\x07") != std::string::npos, terminal) << o.out;
+    }
 }
 
 TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {

@@ -2,6 +2,8 @@
 // with its writer.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/export.h"
@@ -372,6 +374,10 @@ TEST(JsonExport, AnyTextStaysValidJson) {
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(f.get("text", std::to_string(i) + ".latest_title"), cases[i].utf8)
             << cases[i].name;
+    // Shown on a terminal, the file can drive nothing: every control is escaped.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.find_first_of(std::string("\x01\x1f\t\r\x7f", 5)), std::string::npos);
 }
 
 TEST(JsonExport, EmptyListIsAnEmptyArray) {

@@ -35,23 +35,27 @@ struct RunOptions {
     // SIGINT is sent once for each of these, in order, as soon as it holds
     // (tested every few milliseconds while the program runs).
     std::vector<std::function<bool()>> interrupts;
-    // Standard error goes to a terminal (a pseudo-terminal the test reads)
-    // instead of a pipe, for what a program writes only to a terminal.
+    // Standard output or error goes to a terminal (a pseudo-terminal the test
+    // reads) instead of a pipe, for what a program does only on a terminal.
+    // A terminal writes each LF as CR LF.
+    bool stdout_terminal = false;
     bool stderr_terminal = false;
 };
 
 inline Outcome run_program(const std::string& program, std::vector<std::string> args,
                            const RunOptions& options = {}) {
+    // A pipe, or a terminal whose master side [0] the test reads and whose
+    // slave side [1] the program writes.
+    auto open_channel = [](int fds[2], bool terminal) {
+        if (!terminal) return ::pipe(fds) == 0;
+        fds[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (fds[0] < 0 || ::grantpt(fds[0]) != 0 || ::unlockpt(fds[0]) != 0) return false;
+        fds[1] = ::open(::ptsname(fds[0]), O_RDWR | O_NOCTTY);
+        return fds[1] >= 0;
+    };
     int out_pipe[2], err_pipe[2], in_pipe[2];
-    if (::pipe(out_pipe) != 0 || ::pipe(in_pipe) != 0) return {};
-    if (options.stderr_terminal) {
-        // err_pipe[0] is the terminal's master side, err_pipe[1] its slave.
-        err_pipe[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (err_pipe[0] < 0 || ::grantpt(err_pipe[0]) != 0 || ::unlockpt(err_pipe[0]) != 0)
-            return {};
-        err_pipe[1] = ::open(::ptsname(err_pipe[0]), O_RDWR | O_NOCTTY);
-        if (err_pipe[1] < 0) return {};
-    } else if (::pipe(err_pipe) != 0) {
+    if (!open_channel(out_pipe, options.stdout_terminal) ||
+        !open_channel(err_pipe, options.stderr_terminal) || ::pipe(in_pipe) != 0) {
         return {};
     }
     const pid_t pid = ::fork();
