@@ -71,6 +71,15 @@ Text begin_lookup(const Text& keyword) {
     return url;
 }
 
+// Web servers refuse request lines past a few KiB; a search URL this long
+// comes only from a list line that is no standard number, and sending it
+// would copy it into the header block again and again (the Referer too).
+constexpr std::size_t kLongestSearchUrl = 64 * 1024;
+
+bool url_sendable(const Text& url) {
+    return url.size() <= kLongestSearchUrl && http::url_fit_to_open(url);
+}
+
 // The page text: the body up to its first NUL byte, unconverted.
 std::string_view page_text(const text::Bytes& body) {
     const std::string_view all(body.data(), body.size());
@@ -82,6 +91,7 @@ std::string_view page_text(const text::Bytes& body) {
 LookupResult lookup_standard(const Text& keyword, Text* url_used) {
     const Text url = begin_lookup(keyword);
     if (url_used != nullptr) *url_used = url;
+    if (url.size() > kLongestSearchUrl) return extract_current_row({});  // as if unanswered
     const text::Bytes body = http::http_request(url, 0);
     return extract_current_row(page_text(body));
 }
@@ -89,7 +99,11 @@ LookupResult lookup_standard(const Text& keyword, Text* url_used) {
 SearchAnswer search(const Text& keyword) {
     SearchAnswer answer;
     answer.url = begin_lookup(keyword);
-    answer.url_refused = !http::url_fit_to_open(answer.url);
+    answer.url_refused = !url_sendable(answer.url);
+    if (answer.url_refused) {
+        answer.page = read_search_page({});  // as a request with no answer reads
+        return answer;
+    }
     Text response_headers;
     const text::Bytes body = http::http_request(answer.url, 0, {}, nullptr, nullptr, nullptr,
                                                 &response_headers, &answer.http_status);

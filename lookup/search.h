@@ -29,9 +29,11 @@ LookupResult lookup_standard(const text::Text& keyword, text::Text* url_used = n
 // One search request's outcome, with what the batch needs to judge it.
 struct SearchAnswer {
     text::Text url;
-    int http_status = 0;       // 0: no answer
-    int retry_after = -1;      // seconds the answer asked to wait (Retry-After), -1: not asked
-    bool url_refused = false;  // the request routine cannot send this URL at all
+    int http_status = 0;   // 0: no answer
+    int retry_after = -1;  // seconds the answer asked to wait (Retry-After), -1: not asked
+    // Never sent: the request routine cannot send this URL (a line break in
+    // it), or it is longer than any server takes (64 KiB).
+    bool url_refused = false;
     SearchPage page;
 };
 

@@ -131,10 +131,21 @@ TEST_F(SearchAnswer, KeepsTheRetryAfterTheSiteAskedFor) {
     EXPECT_EQ(lookup::search("GBT50001").retry_after, -1);
 }
 
-TEST_F(SearchAnswer, AUrlWithALineBreakIsRefusedOutright) {
-    const lookup::SearchAnswer a = lookup::search("GB\n1");
-    EXPECT_TRUE(a.url_refused);
-    EXPECT_EQ(a.http_status, 0);
+// A URL no server would take is not sent, and fails as a request with no
+// answer does; the last search URL is still that lookup's.
+TEST_F(SearchAnswer, AUrlThatCannotBeSentIsRefusedOutright) {
+    const struct {
+        const char* name;
+        Text keyword;
+    } cases[] = {{"line_break", "GB\n1"}, {"longer_than_any_server_takes", Text(70000, '5')}};
+    for (const auto& c : cases) {
+        const lookup::SearchAnswer a = lookup::search(c.keyword);
+        EXPECT_TRUE(a.url_refused) << c.name;
+        EXPECT_EQ(a.http_status, 0) << c.name;
+        EXPECT_EQ(a.url, lookup::last_search_url()) << c.name;
+        EXPECT_EQ(lookup::lookup_standard(c.keyword).status, lookup::status_not_found()) << c.name;
+        EXPECT_EQ(lookup::last_search_url(), lookup::search_url(c.keyword)) << c.name;
+    }
     EXPECT_TRUE(site_.requests().empty());
 }
 
