@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "core/files.h"
 #include "core/handlers.h"
 #include "core/list_file.h"
@@ -10,9 +8,7 @@ namespace core {
 ImportOutcome replace_list(BatchList& list, const std::vector<Text>& numbers) {
     ImportOutcome outcome;
     outcome.asked = true;
-    const bool all_blank = std::all_of(numbers.begin(), numbers.end(),
-                                       [](const Text& n) { return text::trim_text(n).empty(); });
-    if (all_blank) {
+    if (!holds_numbers(numbers)) {
         // Nothing to check: the list the user has is worth more than an empty one.
         outcome.no_numbers = true;
         return outcome;

@@ -169,6 +169,16 @@ std::string describe(const ListRead& read, const std::string& path) {
     return escape_controls("cannot read " + name + ": " + reason(read));
 }
 
+bool holds_numbers(const std::vector<text::Text>& numbers) {
+    return std::any_of(numbers.begin(), numbers.end(),
+                       [](const text::Text& n) { return !text::trim_text(n).empty(); });
+}
+
+std::string describe_no_numbers(const std::string& path) {
+    const std::string name = path == kStandardInput ? "standard input" : path;
+    return escape_controls(name + " holds no standard numbers");
+}
+
 ListRead read_list_file(const std::string& path) {
     const bool from_stdin = path == kStandardInput;
     const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -44,6 +44,11 @@ struct ListRead {
 // control characters in `path` are written as \xNN. "" when `read` is ok.
 std::string describe(const ListRead& read, const std::string& path);
 
+// Whether a list holds anything to check: a number that is not blank. One
+// line saying it does not, on the same terms as describe.
+bool holds_numbers(const std::vector<text::Text>& numbers);
+std::string describe_no_numbers(const std::string& path);
+
 // Reads the file at `path` (UTF-8, as the file system has it) once, as a
 // stream, so FIFOs and process substitutions work; "-" is standard input. The
 // kind follows the extension, case-insensitively: .csv, .tsv, .xlsx; anything

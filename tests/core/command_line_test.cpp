@@ -73,6 +73,24 @@ TEST_F(CommandLine, BatchPrintsEveryRowInOrder) {
     }
 }
 
+// A list without a number is refused like one that cannot be read: nothing
+// is checked, and nothing is written over an earlier result.
+TEST_F(CommandLine, AListWithoutNumbersIsOneLineAndExitCodeTwo) {
+    const std::string output = ::testing::TempDir() + "cli_kept_" + std::to_string(::getpid());
+    std::ofstream(output) << "earlier";
+    for (const char* bytes : {"", "\r\n  \r\n\r\n"}) {
+        const std::string path = file(bytes);
+        const Outcome o = run_stdcheck(
+            {"batch", path, "--format", "csv", "--output", output, "--host", site_.host()});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.err, "stdcheck: " + path + " holds no standard numbers\n");
+        EXPECT_EQ(o.out, "");
+    }
+    std::ifstream kept(output);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    EXPECT_TRUE(site_.requests().empty());
+}
+
 TEST_F(CommandLine, CtrlCStopsTheBatchAndPrintsWhatWasChecked) {
     const std::string path = file(
         "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
