@@ -228,6 +228,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrottleSpecCase{"empty", "", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FaultSpecCase {
+    const char* name;
+    const char* spec;
+    bool valid;
+    search_site::FaultKind kind;
+    int delay_ms;
+    friend void PrintTo(const FaultSpecCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FaultSpec : public ::testing::TestWithParam<FaultSpecCase> {};
+
+TEST_P(FaultSpec, Parses) {
+    const FaultSpecCase& c = GetParam();
+    Fault f{search_site::FaultKind::kDelay, 99};
+    std::string error;
+    EXPECT_EQ(search_site::parse_fault(c.spec, f, error), c.valid) << error;
+    if (c.valid) {
+        EXPECT_EQ(f.kind, c.kind);
+        EXPECT_EQ(f.delay_ms, c.delay_ms);
+    } else {
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(f.delay_ms, 99);  // left alone
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FaultSpec,
+    ::testing::Values(
+        FaultSpecCase{"stall", "stall", true, search_site::FaultKind::kStall, 0},
+        FaultSpecCase{"trickle_every_second", "trickle", true, search_site::FaultKind::kTrickle, 0},
+        FaultSpecCase{"trickle_chunked_ms", "trickle-chunked:200", true,
+                      search_site::FaultKind::kTrickleChunked, 200},
+        FaultSpecCase{"delay_ms", "delay:50", true, search_site::FaultKind::kDelay, 50},
+        FaultSpecCase{"ms_where_none_is_taken", "reset:5", false, {}, 0},
+        FaultSpecCase{"bad_ms", "trickle:x", false, {}, 0},
+        FaultSpecCase{"empty_ms", "trickle:", false, {}, 0},
+        FaultSpecCase{"unknown_kind", "slow", false, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct StatusAnswerCase {
     const char* name;
     Fault fault;

@@ -1,4 +1,4 @@
-// search-site --port N [--latency MS] [--fixtures FILE] [--throttle SPEC]
+// search-site --port N [--latency MS] [--fixtures FILE] [--throttle SPEC] [--fault KIND]
 // Serves the stand-in search site on 127.0.0.1 until interrupted; prints
 // "listening on 127.0.0.1:PORT" once it accepts connections.
 #include <csignal>
@@ -21,9 +21,13 @@ void on_signal(int) {
 
 constexpr const char* kUsage =
     "usage: search-site --port N [--latency MS] [--fixtures FILE]\n"
-    "                   [--throttle EVERY:REFUSED[:STATUS[:RETRY_AFTER]]]\n"
+    "                   [--throttle EVERY:REFUSED[:STATUS[:RETRY_AFTER]]] [--fault KIND[:MS]]\n"
     "  --throttle  of every EVERY searches the first REFUSED get STATUS (503)\n"
-    "              with Retry-After: RETRY_AFTER seconds (1) and no result row\n";
+    "              with Retry-After: RETRY_AFTER seconds (1) and no result row\n"
+    "  --fault     every search meets KIND: stall, reset, truncated, nul, huge,\n"
+    "              not-gbk, status500, broken-chunks, delay:MS, trickle[:MS] (a\n"
+    "              gigabyte announced, then one space every MS, 1000) or\n"
+    "              trickle-chunked[:MS] (the same in one-space chunks)\n";
 
 int usage_error(const char* message) {
     std::fprintf(stderr, "search-site: %s\n%s", message, kUsage);
@@ -42,13 +46,15 @@ bool parse_int(const char* s, int& out) {
 
 int main(int argc, char** argv) {
     search_site::SearchSite::Options options;
+    search_site::Fault fault;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             std::printf("%s", kUsage);
             return 0;
         }
-        if (arg != "--port" && arg != "--latency" && arg != "--fixtures" && arg != "--throttle")
+        if (arg != "--port" && arg != "--latency" && arg != "--fixtures" && arg != "--throttle" &&
+            arg != "--fault")
             return usage_error(("unknown option " + arg).c_str());
         if (i + 1 >= argc) return usage_error((arg + " needs a value").c_str());
         const char* value = argv[++i];
@@ -61,6 +67,10 @@ int main(int argc, char** argv) {
             if (!search_site::parse_throttle(value, options.throttle, error))
                 return usage_error(error.c_str());
         }
+        if (arg == "--fault") {
+            std::string error;
+            if (!search_site::parse_fault(value, fault, error)) return usage_error(error.c_str());
+        }
         if (arg == "--fixtures") {
             std::string error;
             if (!search_site::load_fixtures(value, options.fixtures, error))
@@ -71,6 +81,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, on_signal);
     try {
         search_site::SearchSite site(options);
+        if (fault.kind != search_site::FaultKind::kNone) site.set_fault_for_all(fault);
         std::printf("listening on %s\n", site.host().c_str());
         std::fflush(stdout);
         while (!stop_requested)

@@ -157,6 +157,50 @@ bool RecordedRequest::has_header(const std::string& name) const {
                        [&](const auto& h) { return iequals(h.first, name); });
 }
 
+bool parse_fault(const std::string& spec, Fault& out, std::string& error) {
+    struct Kind {
+        const char* name;
+        FaultKind kind;
+        bool takes_ms;
+    };
+    static constexpr Kind kKinds[] = {
+        {"stall", FaultKind::kStall, false},
+        {"reset", FaultKind::kReset, false},
+        {"truncated", FaultKind::kTruncated, false},
+        {"nul", FaultKind::kNulByte, false},
+        {"huge", FaultKind::kHuge, false},
+        {"not-gbk", FaultKind::kNotGbk, false},
+        {"status500", FaultKind::kStatus500, false},
+        {"broken-chunks", FaultKind::kBrokenChunks, false},
+        {"delay", FaultKind::kDelay, true},
+        {"trickle", FaultKind::kTrickle, true},
+        {"trickle-chunked", FaultKind::kTrickleChunked, true},
+    };
+    const std::size_t colon = spec.find(':');
+    const std::string name = spec.substr(0, colon);
+    for (const Kind& k : kKinds) {
+        if (name != k.name) continue;
+        Fault f;
+        f.kind = k.kind;
+        if (colon != std::string::npos) {
+            const std::string ms = spec.substr(colon + 1);
+            const auto [end, ec] = std::from_chars(ms.data(), ms.data() + ms.size(), f.delay_ms);
+            if (!k.takes_ms || ms.empty() || ec != std::errc() || end != ms.data() + ms.size() ||
+                f.delay_ms < 0) {
+                error = "--fault " + name +
+                        (k.takes_ms ? " takes :MS, whole milliseconds" : " takes no :MS");
+                return false;
+            }
+        }
+        out = f;
+        return true;
+    }
+    error =
+        "--fault takes stall, reset, truncated, nul, huge, not-gbk, status500, "
+        "broken-chunks, delay:MS, trickle[:MS] or trickle-chunked[:MS]";
+    return false;
+}
+
 bool parse_throttle(const std::string& spec, Throttle& out, std::string& error) {
     std::vector<int> parts;
     std::size_t start = 0;
@@ -227,22 +271,13 @@ SearchSite::SearchSite(Options options)
     callbacks.init_connection = &SearchSite::on_new_connection;
     const std::string ports = "127.0.0.1:" + std::to_string(options_.port);
     const std::string keep_alive_ms = std::to_string(std::max(options_.keep_alive_ms, 0));
-    const char* config[] = {"listening_ports",
-                            ports.c_str(),
-                            "num_threads",
-                            "64",
-                            "enable_keep_alive",
-                            "yes",
-                            "keep_alive_timeout_ms",
-                            keep_alive_ms.c_str(),
-                            "linger_timeout_ms",
-                            "0",
+    const char* config[] = {"listening_ports", ports.c_str(), "num_threads", "64",
+                            "enable_keep_alive", "yes", "keep_alive_timeout_ms",
+                            keep_alive_ms.c_str(), "linger_timeout_ms", "0",
                             // A head and its body go out as two writes; on a
                             // kept-alive connection the second would wait for
                             // the client's delayed acknowledgement of the first.
-                            "tcp_nodelay",
-                            "1",
-                            nullptr};
+                            "tcp_nodelay", "1", nullptr};
     context_ = mg_start(&callbacks, this, config);
     if (context_ == nullptr) throw std::runtime_error("search-site: cannot listen on " + ports);
     mg_server_port bound[4] = {};

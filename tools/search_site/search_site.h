@@ -79,6 +79,11 @@ struct Throttle {
 // False with `error` set when a part is missing, not a number or out of range.
 bool parse_throttle(const std::string& spec, Throttle& out, std::string& error);
 
+// "KIND[:MS]", as the program's --fault takes it: stall, reset, truncated,
+// nul, huge, not-gbk, status500, broken-chunks, delay:MS, trickle[:MS] or
+// trickle-chunked[:MS]. False with `error` set for an unknown kind or a bad MS.
+bool parse_fault(const std::string& spec, Fault& out, std::string& error);
+
 struct RecordedRequest {
     std::string method;
     std::string target;  // as sent: path (or absolute URL through a proxy) and raw query
