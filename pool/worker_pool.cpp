@@ -97,6 +97,10 @@ void set_thread_starter(ThreadStarter starter) {
     slot.starter = std::move(starter);
 }
 
+bool start_thread(std::function<void()> routine) {
+    return current_starter()(std::move(routine));
+}
+
 void set_event_pump(EventPump* pump) {
     current_pump = pump != nullptr ? pump : default_pump;
 }

@@ -47,6 +47,9 @@ class WorkerPool {
 using ThreadStarter = std::function<bool(std::function<void()> routine)>;
 // The starter the pool launches with; an empty one puts std::thread back.
 void set_thread_starter(ThreadStarter starter);
+// Starts `routine` with that starter, for threads of the program's own beside
+// the pool's; false when no thread could be had.
+bool start_thread(std::function<void()> routine);
 
 // The program's single pool. After release_worker_pool it is no longer used
 // for launching, but its memory stays valid until the process ends, so a task
