@@ -13,7 +13,10 @@ namespace core {
 namespace {
 
 // Runs one batch run's tasks through the pool: `task(run, index)` for
-// indexes 1..count, then marks the launching over.
+// indexes 1..count, then marks the launching over. With no thread to be had
+// and no task in flight the pool runs a task on this thread; it can: each task
+// leaves list_lock before it reports done, so no one holds it then, and the
+// lists answer calls from their own thread directly.
 void run_tasks(const std::shared_ptr<BatchRun>& run, std::int32_t speed, std::int32_t count,
                std::function<void(BatchRun&, int)> task) {
     register_run(run);

@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <thread>
+#include "pool/worker_pool.h"
 
 namespace core {
 
@@ -12,8 +12,10 @@ void watch_interrupts(std::function<void()> on_first) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
+    // Blocked before the watcher starts: it inherits the mask, and no SIGINT
+    // can slip past it to the default action meanwhile.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set, on_first = std::move(on_first)] {
+    const bool watching = pool::start_thread([set, on_first = std::move(on_first)] {
         int signal = 0;
         sigwait(&set, &signal);
         on_first();
@@ -21,7 +23,9 @@ void watch_interrupts(std::function<void()> on_first) {
         static const char line[] = "\n";
         (void)!::write(STDERR_FILENO, line, sizeof line - 1);
         _exit(kInterruptedExitCode);
-    }).detach();
+    });
+    // Blocked with no one to take it, a Ctrl+C would be lost.
+    if (!watching) pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 }  // namespace core

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "pool/worker_pool.h"
 
@@ -19,15 +17,17 @@ constexpr auto kLongestWait = std::chrono::milliseconds(50);
 }  // namespace
 
 bool run_serving_events(std::function<void()> work, const std::function<bool()>& abandon) {
+    // Shared, not moved into the thread's routine: a starter that refuses has
+    // taken the routine all the same, and the work must still run here.
+    auto shared_work = std::make_shared<std::function<void()>>(std::move(work));
     auto done = std::make_shared<std::atomic<bool>>(false);
-    try {
-        std::thread([work = std::move(work), done] {
-            work();
-            *done = true;
-            pool::event_pump().wake();
-        }).detach();
-    } catch (const std::system_error&) {
-        work();
+    const bool started = pool::start_thread([shared_work, done] {
+        (*shared_work)();
+        *done = true;
+        pool::event_pump().wake();
+    });
+    if (!started) {
+        (*shared_work)();
         return true;
     }
     while (!*done) {

@@ -27,10 +27,6 @@ constexpr auto kTrimInterval = std::chrono::milliseconds(100);
 PlainEventPump* const default_pump = new PlainEventPump;
 std::atomic<EventPump*> current_pump{default_pump};
 
-// How long a launch that could not start its thread waits, at most, before it
-// tries again when no task of its own is running to end sooner.
-constexpr auto kThreadRetryWait = std::chrono::milliseconds(10);
-
 bool start_std_thread(std::function<void()> routine) {
     try {
         std::thread(std::move(routine)).detach();
@@ -101,6 +97,10 @@ void set_thread_starter(ThreadStarter starter) {
     slot.starter = std::move(starter);
 }
 
+bool start_thread(std::function<void()> routine) {
+    return current_starter()(std::move(routine));
+}
+
 void set_event_pump(EventPump* pump) {
     current_pump = pump != nullptr ? pump : default_pump;
 }
@@ -131,11 +131,18 @@ double WorkerPool::start(const PoolTask& task, std::int32_t limit, std::int32_t 
         bool started = starter([task, i] { task(i); });
         while (!started && stop_requested == 0) {
             // No thread to be had: the task never ran, so its slot is free
-            // again. A running task's end frees a thread; wait for one, or a
-            // moment when none runs, then try again.
-            --running_count;
+            // again. A running task's end frees a thread; wait for one, then
+            // try again.
+            if (--running_count == 0) {
+                // None runs, so none will free a thread: waiting would never
+                // end. The task runs here instead and reports done itself.
+                ++running_count;
+                task(i);
+                started = true;
+                break;
+            }
             trim_if_due(last_trim);
-            event_pump().wait(running_count > 0 ? kLongestIdleWait : kThreadRetryWait);
+            event_pump().wait(kLongestIdleWait);
             ++running_count;
             started = starter([task, i] { task(i); });
         }

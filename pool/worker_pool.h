@@ -28,9 +28,11 @@ class WorkerPool {
     // Launches task(1..count) in order, at most `limit` in flight (a limit below
     // 1 counts as 1), serving events while it waits. Returns the seconds taken,
     // once the last task is launched and fewer than `limit` are in flight. A
-    // launch whose thread cannot be started waits for a running task to end (or
-    // a moment, when none runs) and tries again, so no index is skipped; a stop
-    // ends those tries too.
+    // launch whose thread cannot be started waits for a running task to end and
+    // tries again, so no index is skipped; a stop ends those tries too. When no
+    // task runs to free a thread, the task runs on the calling thread instead,
+    // which serves no events until it ends: a task must be fit to run there
+    // whenever none of its fellows is in flight.
     // `launched`, when given, receives how many tasks this run launched.
     double start(const PoolTask& task, std::int32_t limit, std::int32_t count,
                  std::int32_t* launched = nullptr);
@@ -45,6 +47,9 @@ class WorkerPool {
 using ThreadStarter = std::function<bool(std::function<void()> routine)>;
 // The starter the pool launches with; an empty one puts std::thread back.
 void set_thread_starter(ThreadStarter starter);
+// Starts `routine` with that starter, for threads of the program's own beside
+// the pool's; false when no thread could be had.
+bool start_thread(std::function<void()> routine);
 
 // The program's single pool. After release_worker_pool it is no longer used
 // for launching, but its memory stays valid until the process ends, so a task

@@ -63,6 +63,7 @@ class Pool : public ::testing::Test {
   protected:
     void SetUp() override { create_worker_pool(); }
     void TearDown() override { wait_idle(); }
+    const std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 TEST_F(Pool, CountZeroLaunchesNothing) {
@@ -249,16 +250,47 @@ TEST_F(Pool, ThreadsThatCannotStartAreTriedAgainAndNoIndexIsSkipped) {
         std::this_thread::sleep_for(1ms);
 }
 
-TEST_F(Pool, AStopEndsTheTriesWhenNoThreadCanBeHad) {
-    LimitedThreads threads(0);
+TEST_F(Pool, AStopEndsTheTriesWhileWaitingForARunningTask) {
+    LimitedThreads threads(1);
     std::thread stopper([] {
         std::this_thread::sleep_for(30ms);
         worker_pool->stop();
     });
     Recorder r;
-    worker_pool->start(r.task(), 2, 5);  // returns once stopped
+    worker_pool->start(r.task(0ms, true), 5, 5);  // returns once stopped
     stopper.join();
-    EXPECT_TRUE(r.launched_copy().empty());
+    EXPECT_EQ(r.launched_copy(), (std::vector<int>{1}));
+    EXPECT_EQ(worker_pool->running_count, 1);  // the held task, not the one that never started
+    r.release = true;
+    wait_idle();
+    while (threads.alive() > 0)
+        std::this_thread::sleep_for(1ms);
+}
+
+// No thread at all and nothing running that could free one: waiting would
+// never end, so each task runs on the launching thread.
+TEST_F(Pool, WithNoThreadToBeHadEachTaskRunsOnTheLaunchingThreadInOrder) {
+    std::atomic<int> refused{0};
+    set_thread_starter([&refused](std::function<void()>) {
+        // A pool that kept on trying would never return; stopping it after a
+        // while fails the test instead of hanging it.
+        if (++refused > 200) worker_pool->stop();
+        return false;
+    });
+    std::vector<int> ran;
+    bool all_here = true;
+    std::int32_t launched = 0;
+    worker_pool->start(
+        [&](std::int32_t i) {
+            ran.push_back(i);
+            all_here = all_here && std::this_thread::get_id() == main_thread_;
+            worker_pool->task_done();
+        },
+        3, 5, &launched);
+    set_thread_starter({});
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(all_here);
+    EXPECT_EQ(launched, 5);
     EXPECT_EQ(worker_pool->running_count, 0);
 }
 
