@@ -43,20 +43,23 @@ struct WorkbookFree {
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
+// The library's text, as a clause of our one-line messages: without its full stop.
 std::string lxw_failure(lxw_error error) {
-    return lxw_strerror(error);
+    std::string why = lxw_strerror(error);
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    return why;
 }
 
 // The library's own failures name no cause; errno holds the system's.
 std::string close_failure(lxw_error error, int saved_errno) {
-    std::string why = lxw_strerror(error);
+    std::string why = lxw_failure(error);
     if (saved_errno != 0) why += std::string(" (") + std::strerror(saved_errno) + ")";
     return why;
 }
 
 std::string cell_failure(std::size_t row, int column, lxw_error error) {
     return "row " + std::to_string(row + 1) + ", " + export_column_title(column) + ": " +
-           lxw_strerror(error);
+           lxw_failure(error);
 }
 
 // Width in Latin characters of UTF-8 text: a character outside ASCII counts two.

@@ -214,6 +214,7 @@ TEST_F(XlsxExport, TextLongerThanACellHoldsFailsInOneLine) {
     const std::string why = core::export_rows(rows, ExportFormat::kXlsx, path);
     EXPECT_EQ(why.rfind("cannot write " + path + ": row 3, 最新标准名称: ", 0), 0u) << why;
     EXPECT_EQ(why.find('\n'), std::string::npos);
+    EXPECT_NE(why.back(), '.');  // callers go on after it: "...; the list follows"
     EXPECT_TRUE(dir_.entries().empty());
 }
 
