@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -175,6 +176,14 @@ MainWindow::MainWindow()
         if (menu.exec(超级列表框1->viewport()->mapToGlobal(at)) == paste && on_paste) on_paste();
     });
     setAcceptDrops(true);
+    // The edit boxes take dropped text; a dropped file is an import wherever
+    // it lands, never its path typed into a box.
+    for (QWidget* edit : {static_cast<QWidget*>(编辑框1), static_cast<QWidget*>(编辑框2),
+                          static_cast<QWidget*>(编辑框3)}) {
+        edit->installEventFilter(this);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(edit))
+            area->viewport()->installEventFilter(this);
+    }
 
     // The speed's range, where the user types it.
     const QString speed_hint =
@@ -270,19 +279,42 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// The local file a drag carries, or "" when it carries none.
+QString dropped_file(const QMimeData* data) {
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+}  // namespace
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+    if (!dropped_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    const QString path = dropped_file(event->mimeData());
+    if (path.isEmpty()) return;
     event->acceptProposedAction();
-    if (on_file_dropped) on_file_dropped(urls.first().toLocalFile());
+    if (on_file_dropped) on_file_dropped(path);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+        event->type() == QEvent::Drop) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (watched != this && drag->mimeData()->hasUrls()) {
+            if (event->type() == QEvent::Drop) {
+                dropEvent(drag);
+            } else if (!dropped_file(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+    }
     if (watched == 超级列表框1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
         if (on_paste) on_paste();

@@ -391,13 +391,21 @@ TEST_F(Features, PasteAndDropReplaceTheList) {
     std::ofstream(path, std::ios::binary) << "编号\r\nGB 3-2020\r\n";
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_.get(), &drop);
-    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 3-2020"})
-        << status_message(*window_).toStdString();
+    data.setText(QString::fromStdString(path));  // file managers send the path as text too
+    // On the window, or on a box that takes dropped text: an import either way.
+    const QString speed = window_->编辑框3->text();
+    for (QWidget* target :
+         {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->编辑框3)}) {
+        import_bytes("old\r\n");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 3-2020"})
+            << target->objectName().toStdString() << ": " << status_message(*window_).toStdString();
+    }
+    EXPECT_EQ(window_->编辑框3->text(), speed);
 }
 
 TEST_F(Features, ExportButtonWritesWhatTheListHolds) {
