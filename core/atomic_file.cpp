@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 
 namespace core {
 namespace {
@@ -42,7 +44,37 @@ std::string cut_name(const std::string& name, std::size_t limit) {
     return name.substr(0, end);
 }
 
+// The temporary files open now, for an end that skips every destructor.
+struct Unfinished {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+Unfinished& unfinished() {
+    static auto* u = new Unfinished;  // used up to the process's very end
+    return *u;
+}
+
+void track(const std::string& temp_path, bool open) {
+    if (temp_path.empty()) return;
+    Unfinished& u = unfinished();
+    std::lock_guard lock(u.mutex);
+    if (open) {
+        u.paths.insert(temp_path);
+    } else {
+        u.paths.erase(temp_path);
+    }
+}
+
 }  // namespace
+
+void remove_unfinished_files() {
+    Unfinished& u = unfinished();
+    std::lock_guard lock(u.mutex);
+    for (const std::string& path : u.paths)
+        ::unlink(path.c_str());
+    u.paths.clear();
+}
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
@@ -71,6 +103,7 @@ void AtomicFile::discard() {
     fd_ = -1;
     buffer_.attach(-1);
     if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+    track(temp_path_, false);
     temp_path_.clear();
 }
 
@@ -108,6 +141,7 @@ std::string AtomicFile::open() {
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) return fail(errno);
     temp_path_ = pattern;
+    track(temp_path_, true);
     // mkstemp makes the file private; the result should have the permissions
     // the replaced file had, or a new file's.
     if (::fchmod(fd_, mode_) != 0) return fail(errno);
@@ -127,6 +161,7 @@ std::string AtomicFile::commit() {
     buffer_.attach(-1);
     if (::close(fd) != 0) return fail(errno);
     if (::rename(temp_path_.c_str(), target_.c_str()) != 0) return fail(errno);
+    track(temp_path_, false);
     temp_path_.clear();
     committed_ = true;
     // The rename is only durable once the directory reaches the disk too.

@@ -77,4 +77,8 @@ class AtomicFile {
     std::ostream stream_{&buffer_};
 };
 
+// Removes the temporary file of every AtomicFile not yet committed or
+// discarded: for an end that runs no destructor (a second Ctrl+C). Any thread.
+void remove_unfinished_files();
+
 }  // namespace core

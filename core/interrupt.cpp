@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "core/atomic_file.h"
 #include "pool/worker_pool.h"
 
 namespace core {
@@ -20,6 +21,7 @@ void watch_interrupts(std::function<void()> on_first) {
         sigwait(&set, &signal);
         on_first();
         sigwait(&set, &signal);
+        remove_unfinished_files();  // a write cut short leaves no temporary file
         static const char line[] = "\n";
         (void)!::write(STDERR_FILENO, line, sizeof line - 1);
         _exit(kInterruptedExitCode);

@@ -246,4 +246,19 @@ TEST(AtomicWrite, AnAbandonedWriteLeavesNothing) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+// An end that runs no destructor (a second Ctrl+C) still takes the temporary
+// files of writes under way, and only those: a committed file stays.
+TEST(AtomicWrite, AnEndWithoutDestructorsRemovesOnlyUnfinishedFiles) {
+    ScratchDir dir;
+    core::AtomicFile done(dir.file("done"));
+    ASSERT_EQ(done.open(), "");
+    ASSERT_EQ(done.commit(), "");
+    core::AtomicFile under_way(dir.file("under_way"));
+    ASSERT_EQ(under_way.open(), "");
+    under_way.stream() << "partial";
+    EXPECT_EQ(dir.entries().size(), 2u);
+    core::remove_unfinished_files();
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"done"});
+}
+
 }  // namespace
