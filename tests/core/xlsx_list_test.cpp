@@ -249,6 +249,13 @@ write_zip(handmade([('sheet1.xml', '<row r="1"><c r="A1" t="s"><v>5</v></c></row
                    shared='<si><t>only</t></si>'))
 )PY",
                     "", core::ListError::kNotASpreadsheet, "shared string"},
+        // A small part handed out many times over: 4,097 cells of 64 KiB each
+        // come to just past the cap.
+        RefusedXlsx{"shared_string_taken_past_the_cap", R"PY(
+rows = ''.join('<row r="%d"><c r="A%d" t="s"><v>0</v></c></row>' % (r, r) for r in range(1, 4098))
+write_zip(handmade([('sheet1.xml', rows)], shared='<si><t>%s</t></si>' % ('GB' * 32768)))
+)PY",
+                    "", core::ListError::kTooLarge, "more than 256 MiB of text"},
         RefusedXlsx{"too_many_entries", R"PY(
 p = handmade([('sheet1.xml', '')])
 for i in range(10001):
