@@ -177,6 +177,11 @@ const char* attribute(const char** attributes, std::string_view name, bool prefi
 }
 
 XlsxArchive::XlsxArchive(std::string_view bytes) {
+    // libzip takes no bytes at all for an archive without entries.
+    if (bytes.empty()) {
+        fail(ListError::kNotASpreadsheet, "an empty file");
+        return;
+    }
     // Counted before libzip opens the archive: it reads and holds the whole
     // central directory first, so its own count comes only after that cost.
     if (entries_libzip_would_read(bytes) > static_cast<std::uint64_t>(kMaxWorkbookEntries)) {

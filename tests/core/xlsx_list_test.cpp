@@ -235,7 +235,7 @@ def end_records(directory, entries, zip64=False):
 INSTANTIATE_TEST_SUITE_P(
     Cases, XlsxRefused,
     ::testing::Values(
-        RefusedXlsx{"empty", "", "", core::ListError::kNotASpreadsheet, ""},
+        RefusedXlsx{"empty", "", "", core::ListError::kNotASpreadsheet, "an empty file"},
         RefusedXlsx{"binary_garbage", "", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
                     core::ListError::kNotASpreadsheet, ""},
         RefusedXlsx{"truncated",
