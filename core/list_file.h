@@ -20,12 +20,16 @@ constexpr std::size_t kMaxListNumbers = 1'000'000;
 constexpr std::int64_t kMaxUnpackedWorkbook = std::int64_t{256} << 20;
 // A workbook with more archive entries than this is refused before any is read.
 constexpr std::int64_t kMaxWorkbookEntries = 10'000;
+// The cells a workbook's reader takes may hold at most this many bytes of
+// text together: one shared string can be handed out to any number of cells,
+// so the unpacked cap alone does not bound them.
+constexpr std::int64_t kMaxWorkbookText = std::int64_t{256} << 20;
 
 enum class ListError {
     kNone,
     kUnreadable,       // cannot be opened or read; detail: the system's reason
     kIsDirectory,      // a folder was given
-    kTooLarge,         // over kMaxReadFile bytes, or a workbook that unpacks past its cap
+    kTooLarge,         // over kMaxReadFile bytes, or a workbook past one of its caps
     kNotASpreadsheet,  // .xlsx that is damaged, truncated, encrypted or has no first sheet
     kTooManyNumbers,   // more than kMaxListNumbers numbers
     kBadCsv,           // a quoted field that never closes

@@ -3,8 +3,10 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace core {
 namespace {
@@ -42,6 +44,107 @@ void on_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Cha
     handler_of(user_data).halt(ListError::kNotASpreadsheet, "a document type declaration");
 }
 
+// The fixed sizes of the zip records read below, and their signatures.
+constexpr std::uint64_t kEndRecordSize = 22;
+constexpr std::uint64_t kZip64LocatorSize = 20;
+constexpr std::uint64_t kZip64EndRecordSize = 56;
+constexpr std::uint64_t kDirectoryEntrySize = 46;
+constexpr std::string_view kEndRecordMagic("PK\5\6", 4);
+constexpr std::string_view kZip64LocatorMagic("PK\6\7", 4);
+constexpr std::string_view kZip64EndRecordMagic("PK\6\6", 4);
+constexpr std::string_view kDirectoryEntryMagic("PK\1\2", 4);
+// libzip looks for end records this far from the archive's end: a record,
+// up to 65,535 bytes of archive comment after it, a ZIP64 locator before it.
+constexpr std::uint64_t kEndSearch = kEndRecordSize + 0xFFFF + kZip64LocatorSize;
+
+// The little-endian number of `width` bytes at `at`, which the caller has
+// checked lies inside `bytes`.
+std::uint64_t number_at(std::string_view bytes, std::uint64_t at, int width) {
+    std::uint64_t n = 0;
+    for (int i = width - 1; i >= 0; --i)
+        n = n << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::uint64_t>(i)]);
+    return n;
+}
+
+bool magic_at(std::string_view bytes, std::uint64_t at, std::string_view magic) {
+    return at <= bytes.size() && bytes.size() - at >= magic.size() &&
+           bytes.substr(at, magic.size()) == magic;
+}
+
+// What an end record says of its central directory. Offsets count from the
+// archive's first byte, as libzip takes them for an archive in memory.
+struct Directory {
+    std::uint64_t entries = 0;  // as claimed
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+// The directory of the end record at `at` as libzip reads it: from the ZIP64
+// end record when a locator comes just before; nullopt when libzip would pass
+// the record by without reading a directory.
+std::optional<Directory> directory_of(std::string_view bytes, std::uint64_t at) {
+    std::uint64_t limit = at;  // the directory must end before this
+    Directory d;
+    if (at >= kZip64LocatorSize && magic_at(bytes, at - kZip64LocatorSize, kZip64LocatorMagic)) {
+        const std::uint64_t locator = at - kZip64LocatorSize;
+        const std::uint64_t record = number_at(bytes, locator + 8, 8);
+        if (record > locator || locator - record < kZip64EndRecordSize ||
+            !magic_at(bytes, record, kZip64EndRecordMagic))
+            return std::nullopt;
+        // Entries on this disk and in all: libzip wants both the same, but
+        // the larger is the one that could cost.
+        d.entries = std::max(number_at(bytes, record + 24, 8), number_at(bytes, record + 32, 8));
+        d.size = number_at(bytes, record + 40, 8);
+        d.offset = number_at(bytes, record + 48, 8);
+        limit = record;
+    } else {
+        d.entries = std::max(number_at(bytes, at + 8, 2), number_at(bytes, at + 10, 2));
+        d.size = number_at(bytes, at + 12, 4);
+        d.offset = number_at(bytes, at + 16, 4);
+    }
+    if (d.offset > limit || d.size > limit - d.offset) return std::nullopt;
+    return d;
+}
+
+// The entries `d` holds, walked up to `most`: libzip goes on reading past the
+// claimed count while the directory holds more, as writers that avoid ZIP64
+// store the count's low 16 bits only.
+std::uint64_t entries_in(std::string_view bytes, const Directory& d, std::uint64_t most) {
+    const std::uint64_t end = d.offset + d.size;
+    std::uint64_t at = d.offset;
+    std::uint64_t n = 0;
+    while (n < most && at <= end && end - at >= kDirectoryEntrySize &&
+           magic_at(bytes, at, kDirectoryEntryMagic)) {
+        at += kDirectoryEntrySize + number_at(bytes, at + 28, 2) + number_at(bytes, at + 30, 2) +
+              number_at(bytes, at + 32, 2);
+        ++n;
+    }
+    return n;
+}
+
+// The most entries libzip could read from any end record it would try, up
+// to just past the cap: libzip tries every record it finds, and holds each
+// directory whole before it says how many entries there are.
+std::uint64_t entries_libzip_would_read(std::string_view bytes) {
+    if (bytes.size() < kEndRecordSize) return 0;
+    constexpr auto kPastCap = static_cast<std::uint64_t>(kMaxWorkbookEntries) + 1;
+    const std::uint64_t first = bytes.size() > kEndSearch ? bytes.size() - kEndSearch : 0;
+    std::uint64_t most = 0;
+    for (std::size_t at = bytes.find(kEndRecordMagic, first);
+         at != std::string_view::npos && at + kEndRecordSize <= bytes.size();
+         at = bytes.find(kEndRecordMagic, at + 1)) {
+        const std::optional<Directory> d = directory_of(bytes, at);
+        if (!d) continue;
+        most = std::max({most, d->entries, entries_in(bytes, *d, kPastCap)});
+        if (most >= kPastCap) break;
+    }
+    return most;
+}
+
+std::string too_many_entries() {
+    return "more than " + std::to_string(kMaxWorkbookEntries) + " entries in the archive";
+}
+
 struct ParserDeleter {
     void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
 };
@@ -74,6 +177,17 @@ const char* attribute(const char** attributes, std::string_view name, bool prefi
 }
 
 XlsxArchive::XlsxArchive(std::string_view bytes) {
+    // libzip takes no bytes at all for an archive without entries.
+    if (bytes.empty()) {
+        fail(ListError::kNotASpreadsheet, "an empty file");
+        return;
+    }
+    // Counted before libzip opens the archive: it reads and holds the whole
+    // central directory first, so its own count comes only after that cost.
+    if (entries_libzip_would_read(bytes) > static_cast<std::uint64_t>(kMaxWorkbookEntries)) {
+        fail(ListError::kTooLarge, too_many_entries());
+        return;
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -87,10 +201,8 @@ XlsxArchive::XlsxArchive(std::string_view bytes) {
         fail(ListError::kNotASpreadsheet, {});
         return;
     }
-    if (zip_get_num_entries(zip_, 0) > kMaxWorkbookEntries) {
-        fail(ListError::kTooLarge,
-             "more than " + std::to_string(kMaxWorkbookEntries) + " entries in the archive");
-    }
+    if (zip_get_num_entries(zip_, 0) > kMaxWorkbookEntries)
+        fail(ListError::kTooLarge, too_many_entries());
 }
 
 XlsxArchive::~XlsxArchive() {

@@ -327,6 +327,12 @@ class SheetHandler final : public XmlHandler {
         } else {
             cell = value_;  // "str" (a formula's text), "e" (an error), "d" (a date)
         }
+        taken_ += static_cast<std::int64_t>(cell.size());
+        if (taken_ > kMaxWorkbookText) {
+            halt(ListError::kTooLarge, "its cells hold more than " +
+                                           std::to_string(kMaxWorkbookText >> 20) + " MiB of text");
+            return;
+        }
         if (!cell.empty()) taker_.cell(column_, to_gbk_.convert(cell));
     }
 
@@ -342,6 +348,7 @@ class SheetHandler final : public XmlHandler {
     bool has_inline_ = false;
     std::size_t column_ = 0;
     std::size_t next_column_ = 0;
+    std::int64_t taken_ = 0;  // bytes of text in the cells taken so far
     std::string type_;
     std::string value_;
     StringItem inline_;

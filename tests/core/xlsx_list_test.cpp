@@ -153,6 +153,18 @@ p['xl/_rels/workbook.xml.rels'] = p['xl/_rels/workbook.xml.rels'].replace(
     'Target="worksheets/', 'Target="/xl/worksheets/')
 write_zip(p)
 )PY",
+                                                    {"GB 1"}},
+                                           XlsxCase{"zip64_end_records",
+                                                    R"PY(
+import zipfile
+zipfile.ZIP_FILECOUNT_LIMIT = 0  # the writer then adds the ZIP64 end records
+write_zip(handmade([('sheet1.xml',
+    '<row r="1"><c r="A1" t="inlineStr"><is><t>GB 1</t></is></c></row>')]))
+data = bytearray(open(out, 'rb').read())
+end = data.rfind(b'PK\x05\x06')
+data[end + 8:end + 12] = b'\xff' * 4  # counts left to the ZIP64 record, as large archives have
+open(out, 'wb').write(data)
+)PY",
                                                     {"GB 1"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -201,10 +213,29 @@ del parts['xl/worksheets/sheet1.xml']
 write_zip(parts, ('xl/worksheets/sheet1.xml', spaces()))
 )PY";
 
+// An archive of 100 bytes standing in for the entries' data, then
+// `directory`, then end records claiming `entries`. With `zip64` the claim is
+// in the ZIP64 record and the classic record's fields are all ones, as
+// writers leave them.
+constexpr const char* kEndRecords = R"PY(
+def end_records(directory, entries, zip64=False):
+    data = b'\xAB' * 100
+    at = len(data)
+    data += directory
+    size = len(directory)
+    if zip64:
+        record = len(data)
+        data += struct.pack('<4sQHHLLQQQQ', b'PK\6\6', 44, 45, 45, 0, 0, entries, entries, size, at)
+        data += struct.pack('<4sLQL', b'PK\6\7', 0, record, 1)
+        entries, size, at = 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF
+    data += struct.pack('<4sHHHHLLH', b'PK\5\6', 0, 0, entries, entries, size, at, 0)
+    open(out, 'wb').write(data)
+)PY";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, XlsxRefused,
     ::testing::Values(
-        RefusedXlsx{"empty", "", "", core::ListError::kNotASpreadsheet, ""},
+        RefusedXlsx{"empty", "", "", core::ListError::kNotASpreadsheet, "an empty file"},
         RefusedXlsx{"binary_garbage", "", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
                     core::ListError::kNotASpreadsheet, ""},
         RefusedXlsx{"truncated",
@@ -249,6 +280,13 @@ write_zip(handmade([('sheet1.xml', '<row r="1"><c r="A1" t="s"><v>5</v></c></row
                    shared='<si><t>only</t></si>'))
 )PY",
                     "", core::ListError::kNotASpreadsheet, "shared string"},
+        // A small part handed out many times over: 4,097 cells of 64 KiB each
+        // come to just past the cap.
+        RefusedXlsx{"shared_string_taken_past_the_cap", R"PY(
+rows = ''.join('<row r="%d"><c r="A%d" t="s"><v>0</v></c></row>' % (r, r) for r in range(1, 4098))
+write_zip(handmade([('sheet1.xml', rows)], shared='<si><t>%s</t></si>' % ('GB' * 32768)))
+)PY",
+                    "", core::ListError::kTooLarge, "more than 256 MiB of text"},
         RefusedXlsx{"too_many_entries", R"PY(
 p = handmade([('sheet1.xml', '')])
 for i in range(10001):
@@ -256,6 +294,20 @@ for i in range(10001):
 write_zip(p)
 )PY",
                     "", core::ListError::kTooLarge, "entries"},
+        // The directories below are garbage past what the check reads, so only
+        // a refusal made before libzip reads them can name the entries.
+        RefusedXlsx{"end_record_claims_too_many_entries",
+                    std::string(kEndRecords) + "end_records(b'\\xAB' * 200, 10001)\n", "",
+                    core::ListError::kTooLarge, "more than 10000 entries"},
+        RefusedXlsx{"zip64_end_record_claims_too_many_entries",
+                    std::string(kEndRecords) + "end_records(b'\\xAB' * 200, (1 << 32) + 1, True)\n",
+                    "", core::ListError::kTooLarge, "more than 10000 entries"},
+        // libzip reads on past a count that wrapped at 16 bits while the
+        // directory holds more entries.
+        RefusedXlsx{"directory_longer_than_its_count",
+                    std::string(kEndRecords) +
+                        "end_records((b'PK\\1\\2' + bytes(42)) * 10001 + b'\\xAB' * 46, 0)\n",
+                    "", core::ListError::kTooLarge, "more than 10000 entries"},
         RefusedXlsx{"bomb", kBomb, "", core::ListError::kTooLarge, "unpacks to more than 256 MiB"},
         RefusedXlsx{"bomb_claiming_to_be_small",
                     std::string(kBomb) + "claim_size('xl/worksheets/sheet1.xml', 1000)\n", "",
