@@ -56,21 +56,25 @@ void ListModel::before_insert(int row) {
     beginInsertRows({}, row, row);
 }
 void ListModel::after_insert() {
+    ++changes_;
     endInsertRows();
 }
 void ListModel::before_remove(int row) {
     beginRemoveRows({}, row, row);
 }
 void ListModel::after_remove() {
+    ++changes_;
     endRemoveRows();
 }
 void ListModel::before_reset() {
     beginResetModel();
 }
 void ListModel::after_reset() {
+    ++changes_;
     endResetModel();
 }
 void ListModel::changed(int row, int first_column, int last_column) {
+    ++changes_;
     emit dataChanged(index(row, first_column), index(row, last_column), {Qt::DisplayRole});
 }
 

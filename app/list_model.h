@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
+
 #include "core/row_store.h"
 
 namespace app {
@@ -22,6 +24,9 @@ class ListModel final : public QAbstractTableModel, private core::RowObserver {
 
     core::RowStore& store() { return store_; }
     const core::RowStore& store() const { return store_; }
+    // Counts every change to the rows, so a reader can tell the list has not
+    // changed since it last looked without walking it.
+    std::uint64_t changes() const { return changes_; }
 
   private:
     void before_insert(int row) override;
@@ -33,6 +38,7 @@ class ListModel final : public QAbstractTableModel, private core::RowObserver {
     void changed(int row, int first_column, int last_column) override;
 
     core::RowStore store_;
+    std::uint64_t changes_ = 0;
 };
 
 // The width of a batch list column, in pixels.

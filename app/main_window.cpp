@@ -32,6 +32,13 @@ constexpr int kStatusBarHeight = 22;
 constexpr int kProgressIntervalMs = 250;
 // How long a one-line message stays.
 constexpr int kMessageMs = 15000;
+
+// The local file a drag carries, or "" when it carries none.
+QString dropped_file(const QMimeData* data) {
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
 }  // namespace
 
 MainWindow::MainWindow()
@@ -219,9 +226,12 @@ void MainWindow::say(const QString& message) {
 
 void MainWindow::show_progress() {
     const core::BatchProgress running = core::runs_progress();
-    const core::BatchProgress shown =
-        running.running ? running : core::list_progress(list_model->store().rows());
-    progress_label->setText(to_qstring(core::progress_line(shown)));
+    if (!running.running && idle_counts_at_ != list_model->changes()) {
+        idle_counts_ = core::list_progress(list_model->store().rows());
+        idle_counts_at_ = list_model->changes();
+    }
+    progress_label->setText(
+        to_qstring(core::progress_line(running.running ? running : idle_counts_)));
     // A new run clears the pool's pause; the button follows.
     if (!running.running || pool::worker_pool == nullptr || pool::worker_pool->paused == 0) {
         按钮7->setText(to_qstring(GBK("暂停")));
@@ -278,16 +288,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     teardown();
     event->accept();
 }
-
-namespace {
-
-// The local file a drag carries, or "" when it carries none.
-QString dropped_file(const QMimeData* data) {
-    const QList<QUrl> urls = data->urls();
-    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
-}
-
-}  // namespace
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!dropped_file(event->mimeData()).isEmpty()) event->acceptProposedAction();

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "app/list_model.h"
 #include "app/qt_controls.h"
 #include "app/window_list.h"
+#include "core/batch_run.h"
 
 namespace app {
 
@@ -96,6 +98,10 @@ class MainWindow final : public QWidget {
     void teardown();
     void fit_list_to_page();
     QElapsedTimer since_paint_;
+    // The list's counts as last shown, and the change they were taken at:
+    // an idle window does not walk a long list four times a second.
+    core::BatchProgress idle_counts_;
+    std::uint64_t idle_counts_at_ = UINT64_MAX;
     bool paint_deferred_ = false;
     bool destroyed_ = false;
 };
