@@ -111,6 +111,11 @@ ListKind kind_of(std::string_view path) {
     return ListKind::kText;
 }
 
+// How a message names the list's file.
+std::string shown_name(const std::string& path) {
+    return path == kStandardInput ? "standard input" : path;
+}
+
 // Keeps the message on one line whatever a path or a file's names hold.
 std::string escape_controls(std::string_view s) {
     std::string out;
@@ -165,8 +170,7 @@ std::string reason(const ListRead& read) {
 
 std::string describe(const ListRead& read, const std::string& path) {
     if (read.ok()) return {};
-    const std::string name = path == kStandardInput ? "standard input" : path;
-    return escape_controls("cannot read " + name + ": " + reason(read));
+    return escape_controls("cannot read " + shown_name(path) + ": " + reason(read));
 }
 
 bool holds_numbers(const std::vector<text::Text>& numbers) {
@@ -175,8 +179,7 @@ bool holds_numbers(const std::vector<text::Text>& numbers) {
 }
 
 std::string describe_no_numbers(const std::string& path) {
-    const std::string name = path == kStandardInput ? "standard input" : path;
-    return escape_controls(name + " holds no standard numbers");
+    return escape_controls(shown_name(path) + " holds no standard numbers");
 }
 
 ListRead read_list_file(const std::string& path) {
