@@ -5,15 +5,15 @@
 namespace app {
 
 namespace {
-constexpr int kWidths[core::kColumnCount] = {40, 200, 80, 200, 400};
+constexpr int kWidths[stdcheck::kColumnCount] = {40, 200, 80, 200, 400};
 
 Qt::Alignment column_alignment(int column) {
-    return (column == core::kColumnIndex ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    return (column == stdcheck::kColumnIndex ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
 }
 }  // namespace
 
 int column_width(int column) {
-    return core::valid_column(column) ? kWidths[column] : 0;
+    return stdcheck::valid_column(column) ? kWidths[column] : 0;
 }
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent), store_(this) {}
@@ -23,16 +23,16 @@ int ListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : core::kColumnCount;
+    return parent.isValid() ? 0 : stdcheck::kColumnCount;
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !store_.valid_row(index.row())) return {};
-    const core::Row& row = store_.row(index.row());
+    const stdcheck::Row& row = store_.row(index.row());
     if (role == Qt::DisplayRole) return shown_text(row.cell(index.column()));
     if (role == Qt::ToolTipRole) {
         // Why a row reads 未知, where the user looks for it.
-        if (index.column() == core::kColumnStatus && !row.details.reason.empty()) {
+        if (index.column() == stdcheck::kColumnStatus && !row.details.reason.empty()) {
             return shown_text(row.details.reason);
         }
         return shown_text(row.cell(index.column()));
@@ -42,8 +42,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || !core::valid_column(section)) return {};
-    if (role == Qt::DisplayRole) return to_qstring(core::column_title(section));
+    if (orientation != Qt::Horizontal || !stdcheck::valid_column(section)) return {};
+    if (role == Qt::DisplayRole) return to_qstring(stdcheck::column_title(section));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(section));
     return {};
 }

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "core/row_store.h"
+#include "batch/row_store.h"
 
 namespace app {
 
-class ListModel final : public QAbstractTableModel, private core::RowObserver {
+class ListModel final : public QAbstractTableModel, private stdcheck::RowObserver {
     Q_OBJECT
   public:
     explicit ListModel(QObject* parent = nullptr);
@@ -22,8 +22,8 @@ class ListModel final : public QAbstractTableModel, private core::RowObserver {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    core::RowStore& store() { return store_; }
-    const core::RowStore& store() const { return store_; }
+    stdcheck::RowStore& store() { return store_; }
+    const stdcheck::RowStore& store() const { return store_; }
     // Counts every change to the rows, so a reader can tell the list has not
     // changed since it last looked without walking it.
     std::uint64_t changes() const { return changes_; }
@@ -37,7 +37,7 @@ class ListModel final : public QAbstractTableModel, private core::RowObserver {
     void after_reset() override;
     void changed(int row, int first_column, int last_column) override;
 
-    core::RowStore store_;
+    stdcheck::RowStore store_;
     std::uint64_t changes_ = 0;
 };
 

@@ -19,8 +19,8 @@
 
 #include "app/form.h"
 #include "app/qt_text.h"
-#include "core/batch_run.h"
-#include "core/progress_text.h"
+#include "batch/batch_run.h"
+#include "batch/progress_text.h"
 #include "pool/worker_pool.h"
 #include "text/gbk.h"
 
@@ -164,7 +164,7 @@ MainWindow::MainWindow()
     超级列表框1->horizontalHeader()->setSectionsClickable(false);
     超级列表框1->horizontalHeader()->setHighlightSections(false);
     超级列表框1->horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < core::kColumnCount; ++c)
+    for (int c = 0; c < stdcheck::kColumnCount; ++c)
         超级列表框1->setColumnWidth(c, column_width(c));
     {
         QPalette p = 超级列表框1->palette();
@@ -194,7 +194,7 @@ MainWindow::MainWindow()
 
     // The speed's range, where the user types it.
     const QString speed_hint =
-        to_qstring(GBK("同时进行的行数，1 到 ") + text::int_to_text(core::kMaxSpeed) +
+        to_qstring(GBK("同时进行的行数，1 到 ") + text::int_to_text(stdcheck::kMaxSpeed) +
                    GBK("；查询逐个进行，再快只会多占内存"));
     编辑框3->setToolTip(speed_hint);
     标签4->setToolTip(speed_hint);
@@ -225,13 +225,13 @@ void MainWindow::say(const QString& message) {
 }
 
 void MainWindow::show_progress() {
-    const core::BatchProgress running = core::runs_progress();
+    const stdcheck::BatchProgress running = stdcheck::runs_progress();
     if (!running.running && idle_counts_at_ != list_model->changes()) {
-        idle_counts_ = core::list_progress(list_model->store().rows());
+        idle_counts_ = stdcheck::list_progress(list_model->store().rows());
         idle_counts_at_ = list_model->changes();
     }
     progress_label->setText(
-        to_qstring(core::progress_line(running.running ? running : idle_counts_)));
+        to_qstring(stdcheck::progress_line(running.running ? running : idle_counts_)));
     // A new run clears the pool's pause; the button follows.
     if (!running.running || pool::worker_pool == nullptr || pool::worker_pool->paused == 0) {
         按钮7->setText(to_qstring(GBK("暂停")));
@@ -277,7 +277,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 std::pair<int, int> MainWindow::hit_test(int x, int y) const {
-    core::HitTestInfo info;
+    stdcheck::HitTestInfo info;
     info.x = x;
     info.y = y;
     list_sub_item_hit_test(control_handle(超级列表框1), info);
@@ -323,11 +323,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == 超级列表框1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && on_list_double_click) {
-            const Qt::KeyboardModifiers mods = mouse->modifiers();
-            const int keys = (mods & Qt::ControlModifier ? 1 : 0) |
-                             (mods & Qt::ShiftModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
             const QPoint p = mouse->position().toPoint();
-            on_list_double_click(p.x(), p.y(), keys);
+            on_list_double_click(p.x(), p.y());
             return true;
         }
     }

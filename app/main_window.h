@@ -20,7 +20,7 @@
 #include "app/list_model.h"
 #include "app/qt_controls.h"
 #include "app/window_list.h"
-#include "core/batch_run.h"
+#include "batch/batch_run.h"
 
 namespace app {
 
@@ -80,7 +80,7 @@ class MainWindow final : public QWidget {
     std::function<void()> on_will_be_destroyed;
     // A left-button double-click in the list's client area: x, y, modifier keys
     // (1 Ctrl, 2 Shift, 4 Alt).
-    std::function<void(int, int, int)> on_list_double_click;
+    std::function<void(int, int)> on_list_double_click;
     // A file dropped on the window (its local path), and Ctrl+V or 粘贴 in the list.
     std::function<void(const QString&)> on_file_dropped;
     std::function<void()> on_paste;
@@ -100,7 +100,7 @@ class MainWindow final : public QWidget {
     QElapsedTimer since_paint_;
     // The list's counts as last shown, and the change they were taken at:
     // an idle window does not walk a long list four times a second.
-    core::BatchProgress idle_counts_;
+    stdcheck::BatchProgress idle_counts_;
     std::uint64_t idle_counts_at_ = UINT64_MAX;
     bool paint_deferred_ = false;
     bool destroyed_ = false;

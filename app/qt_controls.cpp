@@ -120,7 +120,7 @@ bool set_system_clipboard_text(const Text& t) {
     return true;
 }
 
-void list_sub_item_hit_test(QWidget* handle, core::HitTestInfo& info) {
+void list_sub_item_hit_test(QWidget* handle, stdcheck::HitTestInfo& info) {
     auto* view = qobject_cast<QTableView*>(handle);
     info.row = -1;
     info.column = -1;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/controls.h"
+#include "handlers/controls.h"
 
 namespace app {
 
@@ -17,7 +17,7 @@ using text::Text;
 
 // An edit box over a QLineEdit or a QPlainTextEdit; the multi-line box shows
 // CR LF as line breaks and gives them back as CR LF.
-class QtEditBox final : public core::EditBox {
+class QtEditBox final : public stdcheck::EditBox {
   public:
     explicit QtEditBox(QLineEdit* line) : line_(line) {}
     explicit QtEditBox(QPlainTextEdit* multi) : multi_(multi) {}
@@ -31,7 +31,7 @@ class QtEditBox final : public core::EditBox {
 };
 
 // The open-file dialog; tests answer it through set_file_dialog_seam.
-class QtFileDialog final : public core::FileDialog {
+class QtFileDialog final : public stdcheck::FileDialog {
   public:
     explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
     bool ask() override;
@@ -42,7 +42,7 @@ class QtFileDialog final : public core::FileDialog {
 
 // The export's save-file dialog: an Excel workbook by default, or CSV; tests
 // answer it through set_save_dialog_seam.
-class QtSaveDialog final : public core::SaveDialog {
+class QtSaveDialog final : public stdcheck::SaveDialog {
   public:
     explicit QtSaveDialog(QWidget* parent) : parent_(parent) {}
     bool ask() override;
@@ -61,7 +61,7 @@ void set_save_dialog_seam(SaveDialogSeam seam);
 using FileDialogSeam = std::function<std::optional<QString>(const QString& initial_directory)>;
 void set_file_dialog_seam(FileDialogSeam seam);
 
-// The system clipboard, for core::set_clipboard.
+// The system clipboard, for stdcheck::set_clipboard.
 bool set_system_clipboard_text(const Text& t);
 
 // A control's platform handle: the widget itself.
@@ -69,6 +69,6 @@ inline QWidget* control_handle(QWidget* control) {
     return control;
 }
 // The sub-item hit test on a list's handle (a QTableView), in viewport coordinates.
-void list_sub_item_hit_test(QWidget* handle, core::HitTestInfo& info);
+void list_sub_item_hit_test(QWidget* handle, stdcheck::HitTestInfo& info);
 
 }  // namespace app

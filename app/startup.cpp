@@ -13,11 +13,16 @@
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
 #include "app/qt_text.h"
-#include "core/command_line.h"
-#include "core/globals.h"
-#include "core/handlers.h"
-#include "core/list_lock.h"
-#include "core/statuses.h"
+#include "batch/globals.h"
+#include "batch/list_lock.h"
+#include "batch/statuses.h"
+#include "cli/command_line.h"
+#include "handlers/batch_check.h"
+#include "handlers/cell_copy.h"
+#include "handlers/export_list.h"
+#include "handlers/import.h"
+#include "handlers/row_filters.h"
+#include "handlers/single_query.h"
 #include "http/request_object.h"
 #include "pool/worker_pool.h"
 #include "text/gbk.h"
@@ -64,15 +69,16 @@ void hold_qt_message(QtMsgType type, const QMessageLogContext&, const QString& m
 
 // A speed above the cap runs at the cap; the window says so.
 void tell_if_speed_capped(MainWindow& window) {
-    const text::Text typed = core::get_control_text(window.edit3);
-    if (text::text_to_int(typed) > core::kMaxSpeed) {
-        window.say(to_qstring(GBK("速度最多为 ") + text::int_to_text(core::kMaxSpeed) +
-                              GBK("，按 ") + text::int_to_text(core::kMaxSpeed) + GBK(" 查询")));
+    const text::Text typed = stdcheck::get_control_text(window.edit3);
+    if (text::text_to_int(typed) > stdcheck::kMaxSpeed) {
+        window.say(to_qstring(GBK("速度最多为 ") + text::int_to_text(stdcheck::kMaxSpeed) +
+                              GBK("，按 ") + text::int_to_text(stdcheck::kMaxSpeed) +
+                              GBK(" 查询")));
     }
 }
 
 // Says in one line what an import came to; a cancel says nothing.
-void tell_import(MainWindow& window, const core::ImportOutcome& outcome) {
+void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
     if (!outcome.asked) return;
     if (!outcome.error.empty()) {
         window.say(to_qstring(GBK("导入失败，列表未改动：")) +
@@ -87,42 +93,45 @@ void tell_import(MainWindow& window, const core::ImportOutcome& outcome) {
 
 // Wires the window's events to their handlers.
 void bind_window(MainWindow& window) {
-    window.on_created = [] { core::create_list_lock(); };
+    window.on_created = [] { stdcheck::create_list_lock(); };
     QObject::connect(window.按钮1, &QPushButton::clicked, &window, [&window] {
         // The window serves events while the lookup runs; a second query
         // meanwhile would write into the same report.
         window.按钮1->setEnabled(false);
-        core::run_single_query(window.edit1, window.edit2, [&window] { return window.closed(); });
+        stdcheck::run_single_query(window.edit1, window.edit2,
+                                   [&window] { return window.closed(); });
         if (!window.closed()) window.按钮1->setEnabled(true);
     });
     QObject::connect(window.按钮2, &QPushButton::clicked, &window, [&window] {
-        tell_import(window, core::import_number_list(window.通用对话框1, *window.list));
+        tell_import(window, stdcheck::import_number_list(window.通用对话框1, *window.list));
     });
     window.on_file_dropped = [&window](const QString& path) {
-        tell_import(window, core::import_list_file(path.toStdString(), *window.list));
+        tell_import(window, stdcheck::import_list_file(path.toStdString(), *window.list));
     };
     window.on_paste = [&window] {
         const QByteArray pasted = QGuiApplication::clipboard()->text().toUtf8();
-        tell_import(window, core::paste_numbers(
+        tell_import(window, stdcheck::paste_numbers(
                                 {pasted.constData(), static_cast<std::size_t>(pasted.size())},
                                 *window.list));
     };
     QObject::connect(window.按钮3, &QPushButton::clicked, &window, [&window] {
         tell_if_speed_capped(window);
-        core::start_batch_check(window.edit3, window.list);
+        stdcheck::start_batch_check(window.edit3, window.list);
     });
-    QObject::connect(window.按钮6, &QPushButton::clicked, &window, [] { core::stop_batches(); });
+    QObject::connect(window.按钮6, &QPushButton::clicked, &window,
+                     [] { stdcheck::stop_batches(); });
     QObject::connect(window.按钮7, &QPushButton::clicked, &window, [&window] {
         if (pool::worker_pool->paused == 0) {
-            core::pause_batches();
+            stdcheck::pause_batches();
             window.按钮7->setText(to_qstring(GBK("继续")));
         } else {
-            core::resume_batches();
+            stdcheck::resume_batches();
             window.按钮7->setText(to_qstring(GBK("暂停")));
         }
     });
     QObject::connect(window.按钮9, &QPushButton::clicked, &window, [&window] {
-        const core::ExportOutcome done = core::export_list(window.save_dialog, *window.list);
+        const stdcheck::ExportOutcome done =
+            stdcheck::export_list(window.save_dialog, *window.list);
         if (!done.asked) return;
         if (done.error.empty()) {
             window.say(to_qstring(GBK("已导出 ") + text::int_to_text(done.rows) + GBK(" 行：")) +
@@ -133,28 +142,28 @@ void bind_window(MainWindow& window) {
     });
     QObject::connect(window.按钮8, &QPushButton::clicked, &window, [&window] {
         tell_if_speed_capped(window);
-        core::recheck_unknown_rows(window.edit3, window.list);
+        stdcheck::recheck_unknown_rows(window.edit3, window.list);
     });
     QObject::connect(window.按钮4, &QPushButton::clicked, &window, [&window] {
-        core::delete_rows_with_status(window.list, core::status_current_edition());
+        stdcheck::delete_rows_with_status(window.list, stdcheck::status_current_edition());
     });
     QObject::connect(window.按钮5, &QPushButton::clicked, &window, [&window] {
-        core::delete_rows_with_status(window.list, core::status_newer_edition());
+        stdcheck::delete_rows_with_status(window.list, stdcheck::status_newer_edition());
     });
-    window.on_list_double_click = [&window](int x, int y, int key_state) {
-        core::copy_cell_to_clipboard(
+    window.on_list_double_click = [&window](int x, int y) {
+        stdcheck::copy_cell_to_clipboard(
             *window.list,
-            [&window](core::HitTestInfo& info) {
+            [&window](stdcheck::HitTestInfo& info) {
                 list_sub_item_hit_test(control_handle(window.超级列表框1), info);
             },
-            x, y, key_state);
+            x, y);
     };
     window.on_will_be_destroyed = [] {
         // First no task may start or look up for a list that is gone, and
         // back-off waits end at once; then a task that was waiting for the
         // lock finds the run stopped and skips its lookup.
-        if (pool::worker_pool != nullptr) core::stop_batches();
-        core::delete_list_lock();
+        if (pool::worker_pool != nullptr) stdcheck::stop_batches();
+        stdcheck::delete_list_lock();
     };
 }
 
@@ -173,7 +182,7 @@ std::string window_unavailable_reason(const std::function<const char*(const char
 
 std::unique_ptr<MainWindow> start_program() {
     pool::create_worker_pool();
-    core::set_clipboard(&set_system_clipboard_text);
+    stdcheck::set_clipboard(&set_system_clipboard_text);
     auto window = std::make_unique<MainWindow>();
     bind_window(*window);
     window->show();
@@ -183,11 +192,11 @@ std::unique_ptr<MainWindow> start_program() {
 
 void finish_program(std::unique_ptr<MainWindow> window) {
     window.reset();  // its will-be-destroyed event ran at the close
-    core::release_globals();
+    stdcheck::release_globals();
 }
 
 [[noreturn]] void run(int argc, char** argv) {
-    if (argc > 1) end_process(core::run_command_line(argc, argv));
+    if (argc > 1) end_process(stdcheck::run_command_line(argc, argv));
 
     const std::string unavailable =
         window_unavailable_reason([](const char* name) { return std::getenv(name); });

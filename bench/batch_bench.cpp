@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/handlers.h"
-#include "core/list_lock.h"
-#include "core/memory_list.h"
-#include "core/statuses.h"
+#include "batch/batch.h"
+#include "batch/batch_list.h"
+#include "batch/list_lock.h"
+#include "batch/statuses.h"
 #include "http/request_object.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -60,15 +60,14 @@ struct BatchFigures {
     int wrong = 0;  // rows whose status is not the one their edition has
 };
 
-BatchFigures run_batch(search_site::SearchSite& site, int rows, int keywords, const char* speed) {
+BatchFigures run_batch(search_site::SearchSite& site, int rows, int keywords, int speed) {
     lookup::set_search_host(site.host());
     site.clear_requests();
     const int connections_before = site.connections();
-    auto list = std::make_shared<core::MemoryList>();
-    core::replace_list(*list, numbers(rows, keywords));
-    core::MemoryEditBox speed_box(speed);
+    auto list = std::make_shared<stdcheck::MemoryList>();
+    stdcheck::fill_list(*list, numbers(rows, keywords));
     const auto start = Clock::now();
-    core::start_batch_check(speed_box, list);
+    stdcheck::check_all_rows(list, speed);
     while (pool::worker_pool->running_count > 0)
         pool::event_pump().wait(std::chrono::milliseconds(5));
     BatchFigures f;
@@ -77,8 +76,8 @@ BatchFigures run_batch(search_site::SearchSite& site, int rows, int keywords, co
     f.connections = site.connections() - connections_before;
     for (int r = 0; r < rows; ++r) {
         const text::Text expected =
-            r % 2 ? core::status_newer_edition() : core::status_current_edition();
-        if (list->cell(r, core::kColumnStatus) != expected) ++f.wrong;
+            r % 2 ? stdcheck::status_newer_edition() : stdcheck::status_current_edition();
+        if (list->cell(r, stdcheck::kColumnStatus) != expected) ++f.wrong;
     }
     return f;
 }
@@ -111,18 +110,18 @@ int main(int argc, char** argv) {
     const int keywords = quick ? 20 : 100;
     http::platform_http_start();
     pool::create_worker_pool();
-    core::create_list_lock();
+    stdcheck::create_list_lock();
 
     for (int latency : {0, 20}) {
         search_site::SearchSite::Options options;
         options.latency_ms = latency;
         options.fixtures = fixtures(keywords);
         search_site::SearchSite site(options);
-        for (const char* speed : {"2", "10"}) {
+        for (const int speed : {2, 10}) {
             const double floor = curl_same_pages(site, keywords);
             const BatchFigures f = run_batch(site, rows, keywords, speed);
             std::printf(
-                "latency %2d ms, speed %-2s: %d rows over %d keywords in %.3f s; %zu requests, "
+                "latency %2d ms, speed %-2d: %d rows over %d keywords in %.3f s; %zu requests, "
                 "%d connection(s), %d wrong; curl, same %d pages, one connection: %.3f s (%.3fx)\n",
                 latency, speed, rows, keywords, f.seconds, f.requests, f.connections, f.wrong,
                 keywords, floor, f.seconds / floor);
@@ -135,7 +134,7 @@ int main(int argc, char** argv) {
         options.fixtures = fixtures(keywords);
         options.throttle = {6, 2, 503, 1};
         search_site::SearchSite site(options);
-        const BatchFigures f = run_batch(site, rows, keywords, "2");
+        const BatchFigures f = run_batch(site, rows, keywords, 2);
         std::printf(
             "throttled (2 of every 6 searches 503, Retry-After 1): %d rows in %.1f s; %zu "
             "requests, %d wrong\n",

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/export.h"
-#include "core/statuses.h"
+#include "batch/statuses.h"
+#include "export/export.h"
 #include "text/codepage.h"
 
 namespace {
@@ -33,16 +33,16 @@ long status_kib(const char* field) {
 
 // Rows as a batch leaves them: the three statuses in turn, Chinese titles and
 // publishers, a search URL each (or none, to show what the links cost).
-std::vector<core::Row> make_rows(int count, bool urls) {
+std::vector<stdcheck::Row> make_rows(int count, bool urls) {
     const text::Text title = text::utf8_to_gbk("房屋建筑制图统一标准（第二版）");
     const text::Text publisher = text::utf8_to_gbk("中华人民共和国住房和城乡建设部");
     const text::Text edition = text::utf8_to_gbk("被代替");
     const text::Text reason = text::utf8_to_gbk("查询失败：HTTP 503");
-    const text::Text* statuses[] = {&core::status_current_edition(), &core::status_newer_edition(),
-                                    &core::status_unknown()};
-    std::vector<core::Row> rows(static_cast<std::size_t>(count));
+    const text::Text* statuses[] = {&stdcheck::status_current_edition(),
+                                    &stdcheck::status_newer_edition(), &stdcheck::status_unknown()};
+    std::vector<stdcheck::Row> rows(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        core::Row& row = rows[static_cast<std::size_t>(i)];
+        stdcheck::Row& row = rows[static_cast<std::size_t>(i)];
         const std::string n = std::to_string(50000 + i);
         row.cell(0) = std::to_string(i + 1);
         row.cell(1) = "GB/T" + n + "-2010";
@@ -66,17 +66,17 @@ struct Figures {
     long file_bytes = 0;
 };
 
-Figures measure(core::ExportFormat format, bool urls, int row_count, const std::string& path) {
+Figures measure(stdcheck::ExportFormat format, bool urls, int row_count, const std::string& path) {
     int fds[2];
     if (::pipe(fds) != 0) std::exit(1);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
         Figures f;
-        const std::vector<core::Row> rows = make_rows(row_count, urls);
+        const std::vector<stdcheck::Row> rows = make_rows(row_count, urls);
         f.rows_kib = status_kib("VmRSS:");
         const auto start = Clock::now();
-        const std::string why = core::export_rows(rows, format, path);
+        const std::string why = stdcheck::export_rows(rows, format, path);
         f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (!why.empty()) {
             std::fprintf(stderr, "%s\n", why.c_str());
@@ -114,12 +114,12 @@ int main(int argc, char** argv) {
     }
     const struct {
         const char* name;
-        core::ExportFormat format;
+        stdcheck::ExportFormat format;
         bool urls;
-    } formats[] = {{"xlsx", core::ExportFormat::kXlsx, true},
-                   {"xlsx, no URLs", core::ExportFormat::kXlsx, false},
-                   {"csv", core::ExportFormat::kCsv, true},
-                   {"json", core::ExportFormat::kJson, true}};
+    } formats[] = {{"xlsx", stdcheck::ExportFormat::kXlsx, true},
+                   {"xlsx, no URLs", stdcheck::ExportFormat::kXlsx, false},
+                   {"csv", stdcheck::ExportFormat::kCsv, true},
+                   {"json", stdcheck::ExportFormat::kJson, true}};
     std::printf("%d rows, %d runs each (median time, highest peak), nproc %ld\n", rows, runs,
                 ::sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("%-14s %8s %10s %10s %10s %10s\n", "what", "time s", "peak MB", "rows MB",

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/list_file.h"
+#include "lists/list_file.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ std::string fixture(const char* name) {
     return g_folder + "/" + name;
 }
 
-void check_numbers(benchmark::State& state, const core::ListRead& read) {
+void check_numbers(benchmark::State& state, const stdcheck::ListRead& read) {
     if (!read.ok() || read.numbers.size() != kRows)
         state.SkipWithError(("not " + std::to_string(kRows) + " numbers").c_str());
 }
@@ -94,7 +94,7 @@ void check_numbers(benchmark::State& state, const core::ListRead& read) {
 void BM_ReadListFile(benchmark::State& state, const char* name) {
     const std::string path = fixture(name);
     for (auto _ : state) {
-        const core::ListRead read = core::read_list_file(path);
+        const stdcheck::ListRead read = stdcheck::read_list_file(path);
         check_numbers(state, read);
         benchmark::DoNotOptimize(read.numbers.data());
     }
@@ -170,7 +170,7 @@ double peak_mb(const std::string& path) {
 
 int read_once(const std::string& path) {
     if (path.empty()) return 0;
-    const core::ListRead read = core::read_list_file(path);
+    const stdcheck::ListRead read = stdcheck::read_list_file(path);
     return read.ok() ? 0 : 1;
 }
 
@@ -201,8 +201,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"shared.xlsx", "inline.xlsx", "list.csv", "list.txt", "long.txt"}) {
         const std::string path = fixture(name);
         std::printf("%-12s %8.1f MB file  %8.1f MB peak\n", name,
-                    static_cast<double>(std::filesystem::file_size(path)) / 1e6,
-                    peak_mb(path));
+                    static_cast<double>(std::filesystem::file_size(path)) / 1e6, peak_mb(path));
     }
     std::filesystem::remove_all(g_folder);
     return 0;

@@ -18,10 +18,15 @@
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
 #include "app/startup.h"
-#include "core/controls.h"
-#include "core/handlers.h"
-#include "core/memory_list.h"
-#include "core/statuses.h"
+#include "batch/batch_list.h"
+#include "batch/statuses.h"
+#include "handlers/batch_check.h"
+#include "handlers/cell_copy.h"
+#include "handlers/controls.h"
+#include "handlers/export_list.h"
+#include "handlers/import.h"
+#include "handlers/row_filters.h"
+#include "handlers/single_query.h"
 #include "http/request_object.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -29,7 +34,7 @@
 #include "tools/search_site/search_site.h"
 
 using namespace app;
-using namespace core;
+using namespace stdcheck;
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -4,22 +4,22 @@
 #include <string>
 #include <string_view>
 
-#include "core/list_file.h"
-#include "core/number_column.h"
 #include "fuzz/check.h"
+#include "lists/csv_list.h"
+#include "lists/number_column.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const char separator = data[0] & 1 ? '\t' : ',';
     const std::string_view in(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const core::ListRead read = core::read_csv_list(in, separator);
+    const stdcheck::ListRead read = stdcheck::read_csv_list(in, separator);
     if (!read.ok()) {
         FUZZ_CHECK(read.numbers.empty());
-        FUZZ_CHECK(!core::describe(read, "f.csv").empty());
+        FUZZ_CHECK(!stdcheck::describe(read, "f.csv").empty());
         return 0;
     }
     for (const std::string& n : read.numbers) {
-        FUZZ_CHECK(!core::is_blank_cell(n));
+        FUZZ_CHECK(!stdcheck::is_blank_cell(n));
         FUZZ_CHECK(n.find('\0') == std::string::npos);
     }
     return 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/terminal_text.h"
+#include "cli/terminal_text.h"
 #include "fuzz/check.h"
 
 namespace {
@@ -30,11 +30,11 @@ bool has_control(std::string_view s, bool allow_lf_and_tab, bool allow_crlf = fa
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const std::string cell = core::escape_cell(in);
+    const std::string cell = stdcheck::escape_cell(in);
     FUZZ_CHECK(!has_control(cell, false));
-    const std::string report = core::escape_report(in);
+    const std::string report = stdcheck::escape_report(in);
     FUZZ_CHECK(!has_control(report, true));
-    FUZZ_CHECK(!has_control(core::escape_for_terminal(in), true, true));
+    FUZZ_CHECK(!has_control(stdcheck::escape_for_terminal(in), true, true));
     // Nothing is lost: text without controls or backslashes comes out as it went in.
     if (!has_control(in, false) && in.find('\\') == std::string_view::npos) {
         FUZZ_CHECK(cell == in);

@@ -4,23 +4,23 @@
 #include <string>
 #include <string_view>
 
-#include "core/list_encoding.h"
-#include "core/list_file.h"
 #include "fuzz/check.h"
+#include "lists/list_encoding.h"
+#include "lists/text_list.h"
 #include "text/codepage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const core::ListRead read = core::read_text_list(in);
+    const stdcheck::ListRead read = stdcheck::read_text_list(in);
     if (!read.ok()) {
         FUZZ_CHECK(read.numbers.empty());
         return 0;
     }
-    FUZZ_CHECK(read.numbers.size() <= core::kMaxListNumbers);
+    FUZZ_CHECK(read.numbers.size() <= stdcheck::kMaxListNumbers);
     for (const std::string& n : read.numbers)
         FUZZ_CHECK(n.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
 
-    if (in.starts_with("\xEF\xBB\xBF") || !core::is_valid_utf8(in)) return 0;
+    if (in.starts_with("\xEF\xBB\xBF") || !stdcheck::is_valid_utf8(in)) return 0;
     std::size_t line = 0;
     for (std::size_t pos = 0; pos < in.size(); ++line) {
         const std::size_t end = std::min(in.find_first_of("\r\n", pos), in.size());

@@ -5,21 +5,21 @@
 #include <string>
 #include <string_view>
 
-#include "core/list_file.h"
-#include "core/number_column.h"
 #include "fuzz/check.h"
+#include "lists/number_column.h"
+#include "lists/xlsx_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const core::ListRead read = core::read_xlsx_list(in);
+    const stdcheck::ListRead read = stdcheck::read_xlsx_list(in);
     if (!read.ok()) {
         FUZZ_CHECK(read.numbers.empty());
-        const std::string line = core::describe(read, "f.xlsx");
+        const std::string line = stdcheck::describe(read, "f.xlsx");
         FUZZ_CHECK(!line.empty() && line.find('\n') == std::string::npos);
         return 0;
     }
     for (const std::string& n : read.numbers) {
-        FUZZ_CHECK(!core::is_blank_cell(n));
+        FUZZ_CHECK(!stdcheck::is_blank_cell(n));
         FUZZ_CHECK(n.find('\0') == std::string::npos);
     }
     return 0;

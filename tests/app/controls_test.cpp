@@ -15,7 +15,7 @@
 #include "text/gbk.h"
 
 using namespace app;
-using namespace core;
+using namespace stdcheck;
 
 namespace {
 
@@ -24,22 +24,19 @@ using listcontract::ListFactory;
 
 // The window's list under the shared contract: operations from workers are
 // carried out on the window thread, which the test serves meanwhile.
-INSTANTIATE_TEST_SUITE_P(Window, ListContract,
-                         ::testing::Values(ListFactory{"window",
-                                                       [] {
-                                                           // The window goes with the list: the
-                                                           // list holds the only other reference.
-                                                           auto* window = new MainWindow;
-                                                           return std::shared_ptr<core::BatchList>(
-                                                               window->list.get(),
-                                                               [window](core::BatchList*) {
-                                                                   delete window;
-                                                               });
-                                                       },
-                                                       [](const std::function<bool()>& done) {
-                                                           return guitest::serve_until(done);
-                                                       }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Window, ListContract,
+    ::testing::Values(ListFactory{
+        "window",
+        [] {
+            // The window goes with the list: the
+            // list holds the only other reference.
+            auto* window = new MainWindow;
+            return std::shared_ptr<stdcheck::BatchList>(
+                window->list.get(), [window](stdcheck::BatchList*) { delete window; });
+        },
+        [](const std::function<bool()>& done) { return guitest::serve_until(done); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowList, DetachedListReadsEmptyAndIgnoresWritesFromAnyThread) {
     MainWindow window;
@@ -89,15 +86,12 @@ TEST(ListHitTest, RowUnderThePointOrMinusOne) {
     EXPECT_EQ(window.hit_test(x, row_height + row_height / 2), std::make_pair(1, 3));
     EXPECT_EQ(window.hit_test(x, row_height * 3 + 40).first, -1);
 
-    std::vector<std::tuple<int, int, int>> clicks;
-    window.on_list_double_click = [&](int px, int py, int keys) {
-        clicks.emplace_back(px, py, keys);
-    };
+    std::vector<std::pair<int, int>> clicks;
+    window.on_list_double_click = [&](int px, int py) { clicks.emplace_back(px, py); };
     QTest::mouseDClick(window.超级列表框1->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                        QPoint(x, row_height * 3 + 40));
     ASSERT_EQ(clicks.size(), 1u);
-    EXPECT_EQ(std::get<2>(clicks[0]), 2);
-    EXPECT_EQ(window.hit_test(std::get<0>(clicks[0]), std::get<1>(clicks[0])).first, -1);
+    EXPECT_EQ(window.hit_test(clicks[0].first, clicks[0].second).first, -1);
 }
 
 TEST(ProcessEvents, ReturnsAtOnceWhenNothingWaits) {

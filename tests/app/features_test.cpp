@@ -1,7 +1,7 @@
 // The user's features end to end through the real window (offscreen): its
 // controls, their bindings, the list carried out on the window thread, the
 // pool serving the window's events, against the stand-in search site. What the
-// handlers themselves do is tested over the in-memory form in tests/core.
+// handlers themselves do is tested over the in-memory form in tests/handlers.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -18,8 +18,8 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/startup.h"
-#include "core/controls.h"
-#include "core/files.h"
+#include "files/files.h"
+#include "handlers/controls.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -29,7 +29,7 @@
 #include "tools/search_site/search_site.h"
 
 using namespace app;
-using namespace core;
+using namespace stdcheck;
 using search_site::FaultKind;
 using text::Text;
 

@@ -9,13 +9,13 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "core/list_lock.h"
+#include "batch/list_lock.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
 #include "tests/support/run_program.h"
 
 using namespace app;
-using namespace core;
+using namespace stdcheck;
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "core/classify.h"
-#include "core/controls.h"
+#include "batch/classify.h"
+#include "handlers/controls.h"
 #include "lookup/normalize.h"
 
 namespace listchecks {
@@ -14,23 +14,24 @@ namespace listchecks {
 using text::Text;
 
 // One column, top to bottom.
-inline std::vector<Text> list_column(core::BatchList& list, int column) {
+inline std::vector<Text> list_column(stdcheck::BatchList& list, int column) {
     std::vector<Text> out;
-    for (int r = 0; r < core::list_row_count(list); ++r)
-        out.push_back(core::list_get_cell(list, r, column));
+    for (int r = 0; r < stdcheck::list_row_count(list); ++r)
+        out.push_back(stdcheck::list_get_cell(list, r, column));
     return out;
 }
 
 // Every row that has a result shows the result of its own number, and the
 // status that result gives its own number.
-inline void expect_results_match_their_rows(core::BatchList& list) {
-    for (int r = 0; r < core::list_row_count(list); ++r) {
-        Text own = core::list_get_cell(list, r, core::kColumnNumber);
-        const Text found = core::list_get_cell(list, r, core::kColumnLatestNumber);
+inline void expect_results_match_their_rows(stdcheck::BatchList& list) {
+    for (int r = 0; r < stdcheck::list_row_count(list); ++r) {
+        Text own = stdcheck::list_get_cell(list, r, stdcheck::kColumnNumber);
+        const Text found = stdcheck::list_get_cell(list, r, stdcheck::kColumnLatestNumber);
         if (found.empty()) continue;
         Text found_copy = found;  // search_keyword normalizes its argument in place
         EXPECT_EQ(lookup::search_keyword(own), lookup::search_keyword(found_copy)) << "row " << r;
-        EXPECT_EQ(core::list_get_cell(list, r, core::kColumnStatus), core::classify(found, own))
+        EXPECT_EQ(stdcheck::list_get_cell(list, r, stdcheck::kColumnStatus),
+                  stdcheck::classify(found, own))
             << "row " << r;
     }
 }

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/controls.h"
+#include "handlers/controls.h"
 #include "text/gbk.h"
 
 namespace listcontract {
 
-using core::BatchList;
+using stdcheck::BatchList;
 using text::Text;
 
 struct ListFactory {
@@ -35,64 +35,64 @@ class ListContract : public ::testing::TestWithParam<ListFactory> {
 
 TEST_P(ListContract, AddGetSetFindDeleteClear) {
     BatchList& l = list();
-    EXPECT_EQ(core::list_add_row(l, "1"), 0);
-    EXPECT_EQ(core::list_add_row(l, "2"), 1);
-    EXPECT_EQ(core::list_add_row(l, "3"), 2);
-    EXPECT_EQ(core::list_add_row(l, "4"), 3);
-    EXPECT_EQ(core::list_row_count(l), 4);
-    core::list_set_cell(l, 0, 2, GBK("未找到现行"));
-    core::list_set_cell(l, 1, 2, GBK("现行") + " ");
-    core::list_set_cell(l, 2, 2, GBK("有新标准"));
-    core::list_set_cell(l, 3, 2, GBK("现行"));
-    core::list_set_cell(l, 9, 2, "ignored");
-    EXPECT_EQ(core::list_find_row(l, GBK("现行"), 2), 3);
-    EXPECT_EQ(core::list_find_row(l, "absent", 2), -1);
-    EXPECT_EQ(core::list_get_cell(l, -1, 1), "");
-    EXPECT_EQ(core::list_get_cell(l, 4, 1), "");
-    EXPECT_EQ(core::list_get_cell(l, 0, 5), "");
+    EXPECT_EQ(stdcheck::list_add_row(l, "1"), 0);
+    EXPECT_EQ(stdcheck::list_add_row(l, "2"), 1);
+    EXPECT_EQ(stdcheck::list_add_row(l, "3"), 2);
+    EXPECT_EQ(stdcheck::list_add_row(l, "4"), 3);
+    EXPECT_EQ(stdcheck::list_row_count(l), 4);
+    stdcheck::list_set_cell(l, 0, 2, GBK("未找到现行"));
+    stdcheck::list_set_cell(l, 1, 2, GBK("现行") + " ");
+    stdcheck::list_set_cell(l, 2, 2, GBK("有新标准"));
+    stdcheck::list_set_cell(l, 3, 2, GBK("现行"));
+    stdcheck::list_set_cell(l, 9, 2, "ignored");
+    EXPECT_EQ(stdcheck::list_find_row(l, GBK("现行"), 2), 3);
+    EXPECT_EQ(stdcheck::list_find_row(l, "absent", 2), -1);
+    EXPECT_EQ(stdcheck::list_get_cell(l, -1, 1), "");
+    EXPECT_EQ(stdcheck::list_get_cell(l, 4, 1), "");
+    EXPECT_EQ(stdcheck::list_get_cell(l, 0, 5), "");
     const Text long_cell(100000, 'x');
-    core::list_set_cell(l, 0, 4, long_cell);
-    EXPECT_EQ(core::list_get_cell(l, 0, 4), long_cell);
+    stdcheck::list_set_cell(l, 0, 4, long_cell);
+    EXPECT_EQ(stdcheck::list_get_cell(l, 0, 4), long_cell);
 
-    core::list_delete_row(l, 2);
-    EXPECT_EQ(core::list_row_count(l), 3);
-    EXPECT_EQ(core::list_get_cell(l, 2, 0), "4");  // moved up, label kept
-    core::list_clear(l);
-    EXPECT_EQ(core::list_row_count(l), 0);
-    EXPECT_EQ(core::list_add_row(l, "again"), 0);
+    stdcheck::list_delete_row(l, 2);
+    EXPECT_EQ(stdcheck::list_row_count(l), 3);
+    EXPECT_EQ(stdcheck::list_get_cell(l, 2, 0), "4");  // moved up, label kept
+    stdcheck::list_clear(l);
+    EXPECT_EQ(stdcheck::list_row_count(l), 0);
+    EXPECT_EQ(stdcheck::list_add_row(l, "again"), 0);
 }
 
 TEST_P(ListContract, IdentityFollowsTheRowAndDeleteIfChecksFirst) {
     BatchList& l = list();
     for (const char* label : {"a", "b", "c"})
-        core::list_add_row(l, label);
+        stdcheck::list_add_row(l, label);
     const auto [id, label] = l.read_row(2, 0);
     EXPECT_EQ(label, "c");
-    core::list_delete_row(l, 0);
+    stdcheck::list_delete_row(l, 0);
     EXPECT_EQ(l.locate_row(id, 2, 0), std::make_pair(1, Text("c")));  // found where it moved
-    core::RowResult result{"s", "n", "t", {}};
+    stdcheck::RowResult result{"s", "n", "t", {}};
     result.details.http_status = 503;
     result.details.reason = "why";
     EXPECT_TRUE(l.set_result_of(id, 2, result));
-    EXPECT_EQ(core::list_get_cell(l, 1, 2), "s");
-    EXPECT_EQ(core::list_get_cell(l, 1, 4), "t");
-    EXPECT_EQ(l.rows_with(2, "s"), (std::vector<std::pair<int, core::RowId>>{{1, id}}));
-    const std::vector<core::Row> rows = l.snapshot();
+    EXPECT_EQ(stdcheck::list_get_cell(l, 1, 2), "s");
+    EXPECT_EQ(stdcheck::list_get_cell(l, 1, 4), "t");
+    EXPECT_EQ(l.rows_with(2, "s"), (std::vector<std::pair<int, stdcheck::RowId>>{{1, id}}));
+    const std::vector<stdcheck::Row> rows = l.snapshot();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].details.http_status, 503);
     EXPECT_EQ(rows[1].details.reason, "why");
     EXPECT_EQ(rows[0].cell(0), "b");
     EXPECT_FALSE(l.delete_row_if(0, 2, "s"));
     EXPECT_TRUE(l.delete_row_if(1, 2, "s"));
-    EXPECT_EQ(core::list_row_count(l), 1);
-    core::list_clear(l);
+    EXPECT_EQ(stdcheck::list_row_count(l), 1);
+    stdcheck::list_clear(l);
     EXPECT_FALSE(l.set_result_of(id, 0, result));
     EXPECT_EQ(l.locate_row(id, 0, 0).first, -1);
     // Identities are never reused, so a cleared and refilled list cannot
     // take a write meant for a row that is gone.
-    core::list_add_row(l, "new");
+    stdcheck::list_add_row(l, "new");
     EXPECT_FALSE(l.set_result_of(id, 0, result));
-    EXPECT_EQ(core::list_get_cell(l, 0, 2), "");
+    EXPECT_EQ(stdcheck::list_get_cell(l, 0, 2), "");
 }
 
 TEST_P(ListContract, FromWorkerThreads) {
@@ -102,8 +102,9 @@ TEST_P(ListContract, FromWorkerThreads) {
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([&l, &done, t] {
             for (int i = 0; i < 50; ++i) {
-                const int row = core::list_add_row(l, std::to_string(t) + ":" + std::to_string(i));
-                core::list_set_cell(l, row, 1, "v");
+                const int row =
+                    stdcheck::list_add_row(l, std::to_string(t) + ":" + std::to_string(i));
+                stdcheck::list_set_cell(l, row, 1, "v");
             }
             ++done;
         });
@@ -111,8 +112,8 @@ TEST_P(ListContract, FromWorkerThreads) {
     EXPECT_TRUE(GetParam().serve_until([&] { return done == 4; }));
     for (auto& w : workers)
         w.join();
-    EXPECT_EQ(core::list_row_count(l), 200);
-    EXPECT_EQ(core::list_find_row(l, "", 1), -1);
+    EXPECT_EQ(stdcheck::list_row_count(l), 200);
+    EXPECT_EQ(stdcheck::list_find_row(l, "", 1), -1);
 }
 
 }  // namespace listcontract

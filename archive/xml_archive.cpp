@@ -1,0 +1,280 @@
+#include "archive/xml_archive.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace stdcheck {
+namespace {
+
+constexpr int kChunk = 64 << 10;
+
+std::string lower_first(std::string s) {
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+    return s;
+}
+
+std::string zip_message(zip_error_t* error) {
+    return lower_first(zip_error_strerror(error));
+}
+
+XmlHandler& handler_of(void* user_data) {
+    return *static_cast<XmlHandler*>(user_data);
+}
+
+void on_start(void* user_data, const XML_Char* name, const XML_Char** attributes) {
+    handler_of(user_data).start(local_name(name), attributes);
+}
+
+void on_end(void* user_data, const XML_Char* name) {
+    handler_of(user_data).end(local_name(name));
+}
+
+void on_text(void* user_data, const XML_Char* s, int length) {
+    handler_of(user_data).text(std::string_view(s, static_cast<std::size_t>(length)));
+}
+
+// No part of a workbook declares a document type; refusing one rules out
+// entity expansion altogether.
+void on_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    handler_of(user_data).halt(FileError::kNotASpreadsheet, "a document type declaration");
+}
+
+// The fixed sizes of the zip records read below, and their signatures.
+constexpr std::uint64_t kEndRecordSize = 22;
+constexpr std::uint64_t kZip64LocatorSize = 20;
+constexpr std::uint64_t kZip64EndRecordSize = 56;
+constexpr std::uint64_t kDirectoryEntrySize = 46;
+constexpr std::string_view kEndRecordMagic("PK\5\6", 4);
+constexpr std::string_view kZip64LocatorMagic("PK\6\7", 4);
+constexpr std::string_view kZip64EndRecordMagic("PK\6\6", 4);
+constexpr std::string_view kDirectoryEntryMagic("PK\1\2", 4);
+// libzip looks for end records this far from the archive's end: a record,
+// up to 65,535 bytes of archive comment after it, a ZIP64 locator before it.
+constexpr std::uint64_t kEndSearch = kEndRecordSize + 0xFFFF + kZip64LocatorSize;
+
+// The little-endian number of `width` bytes at `at`, which the caller has
+// checked lies inside `bytes`.
+std::uint64_t number_at(std::string_view bytes, std::uint64_t at, int width) {
+    std::uint64_t n = 0;
+    for (int i = width - 1; i >= 0; --i)
+        n = n << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::uint64_t>(i)]);
+    return n;
+}
+
+bool magic_at(std::string_view bytes, std::uint64_t at, std::string_view magic) {
+    return at <= bytes.size() && bytes.size() - at >= magic.size() &&
+           bytes.substr(at, magic.size()) == magic;
+}
+
+// What an end record says of its central directory. Offsets count from the
+// archive's first byte, as libzip takes them for an archive in memory.
+struct Directory {
+    std::uint64_t entries = 0;  // as claimed
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+// The directory of the end record at `at` as libzip reads it: from the ZIP64
+// end record when a locator comes just before; nullopt when libzip would pass
+// the record by without reading a directory.
+std::optional<Directory> directory_of(std::string_view bytes, std::uint64_t at) {
+    std::uint64_t limit = at;  // the directory must end before this
+    Directory d;
+    if (at >= kZip64LocatorSize && magic_at(bytes, at - kZip64LocatorSize, kZip64LocatorMagic)) {
+        const std::uint64_t locator = at - kZip64LocatorSize;
+        const std::uint64_t record = number_at(bytes, locator + 8, 8);
+        if (record > locator || locator - record < kZip64EndRecordSize ||
+            !magic_at(bytes, record, kZip64EndRecordMagic))
+            return std::nullopt;
+        // Entries on this disk and in all: libzip wants both the same, but
+        // the larger is the one that could cost.
+        d.entries = std::max(number_at(bytes, record + 24, 8), number_at(bytes, record + 32, 8));
+        d.size = number_at(bytes, record + 40, 8);
+        d.offset = number_at(bytes, record + 48, 8);
+        limit = record;
+    } else {
+        d.entries = std::max(number_at(bytes, at + 8, 2), number_at(bytes, at + 10, 2));
+        d.size = number_at(bytes, at + 12, 4);
+        d.offset = number_at(bytes, at + 16, 4);
+    }
+    if (d.offset > limit || d.size > limit - d.offset) return std::nullopt;
+    return d;
+}
+
+// The entries `d` holds, walked up to `most`: libzip goes on reading past the
+// claimed count while the directory holds more, as writers that avoid ZIP64
+// store the count's low 16 bits only.
+std::uint64_t entries_in(std::string_view bytes, const Directory& d, std::uint64_t most) {
+    const std::uint64_t end = d.offset + d.size;
+    std::uint64_t at = d.offset;
+    std::uint64_t n = 0;
+    while (n < most && at <= end && end - at >= kDirectoryEntrySize &&
+           magic_at(bytes, at, kDirectoryEntryMagic)) {
+        at += kDirectoryEntrySize + number_at(bytes, at + 28, 2) + number_at(bytes, at + 30, 2) +
+              number_at(bytes, at + 32, 2);
+        ++n;
+    }
+    return n;
+}
+
+// The most entries libzip could read from any end record it would try, up
+// to just past the cap: libzip tries every record it finds, and holds each
+// directory whole before it says how many entries there are.
+std::uint64_t entries_libzip_would_read(std::string_view bytes) {
+    if (bytes.size() < kEndRecordSize) return 0;
+    constexpr auto kPastCap = static_cast<std::uint64_t>(kMaxArchiveEntries) + 1;
+    const std::uint64_t first = bytes.size() > kEndSearch ? bytes.size() - kEndSearch : 0;
+    std::uint64_t most = 0;
+    for (std::size_t at = bytes.find(kEndRecordMagic, first);
+         at != std::string_view::npos && at + kEndRecordSize <= bytes.size();
+         at = bytes.find(kEndRecordMagic, at + 1)) {
+        const std::optional<Directory> d = directory_of(bytes, at);
+        if (!d) continue;
+        most = std::max({most, d->entries, entries_in(bytes, *d, kPastCap)});
+        if (most >= kPastCap) break;
+    }
+    return most;
+}
+
+std::string too_many_entries() {
+    return "more than " + std::to_string(kMaxArchiveEntries) + " entries in the archive";
+}
+
+struct ParserDeleter {
+    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+}  // namespace
+
+void XmlHandler::halt(FileError error, std::string detail) {
+    if (halted_) return;
+    halted_ = true;
+    error_ = error;
+    detail_ = std::move(detail);
+    XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
+}
+
+std::string_view local_name(const char* qualified) {
+    const std::string_view name(qualified);
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const char* attribute(const char** attributes, std::string_view name, bool prefixed) {
+    for (const char** a = attributes; a[0] != nullptr; a += 2) {
+        const bool has_prefix = std::strchr(a[0], ':') != nullptr;
+        if (has_prefix == prefixed && local_name(a[0]) == name) return a[1];
+    }
+    return nullptr;
+}
+
+XmlArchive::XmlArchive(std::string_view bytes) {
+    // libzip takes no bytes at all for an archive without entries.
+    if (bytes.empty()) {
+        fail(FileError::kNotASpreadsheet, "an empty file");
+        return;
+    }
+    // Counted before libzip opens the archive: it reads and holds the whole
+    // central directory first, so its own count comes only after that cost.
+    if (entries_libzip_would_read(bytes) > static_cast<std::uint64_t>(kMaxArchiveEntries)) {
+        fail(FileError::kTooLarge, too_many_entries());
+        return;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source != nullptr) {
+        zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (zip_ == nullptr) zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (zip_ == nullptr) {
+        // libzip's own words ("Not a zip archive") say less than this.
+        fail(FileError::kNotASpreadsheet, {});
+        return;
+    }
+    if (zip_get_num_entries(zip_, 0) > kMaxArchiveEntries)
+        fail(FileError::kTooLarge, too_many_entries());
+}
+
+XmlArchive::~XmlArchive() {
+    if (zip_ != nullptr) zip_discard(zip_);
+}
+
+bool XmlArchive::fail(FileError error, std::string detail) {
+    if (error_ == FileError::kNone) {
+        error_ = error;
+        detail_ = std::move(detail);
+    }
+    return false;
+}
+
+bool XmlArchive::has(const std::string& name) const {
+    return zip_ != nullptr && zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
+    if (failed()) return false;
+    const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return fail(FileError::kNotASpreadsheet, name + " is missing");
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+        return fail(FileError::kNotASpreadsheet, "damaged " + name);
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return fail(FileError::kNotASpreadsheet, "encrypted");
+    const std::string too_large =
+        "unpacks to more than " + std::to_string(kMaxUnpackedArchive >> 20) + " MiB";
+    // The header's claim is only a shortcut: the count below is what holds.
+    if ((st.valid & ZIP_STAT_SIZE) &&
+        st.size > static_cast<zip_uint64_t>(kMaxUnpackedArchive - unpacked_))
+        return fail(FileError::kTooLarge, too_large);
+
+    const std::unique_ptr<zip_file_t, FileCloser> file(
+        zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
+    if (!file) {
+        zip_error_t* error = zip_get_error(zip_);
+        if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD)
+            return fail(FileError::kNotASpreadsheet, "encrypted");
+        return fail(FileError::kNotASpreadsheet, "damaged " + name + ": " + zip_message(error));
+    }
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+    if (!parser) return fail(FileError::kUnreadable, "out of memory");
+    XML_Parser p = parser.get();
+    handler.parser_ = p;
+    XML_SetUserData(p, &handler);
+    XML_SetElementHandler(p, on_start, on_end);
+    XML_SetCharacterDataHandler(p, on_text);
+    XML_SetStartDoctypeDeclHandler(p, on_doctype);
+
+    for (;;) {
+        void* buffer = XML_GetBuffer(p, kChunk);
+        if (buffer == nullptr) return fail(FileError::kUnreadable, "out of memory");
+        const zip_int64_t n = zip_fread(file.get(), buffer, kChunk);
+        if (n < 0) {
+            return fail(FileError::kNotASpreadsheet,
+                        "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
+        }
+        unpacked_ += n;
+        if (unpacked_ > kMaxUnpackedArchive) return fail(FileError::kTooLarge, too_large);
+        if (XML_ParseBuffer(p, static_cast<int>(n), n == 0) == XML_STATUS_ERROR) {
+            if (handler.halted_) break;
+            return fail(FileError::kNotASpreadsheet,
+                        "damaged " + name + ": " + XML_ErrorString(XML_GetErrorCode(p)) +
+                            " at line " + std::to_string(XML_GetCurrentLineNumber(p)));
+        }
+        if (n == 0) break;
+    }
+    if (handler.error() != FileError::kNone) return fail(handler.error(), handler.detail());
+    return true;
+}
+
+}  // namespace stdcheck

@@ -1,0 +1,101 @@
+#include "batch/batch.h"
+
+#include <algorithm>
+
+#include "batch/columns.h"
+#include "batch/list_lock.h"
+#include "batch/row_check.h"
+#include "lookup/normalize.h"
+#include "pool/worker_pool.h"
+
+namespace stdcheck {
+
+namespace {
+
+// Runs one batch run's tasks through the pool: `task(run, index)` for
+// indexes 1..count, then marks the launching over. With no thread to be had
+// and no task in flight the pool runs a task on this thread; it can: each task
+// leaves list_lock before it reports done, so no one holds it then, and the
+// lists answer calls from their own thread directly.
+void run_tasks(const std::shared_ptr<BatchRun>& run, std::int32_t speed, std::int32_t count,
+               std::function<void(BatchRun&, int)> task) {
+    register_run(run);
+    std::int32_t launched = 0;
+    pool::worker_pool->start([run, task](std::int32_t index) { task(*run, index); }, speed, count,
+                             &launched);
+    run->launching_ended(launched);
+}
+
+// Checks the row with identity `id`, found at `row` when its number was read,
+// and writes its result to that row wherever it stands by then.
+void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, text::Text number) {
+    if (id != 0 && !run.stopped()) {
+        list.ensure_visible(row);
+        const text::Text keyword = lookup::search_keyword(number);
+        ListLockGuard lock;
+        if (const auto result = check_number(run, keyword, number)) {
+            if (list.set_result_of(id, row, *result)) run.row_written(result->status);
+        }
+    }
+    run.task_ended();
+    pool::worker_pool->task_done();
+}
+
+}  // namespace
+
+int clamp_speed(std::int64_t speed) {
+    return static_cast<int>(std::clamp<std::int64_t>(speed, 1, kMaxSpeed));
+}
+
+void fill_list(BatchList& list, const std::vector<text::Text>& numbers) {
+    list.clear();
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const int row = list.add_row(text::int_to_text(static_cast<std::int32_t>(i + 1)));
+        list.set_cell(row, kColumnNumber, numbers[i]);
+    }
+}
+
+void check_all_rows(const std::shared_ptr<BatchList>& list, int speed, BatchOptions options) {
+    const int count = list->row_count();
+    run_tasks(std::make_shared<BatchRun>(count, options), clamp_speed(speed), count,
+              [list](BatchRun& run, int index) { check_row(run, *list, index); });
+}
+
+void check_row(BatchRun& run, BatchList& list, int index) {
+    const int row = index - 1;
+    // The row's identity comes with its number, and the result goes to that
+    // row wherever it stands by then: an import or a filter meanwhile can move
+    // or remove rows, and no row may show another row's result.
+    auto [id, number] = list.read_row(row, kColumnNumber);
+    check_identified_row(run, list, id, row, std::move(number));
+}
+
+void check_rows(const std::shared_ptr<BatchList>& list, std::vector<std::pair<int, RowId>> targets,
+                int speed, BatchOptions options) {
+    auto chosen = std::make_shared<const std::vector<std::pair<int, RowId>>>(std::move(targets));
+    const int count = static_cast<int>(chosen->size());
+    run_tasks(std::make_shared<BatchRun>(count, options), clamp_speed(speed), count,
+              [list, chosen](BatchRun& run, int index) {
+                  const auto [hint, id] = (*chosen)[static_cast<std::size_t>(index - 1)];
+                  auto [row, number] = list->locate_row(id, hint, kColumnNumber);
+                  check_identified_row(run, *list, row < 0 ? 0 : id, row, std::move(number));
+              });
+}
+
+void stop_batches() {
+    pool::worker_pool->stop();
+    // A stopped batch is not paused: the next press of 暂停 pauses.
+    pool::worker_pool->resume();
+    for (const auto& run : active_runs())
+        run->stop();
+}
+
+void pause_batches() {
+    pool::worker_pool->pause();
+}
+
+void resume_batches() {
+    pool::worker_pool->resume();
+}
+
+}  // namespace stdcheck

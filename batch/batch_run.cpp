@@ -1,0 +1,144 @@
+#include "batch/batch_run.h"
+
+#include "batch/statuses.h"
+
+namespace stdcheck {
+
+namespace {
+
+// The rate for the time left is taken over this many recent rows.
+constexpr std::size_t kRecentRows = 20;
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<BatchRun>> runs;
+};
+
+Registry& registry() {
+    static auto* r = new Registry;  // tasks may outlive main
+    return *r;
+}
+
+}  // namespace
+
+BatchRun::BatchRun(int total, BatchOptions options) : total_(total), options_(options) {}
+
+void BatchRun::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    stop_cv_.notify_all();
+}
+
+bool BatchRun::stopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
+bool BatchRun::wait(std::chrono::milliseconds how_long) {
+    std::unique_lock lock(mutex_);
+    return !stop_cv_.wait_for(lock, how_long, [this] { return stopped_; });
+}
+
+std::optional<KnownAnswer> BatchRun::known(const text::Text& keyword) const {
+    std::lock_guard lock(mutex_);
+    const auto it = known_.find(keyword);
+    if (it == known_.end()) return std::nullopt;
+    return it->second;
+}
+
+void BatchRun::remember(const text::Text& keyword, KnownAnswer answer) {
+    std::lock_guard lock(mutex_);
+    known_[keyword] = std::move(answer);
+}
+
+void BatchRun::task_ended() {
+    std::lock_guard lock(mutex_);
+    ++ended_;
+}
+
+void BatchRun::launching_ended(int launched) {
+    std::lock_guard lock(mutex_);
+    launched_ = launched;
+    launching_ended_ = true;
+}
+
+bool BatchRun::active() const {
+    std::lock_guard lock(mutex_);
+    return !launching_ended_ || ended_ < launched_;
+}
+
+void BatchRun::row_written(const text::Text& status) {
+    std::lock_guard lock(mutex_);
+    ++done_;
+    if (status == status_current_edition()) {
+        ++current_;
+    } else if (status == status_newer_edition()) {
+        ++newer_;
+    } else {
+        ++unknown_;
+    }
+    recent_.push_back(std::chrono::steady_clock::now());
+    if (recent_.size() > kRecentRows) recent_.pop_front();
+}
+
+BatchProgress BatchRun::progress() const {
+    std::lock_guard lock(mutex_);
+    BatchProgress p;
+    p.running = !launching_ended_ || ended_ < launched_;
+    p.total = total_;
+    p.done = done_;
+    p.current = current_;
+    p.newer = newer_;
+    p.unknown = unknown_;
+    const int left = total_ - done_;
+    if (left <= 0) {
+        p.seconds_left = 0;
+    } else if (recent_.size() >= 2) {
+        const double span = std::chrono::duration<double>(recent_.back() - recent_.front()).count();
+        const double per_row = span / static_cast<double>(recent_.size() - 1);
+        const double since_last =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - recent_.back())
+                .count();
+        p.seconds_left = std::max(0.0, per_row * left - std::min(since_last, per_row));
+    }
+    return p;
+}
+
+void register_run(const std::shared_ptr<BatchRun>& run) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.runs, [](const std::weak_ptr<BatchRun>& w) {
+        const auto run = w.lock();
+        return !run || !run->active();
+    });
+    r.runs.push_back(run);
+}
+
+std::vector<std::shared_ptr<BatchRun>> active_runs() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::shared_ptr<BatchRun>> out;
+    for (const auto& w : r.runs) {
+        if (auto run = w.lock(); run && run->active()) out.push_back(std::move(run));
+    }
+    return out;
+}
+
+BatchProgress runs_progress() {
+    BatchProgress sum;
+    for (const auto& run : active_runs()) {
+        const BatchProgress p = run->progress();
+        sum.running = true;
+        sum.total += p.total;
+        sum.done += p.done;
+        sum.current += p.current;
+        sum.newer += p.newer;
+        sum.unknown += p.unknown;
+        sum.seconds_left = std::max(sum.seconds_left, p.seconds_left);
+    }
+    return sum;
+}
+
+}  // namespace stdcheck

@@ -1,0 +1,99 @@
+// One run of the batch check: its options, the pages it already has by
+// keyword, its stop, and its progress. Tasks share it; any thread may call it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "lookup/search_page.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+// Tries after a failed lookup, unless the user says otherwise.
+constexpr int kDefaultRetries = 2;
+// Rows in progress at once. Lookups run one at a time under list_lock, so more
+// threads than this would only hold memory while they wait.
+constexpr int kMaxSpeed = 64;
+// Rows in progress at once unless the user says otherwise.
+constexpr int kDefaultSpeed = 2;
+
+struct BatchOptions {
+    // More tries after a failed lookup. 0 also asks once for every row, as
+    // the original tool did, instead of once for every keyword.
+    int retries = kDefaultRetries;
+    // What one second of back-off lasts; tests shorten it.
+    std::chrono::milliseconds back_off_second{1000};
+};
+
+// A page a run already has for a keyword, with the request that brought it.
+struct KnownAnswer {
+    text::Text url;
+    int http_status = 0;
+    std::shared_ptr<const lookup::SearchPage> page;
+};
+
+// Counts of a run, or of the whole list when no run is going on.
+struct BatchProgress {
+    bool running = false;
+    int total = 0;  // rows the run checks
+    int done = 0;   // rows it has written
+    int current = 0;
+    int newer = 0;
+    int unknown = 0;
+    double seconds_left = -1;  // at the recent rate; -1 while it cannot be told
+};
+
+class BatchRun {
+  public:
+    BatchRun(int total, BatchOptions options);
+
+    const BatchOptions& options() const { return options_; }
+
+    // Ends the run: no task looks up after this, and back-off waits end at once.
+    void stop();
+    bool stopped() const;
+    // Waits `how_long` unless the run is stopped first; false when stopped.
+    bool wait(std::chrono::milliseconds how_long);
+
+    std::optional<KnownAnswer> known(const text::Text& keyword) const;
+    void remember(const text::Text& keyword, KnownAnswer answer);
+
+    // A task of the run has ended, whether or not it wrote its row.
+    void task_ended();
+    // The pool has launched every task it will launch for this run: `launched` of them.
+    void launching_ended(int launched);
+    // True until launching has ended and every launched task has ended.
+    bool active() const;
+
+    // A row of the run got its status.
+    void row_written(const text::Text& status);
+    BatchProgress progress() const;
+
+  private:
+    const int total_;
+    const BatchOptions options_;
+    mutable std::mutex mutex_;
+    std::condition_variable stop_cv_;
+    bool stopped_ = false;
+    std::map<text::Text, KnownAnswer> known_;
+    int launched_ = 0;
+    int ended_ = 0;
+    bool launching_ended_ = false;
+    int done_ = 0, current_ = 0, newer_ = 0, unknown_ = 0;
+    std::deque<std::chrono::steady_clock::time_point> recent_;  // when the last rows were written
+};
+
+// The runs going on now, nested ones included.
+void register_run(const std::shared_ptr<BatchRun>& run);
+std::vector<std::shared_ptr<BatchRun>> active_runs();
+// Progress over every active run; `running` false when there is none.
+BatchProgress runs_progress();
+
+}  // namespace stdcheck

@@ -1,0 +1,43 @@
+#include "batch/progress_text.h"
+
+#include <cmath>
+
+#include "batch/statuses.h"
+#include "text/gbk.h"
+
+namespace stdcheck {
+
+void count_row(BatchProgress& p, const Row& r) {
+    ++p.total;
+    const text::Text& status = r.cell(kColumnStatus);
+    if (status.empty()) return;
+    ++p.done;
+    if (status == status_current_edition()) {
+        ++p.current;
+    } else if (status == status_newer_edition()) {
+        ++p.newer;
+    } else if (status == status_unknown()) {
+        ++p.unknown;
+    }
+}
+
+text::Text progress_line(const BatchProgress& p) {
+    using text::int_to_text;
+    text::Text line =
+        text::concat_text(GBK("已查 "), int_to_text(p.done), "/", int_to_text(p.total),
+                          GBK("　现行 "), int_to_text(p.current), GBK("　有新标准 "),
+                          int_to_text(p.newer), GBK("　未知 "), int_to_text(p.unknown));
+    if (p.running && p.seconds_left >= 0) {
+        const auto seconds = static_cast<std::int32_t>(std::ceil(p.seconds_left));
+        line += GBK("　剩余约 ");
+        if (seconds >= 60) {
+            line +=
+                int_to_text(seconds / 60) + GBK(" 分 ") + int_to_text(seconds % 60) + GBK(" 秒");
+        } else {
+            line += int_to_text(seconds) + GBK(" 秒");
+        }
+    }
+    return line;
+}
+
+}  // namespace stdcheck

@@ -1,0 +1,29 @@
+// The progress line the window's status bar and the command line show:
+// "已查 n/N　现行 a　有新标准 b　未知 c", and while a batch runs the time left.
+#pragma once
+
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/row_store.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+// Adds one row of a list as it stands to `progress`: a row with a status is
+// done, and counted by its status.
+void count_row(BatchProgress& progress, const Row& row);
+
+// The counts of a list as it stands: rows with a status of all rows.
+template <typename Rows>
+BatchProgress list_progress(const Rows& rows) {
+    BatchProgress p;
+    for (const Row& r : rows)
+        count_row(p, r);
+    return p;
+}
+
+// GBK.
+text::Text progress_line(const BatchProgress& progress);
+
+}  // namespace stdcheck

@@ -1,0 +1,18 @@
+// The single query's report: what the 查询 tab and `stdcheck query` write
+// for one typed number once its lookup has answered.
+#pragma once
+
+#include "lookup/extract.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+// The report's lines after its opening "\r\n", each ending in "\r\n\r\n":
+// 状态未知 and the page when nothing current was found; else the status, the
+// current edition's number and title, with its date and department when the
+// editions differ, and the page. `normalized_number`: the typed number once
+// normalized.
+text::Text query_report(const text::Text& normalized_number, const text::Text& url,
+                        const lookup::LookupResult& result);
+
+}  // namespace stdcheck

@@ -1,0 +1,38 @@
+// Checking one row's number within a batch run: the page for its keyword
+// (one the run already has, or requested with tries and back-off), the
+// row's status, and why it reads 未知 when it does.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "batch/batch_run.h"
+#include "batch/row_store.h"
+#include "lookup/search.h"
+
+namespace stdcheck {
+
+// The longest wait between two tries.
+constexpr std::chrono::seconds kLongestBackOff{30};
+
+// A lookup failed when no answer came, or the site refused (403, 429, 5xx)
+// and its page holds no current row; such a lookup is worth trying again.
+bool lookup_failed(int http_status, const lookup::LookupResult& current);
+
+// The wait before try `retry` (1 for the first retry): the answer's
+// Retry-After when it gave one, else 1 s, 2 s, 4 s, ...; at most kLongestBackOff.
+std::chrono::seconds back_off(int retry, int retry_after);
+
+// The row's result for a number the caller has normalized, looked up with
+// `keyword`; nullopt when the run was stopped before the lookup began. Holds
+// no lock itself: the batch calls it under list_lock, so the whole batch backs
+// off together.
+std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
+                                      const text::Text& normalized_number);
+
+// Why a row reads 未知, e.g. "查询失败：HTTP 503" or "网站未列出现行版本", followed
+// by the typed edition's own status on the page when there is one.
+text::Text unknown_reason(int http_status, const lookup::LookupResult& current,
+                          const text::Text& normalized_number, const text::Text& edition_status);
+
+}  // namespace stdcheck

@@ -1,0 +1,104 @@
+// The batch list's rows: five GBK cells and an identity per row, with every
+// operation the list offers. Not synchronized: the window's model and the
+// in-memory list each guard it in their own way, and an observer hears of
+// each change (the window's model turns them into Qt's model signals).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "batch/columns.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+using RowId = std::uint64_t;  // fixed from a row's adding to its removal, never reused; 0: no row
+
+// What a batch learned about a row beyond its five columns. GBK texts.
+struct RowDetails {
+    int http_status = 0;        // of the answer that classified the row; 0: no answer
+    text::Text publish_date;    // the current edition's publication date
+    text::Text publisher;       // the current edition's issuing department
+    text::Text url;             // the search URL of the row's lookup
+    int requests = 0;           // requests the row's lookup took (0: an earlier row's page)
+    text::Text edition_status;  // 本版状态: the typed edition's own status on the page, or ""
+    text::Text reason;          // why the row reads 未知 (说明); "" for the other statuses
+};
+
+struct Row {
+    RowId id = 0;
+    std::array<text::Text, kColumnCount> cells;
+    RowDetails details;
+
+    const text::Text& cell(int column) const { return cells[static_cast<std::size_t>(column)]; }
+    text::Text& cell(int column) { return cells[static_cast<std::size_t>(column)]; }
+};
+
+// Told before and after each change, so a view can follow.
+class RowObserver {
+  public:
+    virtual ~RowObserver() = default;
+    virtual void before_insert(int row) = 0;
+    virtual void after_insert() = 0;
+    virtual void before_remove(int row) = 0;
+    virtual void after_remove() = 0;
+    virtual void before_reset() = 0;
+    virtual void after_reset() = 0;
+    virtual void changed(int row, int first_column, int last_column) = 0;
+};
+
+// What a batch writes into a row: columns 2 to 4 and the details.
+struct RowResult {
+    text::Text status;
+    text::Text latest_number;
+    text::Text latest_title;
+    RowDetails details;
+};
+
+class RowStore {
+  public:
+    explicit RowStore(RowObserver* observer = nullptr) : observer_(observer) {}
+
+    int row_count() const { return static_cast<int>(rows_.size()); }
+    bool valid_row(int row) const { return row >= 0 && row < row_count(); }
+    const Row& row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    const std::deque<Row>& rows() const { return rows_; }
+
+    // The new row's index.
+    int add_row(const text::Text& label);
+    // "" for a row or column that does not exist.
+    text::Text cell(int row, int column) const;
+    // A row or column that does not exist is left alone.
+    void set_cell(int row, int column, const text::Text& t);
+    // The first row whose cell in `column` equals `t` byte for byte, or -1.
+    int find_row(const text::Text& t, int column) const;
+    void delete_row(int row);
+    void clear();
+
+    RowId row_id(int row) const { return valid_row(row) ? this->row(row).id : 0; }
+    // A row's identity and one cell, read together.
+    std::pair<RowId, text::Text> read_row(int row, int column) const;
+    // Where the row with that identity stands now, looked for first at
+    // `hint_row` and above (rows only move up), then below; -1 when gone.
+    int find_id(RowId id, int hint_row) const;
+    // Where the row with that identity stands now and its cell in `column`;
+    // index -1 and "" when it is gone.
+    std::pair<int, text::Text> locate_row(RowId id, int hint_row, int column) const;
+    // Writes a batch's result into the row with that identity, wherever it
+    // stands; false when it is gone.
+    bool set_result_of(RowId id, int hint_row, const RowResult& result);
+    // Every row whose cell in `column` equals `t`: its index and identity.
+    std::vector<std::pair<int, RowId>> rows_with(int column, const text::Text& t) const;
+    // Removes the row when its cell in `column` equals `t`; false otherwise.
+    bool delete_row_if(int row, int column, const text::Text& t);
+
+  private:
+    RowObserver* observer_;
+    std::deque<Row> rows_;
+    RowId next_id_ = 1;
+};
+
+}  // namespace stdcheck

@@ -1,0 +1,32 @@
+// `stdcheck batch`: import a list file, check every row, print the list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+// How `batch` hands the list on.
+enum class OutputFormat { kTsv, kCsv, kJson, kXlsx };
+
+struct BatchCommand {
+    std::string file;           // as given; "-" is standard input
+    int speed = kDefaultSpeed;  // rows in progress at once, 1 to kMaxSpeed
+    BatchOptions options;
+    OutputFormat format = OutputFormat::kTsv;
+    std::string output;               // "" for standard output
+    std::vector<text::Text> numbers;  // the list, once read
+};
+
+// Checks what can be checked before anything runs (the list file, the output
+// file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a
+// one-line message.
+int prepare_batch_command(BatchCommand& command);
+
+// Runs the batch and prints the list; the exit code.
+int run_batch_command(const BatchCommand& command);
+
+}  // namespace stdcheck

@@ -1,0 +1,77 @@
+#include "export/export_columns.h"
+
+#include <algorithm>
+#include <array>
+
+#include "batch/columns.h"
+#include "batch/statuses.h"
+#include "text/codepage.h"
+
+namespace stdcheck {
+namespace {
+
+const std::string kNoText;
+
+}  // namespace
+
+const std::string& export_column_title(int column) {
+    static const std::array<std::string, kExportColumnCount> titles = [] {
+        std::array<std::string, kExportColumnCount> t;
+        for (int c = 0; c < kColumnCount; ++c)
+            t[static_cast<std::size_t>(c)] = text::gbk_to_utf8(column_title(c));
+        t[kExportPublishDate] = "最新发布日期";
+        t[kExportPublisher] = "最新发布部门";
+        t[kExportEditionStatus] = "本版状态";
+        t[kExportReason] = "说明";
+        t[kExportUrl] = "查询网址";
+        return t;
+    }();
+    if (column < 0 || column >= kExportColumnCount) return kNoText;
+    return titles[static_cast<std::size_t>(column)];
+}
+
+const text::Text& export_cell(const Row& row, int column) {
+    if (valid_column(column)) return row.cell(column);
+    switch (column) {
+        case kExportPublishDate:
+            return row.details.publish_date;
+        case kExportPublisher:
+            return row.details.publisher;
+        case kExportEditionStatus:
+            return row.details.edition_status;
+        case kExportReason:
+            // A reason left over from an earlier run must not explain a row
+            // that has since been answered.
+            return row.cell(kColumnStatus) == status_unknown() ? row.details.reason : kNoText;
+        case kExportUrl:
+            return row.details.url;
+        default:
+            return kNoText;
+    }
+}
+
+std::string export_utf8(std::string_view gbk) {
+    if (std::all_of(gbk.begin(), gbk.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(gbk);
+    return text::gbk_to_utf8(gbk);
+}
+
+std::string export_cell_utf8(const Row& row, int column) {
+    return export_utf8(export_cell(row, column));
+}
+
+std::optional<std::int64_t> index_value(std::string_view label) {
+    const auto first = label.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    label = label.substr(first, label.find_last_not_of(' ') - first + 1);
+    if (label.size() > static_cast<std::size_t>(kMaxIndexDigits)) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : label) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace stdcheck

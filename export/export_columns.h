@@ -1,0 +1,52 @@
+// The columns every export writes, in order, and how each is read from a row:
+// one place, so the spreadsheet, the CSV file and the JSON keys agree.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "batch/columns.h"
+#include "batch/row_store.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+// The first five are the list's own columns, read straight from its cells.
+enum ExportColumn : int {
+    kExportIndex = kColumnIndex,                // 序号
+    kExportNumber = kColumnNumber,              // 待查标准编号
+    kExportStatus = kColumnStatus,              // 是否现行
+    kExportLatestNumber = kColumnLatestNumber,  // 最新标准编号
+    kExportLatestTitle = kColumnLatestTitle,    // 最新标准名称
+    kExportPublishDate = kColumnCount,          // 最新发布日期
+    kExportPublisher,                           // 最新发布部门
+    kExportEditionStatus,                       // 本版状态
+    kExportReason,  // 说明: why a 未知 row is unknown, empty otherwise
+    kExportUrl,     // 查询网址
+};
+constexpr int kExportColumnCount = 10;
+static_assert(kExportUrl + 1 == kExportColumnCount);
+
+// The column's title, UTF-8. The first five are the list's own titles.
+const std::string& export_column_title(int column);
+
+// The row's text in that column, GBK; "" for a column that does not exist.
+const text::Text& export_cell(const Row& row, int column);
+
+// The same, UTF-8; a byte sequence that is not GBK becomes U+FFFD.
+std::string export_cell_utf8(const Row& row, int column);
+
+// GBK to UTF-8 without iconv for the all-ASCII texts most cells are.
+std::string export_utf8(std::string_view gbk);
+
+// Integers past this many digits are not exact in a spreadsheet's doubles nor
+// in the JavaScript that reads most JSON; no list is that long.
+constexpr int kMaxIndexDigits = 15;
+
+// A 序号 label read as an integer: ASCII digits, spaces around them ignored,
+// at most kMaxIndexDigits of them; nullopt for anything else.
+std::optional<std::int64_t> index_value(std::string_view label);
+
+}  // namespace stdcheck

@@ -1,0 +1,20 @@
+// What went wrong with a file the tool reads or writes: one kind for every
+// reader and writer, with the detail that makes it one line for the user.
+#pragma once
+
+#include <string>
+
+namespace stdcheck {
+
+enum class FileError {
+    kNone,
+    kUnreadable,       // cannot be opened or read; detail: the system's reason
+    kIsDirectory,      // a folder was given
+    kTooLarge,         // over kMaxReadFile bytes, or an archive past one of its caps
+    kNotASpreadsheet,  // .xlsx that is damaged, truncated, encrypted or has no first sheet
+    kTooManyNumbers,   // more than kMaxListNumbers numbers
+    kBadCsv,           // a quoted field that never closes
+    kNotText,          // a text list or table holding zero bytes: binary data
+};
+
+}  // namespace stdcheck

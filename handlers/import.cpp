@@ -1,0 +1,51 @@
+#include "handlers/import.h"
+#include "batch/batch.h"
+#include "files/files.h"
+#include "lists/list_file.h"
+#include "lists/text_list.h"
+#include "text/codepage.h"
+
+namespace stdcheck {
+
+ImportOutcome replace_list(BatchList& list, const std::vector<Text>& numbers) {
+    ImportOutcome outcome;
+    outcome.asked = true;
+    if (!holds_numbers(numbers)) {
+        // Nothing to check: the list the user has is worth more than an empty one.
+        outcome.no_numbers = true;
+        return outcome;
+    }
+    fill_list(list, numbers);
+    outcome.rows = static_cast<int>(numbers.size());
+    return outcome;
+}
+
+ImportOutcome import_list_file(const std::string& path, BatchList& list) {
+    const ListRead read = read_list_file(path);
+    if (!read.ok()) {
+        ImportOutcome outcome;
+        outcome.asked = true;
+        outcome.error = describe(read, path);
+        return outcome;
+    }
+    return replace_list(list, read.numbers);
+}
+
+ImportOutcome paste_numbers(std::string_view utf8, BatchList& list) {
+    const ListRead read = read_text_list(utf8);
+    if (!read.ok()) {
+        ImportOutcome outcome;
+        outcome.asked = true;
+        outcome.error = describe(read, "the clipboard");
+        return outcome;
+    }
+    return replace_list(list, read.numbers);
+}
+
+ImportOutcome import_number_list(FileDialog& dialog, BatchList& list) {
+    dialog.initial_directory = run_directory();
+    if (!open_file_dialog(dialog)) return {};
+    return import_list_file(text::gbk_to_utf8(dialog.file_name), list);
+}
+
+}  // namespace stdcheck

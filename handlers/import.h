@@ -1,0 +1,33 @@
+// 按钮2, drops and pastes: filling the batch list from a list the user gives.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handlers/controls.h"
+
+namespace stdcheck {
+
+// What came of an import, for the window to say in one line.
+struct ImportOutcome {
+    bool asked = false;       // false: the user cancelled
+    int rows = 0;             // rows the list now has from the import
+    bool no_numbers = false;  // the file held no numbers: the list was left as it was
+    std::string error;        // one line, UTF-8, when the file could not be read
+};
+
+// 按钮2: replaces the list with the numbers of a list file the user picks
+// (text in UTF-8, UTF-16 or GBK, CSV, TSV or XLSX). A file that cannot be read
+// or holds no numbers leaves the list as it was.
+ImportOutcome import_number_list(FileDialog& dialog, BatchList& list);
+// The same for a file named outright (dropped on the window).
+ImportOutcome import_list_file(const std::string& path, BatchList& list);
+// Ctrl+V or 粘贴 in the list: one row per pasted line (a column copied from a
+// spreadsheet arrives as lines). No numbers leave the list as it was.
+ImportOutcome paste_numbers(std::string_view utf8, BatchList& list);
+// Replaces the list with one row per number, labelled 1, 2, ...; no numbers,
+// or only blank ones, leave it as it was.
+ImportOutcome replace_list(BatchList& list, const std::vector<Text>& numbers);
+
+}  // namespace stdcheck

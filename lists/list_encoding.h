@@ -1,0 +1,60 @@
+// How a text list or table is encoded, and its pieces turned into GBK: the
+// list readers split lines and fields on the file's own bytes first, so a GBK
+// byte can never join two lines, and convert each piece afterwards.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace stdcheck {
+
+enum class ListEncoding { kUtf8, kGbk };
+
+// A file's bytes in an encoding whose line breaks, quotes and separators are
+// single ASCII bytes: the byte-order mark dropped, UTF-16 converted to UTF-8.
+// Views into itself, so it stays where it was made.
+class DecodedList {
+  public:
+    explicit DecodedList(std::string_view raw);
+    DecodedList(const DecodedList&) = delete;
+    DecodedList& operator=(const DecodedList&) = delete;
+
+    std::string_view bytes() const { return bytes_; }
+    ListEncoding encoding() const { return encoding_; }
+
+  private:
+    std::string converted_;  // a UTF-16 file as UTF-8
+    std::string_view bytes_;
+    ListEncoding encoding_ = ListEncoding::kUtf8;
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+// Pieces of one file into GBK. A character GBK lacks becomes "?", as
+// text::utf8_to_gbk has it; GBK pieces are taken as they are.
+class GbkConverter {
+  public:
+    explicit GbkConverter(ListEncoding from);
+    ~GbkConverter();
+    GbkConverter(const GbkConverter&) = delete;
+    GbkConverter& operator=(const GbkConverter&) = delete;
+
+    void append(std::string_view piece, text::Text& out);
+    text::Text convert(std::string_view piece) {
+        text::Text out;
+        append(piece, out);
+        return out;
+    }
+
+  private:
+    ListEncoding from_;
+    iconv_t cd_;
+};
+
+}  // namespace stdcheck

@@ -1,0 +1,210 @@
+#include "lists/list_file.h"
+#include "lists/csv_list.h"
+#include "lists/text_list.h"
+#include "lists/xlsx_list.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "files/files.h"
+
+namespace stdcheck {
+namespace {
+
+constexpr std::string_view kStandardInput = "-";
+constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+// Reading one byte past the cap tells a file at the cap from a larger one.
+constexpr std::size_t kReadLimit = static_cast<std::size_t>(kMaxReadFile) + 1;
+
+// A read buffer grown by half its size at a time through realloc, which for
+// large blocks remaps pages instead of copying them, so a stream of unknown
+// length peaks near 1.5 times its size.
+class ReadBuffer {
+  public:
+    ReadBuffer() = default;
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    ~ReadBuffer() { std::free(data_); }
+
+    bool reserve(std::size_t capacity) {
+        void* grown = std::realloc(data_, capacity);
+        if (grown == nullptr) return false;
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+        return true;
+    }
+    char* end() { return data_ + size_; }
+    std::size_t room() const { return capacity_ - size_; }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    void grew_by(std::size_t n) { size_ += n; }
+    std::string_view view() const { return {data_, size_}; }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+std::string error_text(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+ListRead failure(FileError error, std::string detail = {}) {
+    ListRead read;
+    read.error = error;
+    read.detail = std::move(detail);
+    return read;
+}
+
+// Reads `fd` to its end into `buffer`; a failed read instead of a list.
+std::optional<ListRead> read_all(int fd, ReadBuffer& buffer) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return failure(FileError::kUnreadable, error_text(errno));
+    if (S_ISDIR(st.st_mode)) return failure(FileError::kIsDirectory);
+    if (S_ISREG(st.st_mode) && st.st_size > kMaxReadFile) return failure(FileError::kTooLarge);
+    // A regular file's size is known, so it fits at once with a byte to spare
+    // for seeing its end; files that report no size and streams grow.
+    const std::size_t first = S_ISREG(st.st_mode) && st.st_size > 0
+                                  ? static_cast<std::size_t>(st.st_size) + 1
+                                  : kFirstChunk;
+    if (!buffer.reserve(std::min(first, kReadLimit)))
+        return failure(FileError::kUnreadable, error_text(ENOMEM));
+    for (;;) {
+        if (buffer.room() == 0) {
+            if (buffer.capacity() >= kReadLimit) return failure(FileError::kTooLarge);
+            const std::size_t grown = buffer.capacity() + buffer.capacity() / 2;
+            if (!buffer.reserve(std::min(grown, kReadLimit)))
+                return failure(FileError::kUnreadable, error_text(ENOMEM));
+        }
+        const ssize_t n = ::read(fd, buffer.end(), buffer.room());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failure(FileError::kUnreadable, error_text(errno));
+        if (n == 0) break;
+        buffer.grew_by(static_cast<std::size_t>(n));
+    }
+    if (buffer.size() > static_cast<std::size_t>(kMaxReadFile))
+        return failure(FileError::kTooLarge);
+    return std::nullopt;
+}
+
+enum class ListKind { kText, kCsv, kTsv, kXlsx };
+
+ListKind kind_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return ListKind::kText;
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (extension == "csv") return ListKind::kCsv;
+    if (extension == "tsv") return ListKind::kTsv;
+    if (extension == "xlsx") return ListKind::kXlsx;
+    return ListKind::kText;
+}
+
+// How a message names the list's file.
+std::string shown_name(const std::string& path) {
+    return path == kStandardInput ? "standard input" : path;
+}
+
+// Keeps the message on one line whatever a path or a file's names hold.
+std::string escape_controls(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// 1000000 as "1,000,000".
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3)
+        digits.insert(i - 3, ",");
+    return digits;
+}
+
+std::string reason(const ListRead& read) {
+    switch (read.error) {
+        case FileError::kNone:
+            return {};
+        case FileError::kUnreadable:
+            return read.detail;
+        case FileError::kIsDirectory:
+            return "it is a folder, not a file";
+        case FileError::kTooLarge:
+            return read.detail.empty()
+                       ? "larger than " + std::to_string(kMaxReadFile >> 20) + " MiB"
+                       : read.detail;
+        case FileError::kNotASpreadsheet:
+            return "not a spreadsheet (" +
+                   (read.detail.empty() ? "damaged, truncated or encrypted" : read.detail) + ")";
+        case FileError::kTooManyNumbers:
+            return "more than " + grouped(kMaxListNumbers) + " numbers";
+        case FileError::kBadCsv:
+            return read.detail;
+        case FileError::kNotText:
+            return "not a text list (" + read.detail + ")";
+    }
+    return read.detail;
+}
+
+}  // namespace
+
+std::string describe(const ListRead& read, const std::string& path) {
+    if (read.ok()) return {};
+    return escape_controls("cannot read " + shown_name(path) + ": " + reason(read));
+}
+
+bool holds_numbers(const std::vector<text::Text>& numbers) {
+    return std::any_of(numbers.begin(), numbers.end(),
+                       [](const text::Text& n) { return !text::trim_text(n).empty(); });
+}
+
+std::string describe_no_numbers(const std::string& path) {
+    return escape_controls(shown_name(path) + " holds no standard numbers");
+}
+
+ListRead read_list_file(const std::string& path) {
+    const bool from_stdin = path == kStandardInput;
+    const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failure(FileError::kUnreadable, error_text(errno));
+    ReadBuffer buffer;
+    std::optional<ListRead> failed = read_all(fd, buffer);
+    if (!from_stdin) ::close(fd);
+    if (failed) return std::move(*failed);
+
+    switch (from_stdin ? ListKind::kText : kind_of(path)) {
+        case ListKind::kCsv:
+            return read_csv_list(buffer.view(), ',');
+        case ListKind::kTsv:
+            return read_csv_list(buffer.view(), '\t');
+        case ListKind::kXlsx:
+            return read_xlsx_list(buffer.view());
+        case ListKind::kText:
+            break;
+    }
+    return read_text_list(buffer.view());
+}
+
+}  // namespace stdcheck

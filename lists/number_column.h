@@ -1,0 +1,57 @@
+// The rules every table reader shares: which column holds the numbers, which
+// cells count as empty, and the cap on a list's length.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lists/list_read.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+struct NumberColumn {
+    std::size_t index = 0;
+    bool header = false;  // the row it was chosen from names it, so holds no number
+};
+
+// A table cell: its 0-based column and its GBK text.
+using TableCell = std::pair<std::size_t, text::Text>;
+
+// Chosen from the table's first non-blank row: the column whose trimmed cell
+// is a number title (the more specific title wins, then the leftmost), else
+// the first column.
+NumberColumn choose_number_column(const std::vector<TableCell>& first_row);
+
+// Empty, or only spaces and full-width spaces: a cell that holds no number.
+bool is_blank_cell(std::string_view gbk);
+
+// Appends `number`; false, with the error set, when the list is already full.
+bool add_number(ListRead& read, text::Text number);
+
+// Takes the first non-blank row's cells and then each row's number, so a
+// reader only reports the cells it finds and where each row ends.
+class NumberTaker {
+  public:
+    explicit NumberTaker(ListRead& read) : read_(read) {}
+
+    // Whether the reader should hand in the cell in `column` of this row:
+    // before the column is chosen every cell, then only that column's.
+    bool wants(std::size_t column) const { return !chosen_ || column == column_.index; }
+    // A cell the reader was asked for.
+    void cell(std::size_t column, text::Text gbk);
+    // The end of a row; false once the list is full.
+    bool end_row();
+
+  private:
+    ListRead& read_;
+    bool chosen_ = false;
+    NumberColumn column_;
+    std::vector<TableCell> first_row_;
+    text::Text pending_;
+    bool has_pending_ = false;
+};
+
+}  // namespace stdcheck

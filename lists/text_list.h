@@ -1,0 +1,15 @@
+// A text list: one number per line. UTF-8 with or without a byte-order mark,
+// UTF-16 LE or BE with one, else GBK when the bytes are not valid UTF-8. Lines
+// end at CR LF, LF or CR; a final line break adds no line; empty lines stay as
+// empty numbers. A character GBK lacks becomes "?".
+#pragma once
+
+#include <string_view>
+
+#include "lists/list_read.h"
+
+namespace stdcheck {
+
+ListRead read_text_list(std::string_view bytes);
+
+}  // namespace stdcheck

@@ -1,0 +1,411 @@
+// The XLSX reader: the first sheet of a workbook, found as the package's
+// relationships point, with its shared strings, inline strings and numbers.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/xml_archive.h"
+#include "lists/list_encoding.h"
+#include "lists/number_column.h"
+#include "lists/xlsx_list.h"
+
+namespace stdcheck {
+namespace {
+
+constexpr std::string_view kPackageRelationships = "_rels/.rels";
+constexpr std::string_view kDefaultWorkbook = "xl/workbook.xml";
+constexpr std::string_view kOfficeDocumentType = "/officeDocument";
+constexpr std::string_view kSharedStringsType = "/sharedStrings";
+// The widest reference a sheet can hold is XFD: three letters.
+constexpr int kMaxColumnLetters = 3;
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target;  // resolved to a path inside the archive
+};
+
+// The folder of a part, with its trailing slash; "" for the package's root.
+std::string folder_of(std::string_view part) {
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// A relationship's target inside the archive: relative to the folder of the
+// part that points, or from the root when it starts with "/".
+std::string resolve(std::string_view base_folder, std::string_view target) {
+    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
+                                                 : std::string(base_folder) + std::string(target);
+    std::vector<std::string> segments;
+    std::size_t pos = 0;
+    while (pos <= joined.size()) {
+        const std::size_t slash = std::min(joined.find('/', pos), joined.size());
+        const std::string segment = joined.substr(pos, slash - pos);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        pos = slash + 1;
+    }
+    std::string path;
+    for (const std::string& s : segments)
+        path += (path.empty() ? "" : "/") + s;
+    return path;
+}
+
+// The relationships part of `part`: "xl/_rels/workbook.xml.rels" for
+// "xl/workbook.xml".
+std::string relationships_of(std::string_view part) {
+    const std::size_t slash = part.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? part : part.substr(slash + 1);
+    return folder_of(part) + "_rels/" + std::string(name) + ".rels";
+}
+
+class RelationshipsHandler final : public XmlHandler {
+  public:
+    explicit RelationshipsHandler(std::string base_folder) : base_(std::move(base_folder)) {}
+    void start(std::string_view name, const char** attributes) override {
+        if (name != "Relationship") return;
+        const char* id = attribute(attributes, "Id");
+        const char* type = attribute(attributes, "Type");
+        const char* target = attribute(attributes, "Target");
+        const char* mode = attribute(attributes, "TargetMode");
+        if (id == nullptr || target == nullptr) return;
+        if (mode != nullptr && std::string_view(mode) == "External") return;
+        found.push_back({id, type ? type : "", resolve(base_, target)});
+    }
+    void end(std::string_view) override {}
+
+    std::vector<Relationship> found;
+
+  private:
+    std::string base_;
+};
+
+const Relationship* find_type(const std::vector<Relationship>& all, std::string_view type_end) {
+    for (const Relationship& r : all) {
+        if (std::string_view(r.type).ends_with(type_end)) return &r;
+    }
+    return nullptr;
+}
+
+// The relationship id of the first sheet the workbook lists.
+class WorkbookHandler final : public XmlHandler {
+  public:
+    void start(std::string_view name, const char** attributes) override {
+        if (name != "sheet") return;
+        if (const char* id = attribute(attributes, "id", true)) first_sheet = id;
+        halt();
+    }
+    void end(std::string_view) override {}
+
+    std::optional<std::string> first_sheet;
+};
+
+// Spreadsheet text escapes a character XML cannot carry as _xHHHH_.
+std::string unescape_ooxml(std::string s) {
+    if (s.find("_x") == std::string::npos) return s;
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && s[i + 6] == '_') {
+            std::uint32_t code = 0;
+            bool ok = true;
+            for (std::size_t k = 2; k < 6; ++k) {
+                const int h = hex(s[i + k]);
+                ok = ok && h >= 0;
+                code = code * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
+            }
+            // A zero byte has no place in a text, nor half a surrogate pair.
+            if (ok && code != 0 && (code < 0xD800 || code >= 0xE000)) {
+                if (code < 0x80) {
+                    out.push_back(static_cast<char>(code));
+                } else if (code < 0x800) {
+                    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                } else {
+                    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+                    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                }
+                i += 7;
+                continue;
+            }
+        }
+        out.push_back(s[i++]);
+    }
+    return out;
+}
+
+// Collects the text of <t> elements inside a string item (<si> or a cell's
+// <is>), joining rich-text runs and leaving out phonetic guides (<rPh>).
+class StringItem {
+  public:
+    void start(std::string_view name) {
+        if (name == "rPh") ++phonetic_depth_;
+        if (name == "t") in_t_ = true;
+    }
+    void end(std::string_view name) {
+        if (name == "rPh" && phonetic_depth_ > 0) --phonetic_depth_;
+        if (name == "t") in_t_ = false;
+    }
+    void text(std::string_view s) {
+        if (in_t_ && phonetic_depth_ == 0) value_.append(s);
+    }
+    std::string take() {
+        std::string v = unescape_ooxml(std::move(value_));
+        value_.clear();
+        in_t_ = false;
+        phonetic_depth_ = 0;
+        return v;
+    }
+
+  private:
+    std::string value_;
+    bool in_t_ = false;
+    int phonetic_depth_ = 0;
+};
+
+// The shared strings, kept end to end in one block with their end offsets,
+// so a part of many short strings costs little more than its text.
+class SharedStringsHandler final : public XmlHandler {
+  public:
+    void start(std::string_view name, const char**) override {
+        if (name == "si") {
+            in_item_ = true;
+        } else if (in_item_) {
+            item_.start(name);
+        }
+    }
+    void end(std::string_view name) override {
+        if (name == "si" && in_item_) {
+            in_item_ = false;
+            blob_ += item_.take();
+            ends_.push_back(static_cast<std::uint32_t>(blob_.size()));
+        } else if (in_item_) {
+            item_.end(name);
+        }
+    }
+    void text(std::string_view s) override {
+        if (in_item_) item_.text(s);
+    }
+
+    std::size_t count() const { return ends_.size(); }
+    std::string_view at(std::size_t i) const {
+        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(blob_).substr(begin, ends_[i] - begin);
+    }
+
+  private:
+    std::string blob_;
+    std::vector<std::uint32_t> ends_;
+    StringItem item_;
+    bool in_item_ = false;
+};
+
+// A number as people read it: an integer without a fraction (50001, not
+// 50001.0), any other in its shortest form that reads back the same.
+std::string format_number(std::string_view v) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(value))
+        return std::string(v);
+    if (value == 0) return "0";  // also for -0
+    char buffer[400];
+    const bool integral = std::trunc(value) == value;
+    const auto result =
+        integral ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                 : std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc()) return std::string(v);
+    return std::string(buffer, result.ptr);
+}
+
+// A cell reference's 0-based column: "C5" is 2; nullopt for no reference.
+std::optional<std::size_t> column_of(const char* reference) {
+    if (reference == nullptr) return std::nullopt;
+    std::size_t column = 0;
+    int letters = 0;
+    for (const char* p = reference; *p != '\0'; ++p) {
+        char c = *p;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') break;
+        if (++letters > kMaxColumnLetters) return std::nullopt;
+        column = column * 26 + static_cast<std::size_t>(c - 'A' + 1);
+    }
+    if (letters == 0) return std::nullopt;
+    return column - 1;
+}
+
+class SheetHandler final : public XmlHandler {
+  public:
+    SheetHandler(const SharedStringsHandler& shared, GbkConverter& to_gbk, NumberTaker& taker)
+        : shared_(shared), to_gbk_(to_gbk), taker_(taker) {}
+
+    void start(std::string_view name, const char** attributes) override {
+        if (!in_data_) {
+            in_data_ = name == "sheetData";
+            return;
+        }
+        if (name == "row") {
+            in_row_ = true;
+            next_column_ = 0;
+        } else if (name == "c" && in_row_) {
+            in_cell_ = true;
+            column_ = column_of(attribute(attributes, "r")).value_or(next_column_);
+            next_column_ = column_ + 1;
+            const char* type = attribute(attributes, "t");
+            type_ = type ? type : "n";
+            wanted_ = taker_.wants(column_);
+            value_.clear();
+            has_inline_ = false;
+        } else if (in_cell_ && name == "v") {
+            in_value_ = true;
+        } else if (in_cell_ && name == "is") {
+            in_inline_ = true;
+            has_inline_ = true;
+        } else if (in_inline_) {
+            inline_.start(name);
+        }
+    }
+
+    void end(std::string_view name) override {
+        if (name == "sheetData") {
+            in_data_ = false;
+            halt();
+        } else if (name == "row" && in_row_) {
+            in_row_ = false;
+            if (!taker_.end_row()) halt();
+        } else if (name == "c" && in_cell_) {
+            in_cell_ = false;
+            if (wanted_) finish_cell();
+        } else if (name == "v") {
+            in_value_ = false;
+        } else if (name == "is") {
+            in_inline_ = false;
+        } else if (in_inline_) {
+            inline_.end(name);
+        }
+    }
+
+    void text(std::string_view s) override {
+        if (!wanted_) return;
+        if (in_value_) value_.append(s);
+        if (in_inline_) inline_.text(s);
+    }
+
+  private:
+    void finish_cell() {
+        std::string cell;
+        if (has_inline_) {
+            cell = inline_.take();
+        } else if (type_ == "s") {
+            std::size_t index = 0;
+            const auto [end, ec] =
+                std::from_chars(value_.data(), value_.data() + value_.size(), index);
+            if (ec != std::errc() || end != value_.data() + value_.size() ||
+                index >= shared_.count()) {
+                halt(FileError::kNotASpreadsheet, "a cell refers to shared string \"" +
+                                                      value_.substr(0, 20) + "\" of " +
+                                                      std::to_string(shared_.count()));
+                return;
+            }
+            cell = shared_.at(index);
+        } else if (type_ == "b") {
+            cell = value_ == "1" ? "TRUE" : value_ == "0" ? "FALSE" : value_;
+        } else if (type_ == "n") {
+            cell = format_number(value_);
+        } else {
+            cell = value_;  // "str" (a formula's text), "e" (an error), "d" (a date)
+        }
+        taken_ += static_cast<std::int64_t>(cell.size());
+        if (taken_ > kMaxWorkbookText) {
+            halt(FileError::kTooLarge, "its cells hold more than " +
+                                           std::to_string(kMaxWorkbookText >> 20) + " MiB of text");
+            return;
+        }
+        if (!cell.empty()) taker_.cell(column_, to_gbk_.convert(cell));
+    }
+
+    const SharedStringsHandler& shared_;
+    GbkConverter& to_gbk_;
+    NumberTaker& taker_;
+    bool in_data_ = false;
+    bool in_row_ = false;
+    bool in_cell_ = false;
+    bool in_value_ = false;
+    bool in_inline_ = false;
+    bool wanted_ = false;
+    bool has_inline_ = false;
+    std::size_t column_ = 0;
+    std::size_t next_column_ = 0;
+    std::int64_t taken_ = 0;  // bytes of text in the cells taken so far
+    std::string type_;
+    std::string value_;
+    StringItem inline_;
+};
+
+ListRead failed(FileError error, std::string detail) {
+    ListRead read;
+    read.error = error;
+    read.detail = std::move(detail);
+    return read;
+}
+
+ListRead failed(const XmlArchive& archive) {
+    return failed(archive.error(), archive.detail());
+}
+
+}  // namespace
+
+ListRead read_xlsx_list(std::string_view bytes) {
+    XmlArchive archive(bytes);
+    if (archive.failed()) return failed(archive);
+
+    std::string workbook(kDefaultWorkbook);
+    const std::string package_rels(kPackageRelationships);
+    if (archive.has(package_rels)) {
+        RelationshipsHandler rels("");
+        if (!archive.parse(package_rels, rels)) return failed(archive);
+        if (const Relationship* r = find_type(rels.found, kOfficeDocumentType))
+            workbook = r->target;
+    }
+    WorkbookHandler book;
+    if (!archive.parse(workbook, book)) return failed(archive);
+    if (!book.first_sheet) return failed(FileError::kNotASpreadsheet, "no sheet in the workbook");
+
+    RelationshipsHandler rels(folder_of(workbook));
+    if (!archive.parse(relationships_of(workbook), rels)) return failed(archive);
+    std::string sheet;
+    for (const Relationship& r : rels.found) {
+        if (r.id == *book.first_sheet) sheet = r.target;
+    }
+    if (sheet.empty())
+        return failed(FileError::kNotASpreadsheet, "the first sheet is not in the archive");
+
+    SharedStringsHandler shared;
+    const Relationship* strings = find_type(rels.found, kSharedStringsType);
+    if (strings != nullptr && archive.has(strings->target) &&
+        !archive.parse(strings->target, shared)) {
+        return failed(archive);
+    }
+
+    ListRead read;
+    GbkConverter to_gbk(ListEncoding::kUtf8);
+    NumberTaker taker(read);
+    SheetHandler cells(shared, to_gbk, taker);
+    if (!archive.parse(sheet, cells)) return failed(archive);
+    if (!read.ok()) read.numbers.clear();
+    return read;
+}
+
+}  // namespace stdcheck

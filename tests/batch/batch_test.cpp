@@ -1,0 +1,319 @@
+// The batch against the stand-in site: one request per keyword, tries and
+// back-off, stop, 重查未知, progress, and what a row keeps beside its columns.
+#include "tests/support/handler_fixture.h"
+
+#include "batch/batch_run.h"
+#include "batch/row_check.h"
+#include "batch/statuses.h"
+
+using namespace coretest;
+using namespace std::chrono_literals;
+using search_site::FaultKind;
+
+namespace {
+
+class Batch : public HandlerTest {
+  protected:
+    void start(const char* speed, stdcheck::BatchOptions options) {
+        stdcheck::MemoryEditBox box(speed);
+        stdcheck::start_batch_check(box, list_, options);
+    }
+    void run(const char* speed, stdcheck::BatchOptions options) {
+        start(speed, options);
+        wait_for_tasks();
+    }
+    static stdcheck::BatchOptions fast_back_off(int retries) {
+        stdcheck::BatchOptions o;
+        o.retries = retries;
+        o.back_off_second = 1ms;
+        return o;
+    }
+    stdcheck::Row row(int r) { return list_->snapshot().at(static_cast<std::size_t>(r)); }
+    std::size_t requests() const { return site_.requests().size(); }
+};
+
+struct SharingCase {
+    const char* name;
+    int retries;
+    std::size_t requests;  // for six rows over two keywords
+    friend void PrintTo(const SharingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PagesShared : public Batch, public ::testing::WithParamInterface<SharingCase> {};
+
+TEST_P(PagesShared, EachRowClassifiedAgainstItsOwnNumber) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB/T50001-2017\r\nGB 50016-2014\r\nGB/T 50001-2001\r\nGB50016-2006\r\n"
+        "GB/T50001-2010\r\n");
+    stdcheck::BatchOptions options;
+    options.retries = GetParam().retries;
+    run("3", options);
+    EXPECT_EQ(requests(), GetParam().requests);
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
+                                 gbk("有新标准"), gbk("有新标准")}));
+    std::size_t requested_rows = 0;
+    for (const stdcheck::Row& r : list_->snapshot())
+        requested_rows += static_cast<std::size_t>(r.details.requests);
+    EXPECT_EQ(requested_rows, GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PagesShared,
+                         // With tries, the rows of a keyword take the page it already has; without,
+                         // every row asks, as the original tool did.
+                         ::testing::Values(SharingCase{"one_request_per_keyword",
+                                                       stdcheck::kDefaultRetries, 2},
+                                           SharingCase{"no_retries_one_request_per_row", 0, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Batch, RowKeepsItsDetailsAndWhyItIsUnknown) {
+    import_bytes("GB/T50001-2010\r\nGB50045-1995\r\nGB/T50001-2020\r\nGB/T99999-2020\r\n");
+    run("1", {});
+    const stdcheck::Row replaced = row(0);
+    EXPECT_EQ(replaced.details.http_status, 200);
+    EXPECT_EQ(replaced.details.publish_date, "2017-09-27");
+    EXPECT_EQ(replaced.details.publisher, gbk("中华人民共和国住房和城乡建设部"));
+    EXPECT_EQ(replaced.details.url, url("GBT50001"));
+    EXPECT_EQ(replaced.details.requests, 1);
+    EXPECT_EQ(replaced.details.edition_status, gbk("被代替"));
+    EXPECT_EQ(replaced.details.reason, "");
+    EXPECT_EQ(row(1).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+    EXPECT_EQ(row(2).details.reason, gbk("所查版本晚于现行版本 GB/T 50001-2017"));
+    EXPECT_EQ(row(2).details.edition_status, "");
+    EXPECT_EQ(row(3).details.reason, gbk("网站未列出现行版本"));
+    // The details never touch the five columns.
+    EXPECT_EQ(row(1).cell(stdcheck::kColumnLatestNumber), "");
+    EXPECT_EQ(row(2).cell(stdcheck::kColumnLatestNumber), "GB/T 50001-2017");
+}
+
+struct RetryCase {
+    const char* name;
+    int retries;
+    std::size_t requests;  // for the one keyword
+    friend void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Retries : public Batch, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(Retries, ALookupWithoutAnAnswerIsTriedAgainThenReadsUnknown) {
+    import_bytes("GB/T50001-2010\r\nGB/T50001-2017\r\n");
+    site_.set_fault_for_all({FaultKind::kReset, 0});
+    run("2", fast_back_off(GetParam().retries));
+    // A failed keyword is not remembered: each row asks on its own.
+    EXPECT_EQ(requests(), 2 * GetParam().requests);
+    EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+    EXPECT_EQ(row(0).details.http_status, 0);
+    EXPECT_EQ(row(0).details.requests, static_cast<int>(GetParam().requests));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Retries,
+                         ::testing::Values(RetryCase{"none", 0, 1}, RetryCase{"default", 2, 3},
+                                           RetryCase{"five", 5, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
+    import_bytes("GB50016-2014\r\n");
+    site_.set_fault("GB50016", {FaultKind::kStatus500, 0});
+    run("1", fast_back_off(2));
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(column(stdcheck::kColumnStatus), std::vector<Text>{gbk("现行")});
+    EXPECT_EQ(row(0).details.http_status, 500);
+}
+
+TEST_F(Batch, AUrlTheRequestCannotSendIsNotTriedAgain) {
+    import_bytes("GB\t1-2020\r\n");  // a tab stays in the keyword; no URL holds one
+    run("1", fast_back_off(3));
+    EXPECT_EQ(requests(), 0u);
+    EXPECT_EQ(row(0).details.requests, 1);
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+}
+
+TEST_F(Batch, StopDuringABackOffEndsItAtOnce) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    site_.set_fault_for_all({FaultKind::kReset, 0});
+    stdcheck::BatchOptions options;
+    options.retries = 5;
+    options.back_off_second = 20s;  // the first wait alone would outlast the bound below
+    const auto started = std::chrono::steady_clock::now();
+    pump_.post([this] { return requests() >= 1; }, [] { stdcheck::stop_batches(); });
+    run("1", options);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the stop did not end the wait";
+    EXPECT_EQ(requests(), 1u);  // no try after the stop
+    // The row that was waiting keeps what it got; the rows not reached stay empty.
+    EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), "", ""}));
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+}
+
+TEST_F(Batch, RowsNotReachedAfterAStopKeepWhatTheyHad) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+        "GB/T50104-2010\r\n");
+    stdcheck::list_set_cell(*list_, 5, stdcheck::kColumnStatus, "earlier");
+    site_.set_latency(20);
+    pump_.post([this] { return requests() >= 2; }, [] { stdcheck::stop_batches(); });
+    run("1", {});
+    const std::vector<Text> statuses = column(stdcheck::kColumnStatus);
+    EXPECT_LE(requests(), 3u);  // the lookup under way when the stop came ends as it does
+    EXPECT_EQ(statuses[4], "");
+    EXPECT_EQ(statuses[5], "earlier");
+    expect_results_match_their_rows(*list_);
+}
+
+TEST_F(Batch, RecheckTouchesOnlyTheUnknownRows) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    for (int r : {0, 2}) {
+        stdcheck::list_set_cell(*list_, r, stdcheck::kColumnStatus, gbk("未知"));
+    }
+    stdcheck::list_set_cell(*list_, 1, stdcheck::kColumnStatus, gbk("现行"));
+    stdcheck::list_set_cell(*list_, 1, stdcheck::kColumnLatestNumber, "left alone");
+    stdcheck::MemoryEditBox speed("2");
+    stdcheck::recheck_unknown_rows(speed, list_);
+    wait_for_tasks();
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
+    EXPECT_EQ(cell(1, stdcheck::kColumnLatestNumber), "left alone");
+    ASSERT_EQ(requests(), 2u);
+    EXPECT_EQ(site_.requests()[0].target.find("GB50016"), std::string::npos);
+    EXPECT_EQ(site_.requests()[1].target.find("GB50016"), std::string::npos);
+}
+
+TEST_F(Batch, RecheckFollowsRowsThatMovedAndSkipsRowsThatWent) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    for (int r = 0; r < 3; ++r)
+        stdcheck::list_set_cell(*list_, r, stdcheck::kColumnStatus, gbk("未知"));
+    site_.set_latency(20);
+    // The first row goes while the recheck runs; the others move up under it.
+    pump_.post([this] { return requests() >= 1; },
+               [this] { stdcheck::list_delete_row(*list_, 0); });
+    stdcheck::MemoryEditBox speed("1");
+    stdcheck::recheck_unknown_rows(speed, list_);
+    wait_for_tasks();
+    EXPECT_EQ(column(stdcheck::kColumnNumber), (std::vector<Text>{"GB50016-2014", "JGJ/T98-2010"}));
+    EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("现行"), gbk("现行")}));
+    expect_results_match_their_rows(*list_);
+}
+
+TEST_F(Batch, ProgressCountsTheRunWhileItGoes) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nGB50045-1995\r\nJGJ/T98-2010\r\n");
+    site_.set_latency(10);
+    stdcheck::BatchProgress during;
+    pump_.post([this] { return requests() >= 2; }, [&] { during = stdcheck::runs_progress(); });
+    run("1", {});
+    EXPECT_TRUE(during.running);
+    EXPECT_EQ(during.total, 4);
+    EXPECT_GE(during.done, 1);
+    EXPECT_LT(during.done, 4);
+    EXPECT_EQ(during.done, during.current + during.newer + during.unknown);
+    EXPECT_FALSE(stdcheck::runs_progress().running);  // nothing runs once every task has ended
+}
+
+// A site that throttles: of every 6 searches the first 2 are refused with a
+// status and Retry-After. The tries outlast it, so every row comes back right.
+struct ThrottleCase {
+    const char* name;
+    int status;
+    friend void PrintTo(const ThrottleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Throttled : public Batch, public ::testing::WithParamInterface<ThrottleCase> {};
+
+TEST_P(Throttled, EveryRowComesBackRight) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+        "GB/T50104-2010\r\nGB/T50001-2017\r\nGB50016-2006\r\n");
+    site_.set_throttle({6, 2, GetParam().status, 1});
+    run("2", fast_back_off(2));
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
+                                 gbk("未知"), gbk("现行"), gbk("现行"), gbk("有新标准")}));
+    EXPECT_EQ(row(4).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+    expect_results_match_their_rows(*list_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, Throttled,
+                         ::testing::Values(ThrottleCase{"unavailable", 503},
+                                           ThrottleCase{"too_many_requests", 429},
+                                           ThrottleCase{"forbidden", 403}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Batch, ASiteThatRefusesEveryRequestLeavesEveryRowUnknownWithItsReason) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
+    site_.set_throttle({1, 1, 503, 1});
+    run("2", fast_back_off(1));
+    EXPECT_EQ(requests(), 4u);
+    EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：HTTP 503"));
+    EXPECT_EQ(row(0).details.http_status, 503);
+}
+
+struct SpeedCase {
+    const char* typed;
+    int speed;
+};
+
+TEST(BatchSpeed, FromOneToTheCap) {
+    for (const SpeedCase c :
+         {SpeedCase{"2", 2}, SpeedCase{"64", 64}, SpeedCase{"1000", 64}, SpeedCase{"0", 1},
+          SpeedCase{"-5", 1}, SpeedCase{"abc", 1}, SpeedCase{"4294967295", 1} /* wraps to -1 */}) {
+        EXPECT_EQ(stdcheck::batch_speed(c.typed), c.speed) << c.typed;
+    }
+}
+
+TEST(BackOff, DoublesFromOneSecondOrTakesRetryAfterUpToThirty) {
+    using std::chrono::seconds;
+    EXPECT_EQ(stdcheck::back_off(1, -1), seconds(1));
+    EXPECT_EQ(stdcheck::back_off(2, -1), seconds(2));
+    EXPECT_EQ(stdcheck::back_off(3, -1), seconds(4));
+    EXPECT_EQ(stdcheck::back_off(6, -1), seconds(30));
+    EXPECT_EQ(stdcheck::back_off(40, -1), seconds(30));
+    EXPECT_EQ(stdcheck::back_off(1, 7), seconds(7));
+    EXPECT_EQ(stdcheck::back_off(3, 0), seconds(0));
+    EXPECT_EQ(stdcheck::back_off(1, 999999), seconds(30));
+}
+
+struct FailedCase {
+    const char* name;
+    int http_status;
+    bool has_current_row;
+    bool failed;
+    friend void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LookupFailed : public ::testing::TestWithParam<FailedCase> {};
+
+TEST_P(LookupFailed, NoAnswerOrARefusalWithoutACurrentRow) {
+    lookup::LookupResult current;
+    current.status =
+        GetParam().has_current_row ? lookup::status_current() : lookup::status_not_found();
+    EXPECT_EQ(stdcheck::lookup_failed(GetParam().http_status, current), GetParam().failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LookupFailed,
+                         ::testing::Values(FailedCase{"no_answer", 0, false, true},
+                                           FailedCase{"no_answer_even_with_a_page", 0, true, true},
+                                           FailedCase{"ok_without_current_row", 200, false, false},
+                                           FailedCase{"not_found", 404, false, false},
+                                           FailedCase{"forbidden", 403, false, true},
+                                           FailedCase{"too_many_requests", 429, false, true},
+                                           FailedCase{"server_error", 500, false, true},
+                                           FailedCase{"unavailable", 503, false, true},
+                                           FailedCase{"unavailable_with_current_row", 503, true,
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnknownReason, SaysWhyAndAddsTheEditionsOwnStatus) {
+    lookup::LookupResult none;
+    none.status = lookup::status_not_found();
+    lookup::LookupResult older;
+    older.status = lookup::status_current();
+    older.number = "GB/T 50001-2017";
+    EXPECT_EQ(stdcheck::unknown_reason(503, none, "GBT500012020", ""), gbk("查询失败：HTTP 503"));
+    EXPECT_EQ(stdcheck::unknown_reason(0, none, "GBT500012020", ""), gbk("查询失败：无应答"));
+    EXPECT_EQ(stdcheck::unknown_reason(200, older, "GBT500012020", gbk("作废")),
+              gbk("所查版本晚于现行版本 GB/T 50001-2017，本版状态：作废"));
+    EXPECT_EQ(stdcheck::unknown_reason(200, older, "GBT50001ABCD", ""),
+              gbk("所查版本无法与现行版本比较 GB/T 50001-2017"));
+}
+
+}  // namespace

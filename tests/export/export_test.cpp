@@ -1,0 +1,391 @@
+// The three export formats, each read back by a reader that shares nothing
+// with its writer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "export/export.h"
+#include "tests/support/export_support.h"
+
+namespace {
+
+using exporttest::cell_name;
+using exporttest::Shown;
+using stdcheck::ExportFormat;
+
+const Shown kTitles = {"序号",         "待查标准编号", "是否现行", "最新标准编号", "最新标准名称",
+                       "最新发布日期", "最新发布部门", "本版状态", "说明",         "查询网址"};
+
+const std::string kUrlA = "http://www.csres.com/s.jsp?keyword=GB%2FT50001&pageNum=1";
+const std::string kUrlB = "http://www.csres.com/s.jsp?keyword=GB50016&pageNum=1";
+const std::string kUrlC = "http://www.csres.com/s.jsp?keyword=GB%2FT99999&pageNum=1";
+
+// One row of each status and one not reached yet; 本版状态 is empty
+// throughout, so one column has no cell but its title.
+struct Fixture {
+    Shown shown;
+    int http_status;
+};
+const std::vector<Fixture> kFixture = {
+    {{"1", "GB/T50001-2010", "现行", "GB/T 50001-2010", "房屋建筑制图统一标准", "2010-08-18",
+      "住房和城乡建设部", "", "", kUrlA},
+     200},
+    {{"2", "GB 50016-2006", "有新标准", "GB 50016-2014", "建筑设计防火规范, \"2018年版\"",
+      "2014-08-27", "住房和城乡建设部\r\n公安部", "", "", kUrlB},
+     200},
+    {{"3", "GB/T 99999-2020", "未知", "", "", "", "", "", "查询失败：HTTP 503", kUrlC}, 503},
+    {{"x4", "=1+2", "", "", "", "", "", "", "", ""}, 0},
+};
+
+std::vector<stdcheck::Row> fixture_rows() {
+    std::vector<stdcheck::Row> rows;
+    for (const Fixture& f : kFixture)
+        rows.push_back(exporttest::make_row(f.shown, f.http_status));
+    // A reason left from an earlier run on a row since answered is not its 说明.
+    rows[1].details.reason = text::utf8_to_gbk("查询失败：无应答");
+    return rows;
+}
+
+// --- XLSX --------------------------------------------------------------------
+
+class XlsxExport : public ::testing::Test {
+  protected:
+    exporttest::Facts write_and_read(const std::vector<stdcheck::Row>& rows) {
+        const std::string path = dir_.file("results.xlsx");
+        EXPECT_EQ(stdcheck::export_rows(rows, ExportFormat::kXlsx, path), "");
+        return exporttest::read_back("xlsx", path);
+    }
+    exporttest::ScratchDir dir_;
+};
+
+TEST_F(XlsxExport, ReadsBackCellForCell) {
+    const exporttest::Facts f = write_and_read(fixture_rows());
+    EXPECT_EQ(f.get("sheets", "-"), "1");
+    for (int c = 0; c < stdcheck::kExportColumnCount; ++c) {
+        EXPECT_EQ(f.get("text", cell_name(0, c)), kTitles[static_cast<std::size_t>(c)]);
+        EXPECT_TRUE(f.has("bold", cell_name(0, c))) << cell_name(0, c);
+    }
+    for (std::size_t r = 0; r < kFixture.size(); ++r) {
+        const int sheet_row = static_cast<int>(r) + 1;
+        for (int c = 0; c < stdcheck::kExportColumnCount; ++c) {
+            const std::string at = cell_name(sheet_row, c);
+            SCOPED_TRACE(at);
+            std::string expected = kFixture[r].shown[static_cast<std::size_t>(c)];
+            EXPECT_FALSE(f.has("bold", at));
+            if (expected.empty()) {
+                EXPECT_FALSE(f.has("text", at)) << f.get("text", at);
+            } else if (c == stdcheck::kExportIndex && expected != "x4") {
+                EXPECT_EQ(f.get("number", at), expected);
+            } else {
+                // A CR is stored as Excel's escape for it, which Excel reads
+                // back as CR (XML alone would turn CR LF into LF).
+                if (const auto cr = expected.find('\r'); cr != std::string::npos)
+                    expected.replace(cr, 1, "_x000D_");
+                EXPECT_EQ(f.get("text", at), expected);
+            }
+        }
+    }
+    EXPECT_EQ(f.count("formula"), 0u);  // "=1+2" stays the text it was
+    EXPECT_EQ(f.get("freeze", "-"), "A2");
+    EXPECT_EQ(f.get("filter", "-"), "A1:J5");
+}
+
+TEST_F(XlsxExport, StatusCellsFilledByStatus) {
+    const exporttest::Facts f = write_and_read(fixture_rows());
+    const struct {
+        const char* cell;
+        const char* fill;
+    } cases[] = {
+        {"C2", "solid:FFC6EFCE"},  // 现行: green
+        {"C3", "solid:FFFFE699"},  // 有新标准: amber
+        {"C4", "solid:FFD9D9D9"},  // 未知: grey
+        {"C5", nullptr},           // not reached: none
+        {"B2", nullptr},           // only the status column
+    };
+    for (const auto& c : cases) {
+        if (c.fill) {
+            EXPECT_EQ(f.get("fill", c.cell), c.fill) << c.cell;
+        } else {
+            EXPECT_FALSE(f.has("fill", c.cell)) << c.cell << " " << f.get("fill", c.cell);
+        }
+    }
+}
+
+TEST_F(XlsxExport, SearchUrlsAreLinks) {
+    const exporttest::Facts f = write_and_read(fixture_rows());
+    EXPECT_EQ(f.get("link", "J2"), kUrlA);
+    EXPECT_EQ(f.get("link", "J3"), kUrlB);
+    EXPECT_EQ(f.get("link", "J4"), kUrlC);
+    EXPECT_FALSE(f.has("link", "J5"));
+    EXPECT_EQ(f.count("link"), 3u);
+}
+
+// Cells the writer must handle specially, one row each, all in one file.
+struct CellCase {
+    const char* name;
+    int column;
+    std::string input;
+    const char* kind;    // what the reader finds: "text" or "number"
+    std::string stored;  // and its value
+    bool link;
+};
+
+TEST_F(XlsxExport, CellsNeedingCare) {
+    const std::string long_url = "http://h/?q=" + std::string(2100, 'a');
+    const std::vector<CellCase> cases = {
+        {"index_as_number", stdcheck::kExportIndex, "7", "number", "7", false},
+        {"index_with_leading_zero_kept_as_text", stdcheck::kExportIndex, "007", "text", "007",
+         false},
+        {"index_with_space_kept_as_text", stdcheck::kExportIndex, " 7", "text", " 7", false},
+        {"index_too_long_for_a_number", stdcheck::kExportIndex, "1234567890123456", "text",
+         "1234567890123456", false},
+        {"url_too_long_for_a_link_kept_as_text", stdcheck::kExportUrl, long_url, "text", long_url,
+         false},
+        {"url_not_on_the_web_kept_as_text", stdcheck::kExportUrl, "external:c:\\x.xlsx", "text",
+         "external:c:\\x.xlsx", false},
+        {"url_with_a_space_still_a_link", stdcheck::kExportUrl, "http://h/a b", "text",
+         "http://h/a b", true},
+        {"formula_like_text_not_a_formula", stdcheck::kExportLatestTitle, "=SUM(A1:A3)", "text",
+         "=SUM(A1:A3)", false},
+        // Excel decodes "_xHHHH_" in a cell; the stored form decodes back to
+        // the text itself.
+        {"excel_escape_lookalike", stdcheck::kExportLatestTitle, "a_x0041_b", "text",
+         "a_x005F_x0041_b", false},
+        {"control_character", stdcheck::kExportLatestTitle, "a\x01z", "text", "a_x0001_z", false},
+        {"line_break", stdcheck::kExportLatestTitle, "a\nb", "text", "a\nb", false},
+    };
+    std::vector<stdcheck::Row> rows;
+    for (const CellCase& c : cases) {
+        Shown shown{};
+        shown[stdcheck::kExportNumber] = c.name;
+        shown[static_cast<std::size_t>(c.column)] = c.input;
+        rows.push_back(exporttest::make_row(shown));
+    }
+    const exporttest::Facts f = write_and_read(rows);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const CellCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string at = cell_name(static_cast<int>(i) + 1, c.column);
+        EXPECT_EQ(f.get(c.kind, at), c.stored);
+        EXPECT_EQ(f.has("link", at), c.link);
+    }
+}
+
+TEST_F(XlsxExport, WidthsFitTheTextUpToACap) {
+    std::vector<stdcheck::Row> rows = fixture_rows();
+    Shown wide{};
+    wide[stdcheck::kExportLatestTitle] = std::string(300, 'x');
+    rows.push_back(exporttest::make_row(wide));
+    const exporttest::Facts f = write_and_read(rows);
+    const auto width = [&](char column) {
+        return std::stod(f.get("width", std::string(1, column)));
+    };
+    // The longest texts: ASCII counts one, a CJK character about two.
+    EXPECT_GE(width('B'), 15);  // "GB/T 99999-2020"
+    EXPECT_GE(width('G'), 16);  // "住房和城乡建设部"
+    EXPECT_GE(width('I'), 18);  // "查询失败：HTTP 503"
+    EXPECT_GE(width('J'), static_cast<double>(kUrlA.size()));
+    EXPECT_GE(width('H'), 8);   // empty, still wide enough for its title 本版状态
+    EXPECT_LT(width('C'), 15);  // 有新标准 needs no more
+    EXPECT_LE(width('E'), 80);  // 300 characters are capped
+    EXPECT_GE(width('E'), 40);
+}
+
+TEST_F(XlsxExport, LinksPastTheSheetsLimitStayAsText) {
+    // Excel holds 65,530 links on a sheet; the rows past them keep their
+    // address as text rather than failing the export.
+    constexpr int kRows = 65530 + 5;
+    std::vector<stdcheck::Row> rows(kRows);
+    for (int i = 0; i < kRows; ++i)
+        rows[static_cast<std::size_t>(i)].details.url = "http://h/?n=" + std::to_string(i);
+    const std::string path = dir_.file("many.xlsx");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kXlsx, path), "");
+    const exporttest::Facts f = exporttest::read_back("links", path);
+    EXPECT_EQ(f.get("links", "-"), "65530");
+    EXPECT_EQ(f.get("last", "J" + std::to_string(kRows + 1)),
+              "http://h/?n=" + std::to_string(kRows - 1));
+}
+
+TEST_F(XlsxExport, TextLongerThanACellHoldsFailsInOneLine) {
+    std::vector<stdcheck::Row> rows = fixture_rows();
+    rows[2].cell(stdcheck::kColumnLatestTitle) = std::string(40000, 'x');
+    const std::string path = dir_.file("results.xlsx");
+    const std::string why = stdcheck::export_rows(rows, ExportFormat::kXlsx, path);
+    EXPECT_EQ(why.rfind("cannot write " + path + ": row 3, 最新标准名称: ", 0), 0u) << why;
+    EXPECT_EQ(why.find('\n'), std::string::npos);
+    EXPECT_NE(why.back(), '.');  // callers go on after it: "...; the list follows"
+    EXPECT_TRUE(dir_.entries().empty());
+}
+
+// --- CSV ---------------------------------------------------------------------
+
+TEST(CsvExport, ReadsBackFieldForField) {
+    exporttest::ScratchDir dir;
+    const std::string path = dir.file("results.csv");
+    ASSERT_EQ(stdcheck::export_rows(fixture_rows(), ExportFormat::kCsv, path), "");
+    const exporttest::Facts f = exporttest::read_back("csv", path);
+    EXPECT_EQ(f.get("bom", "-"), "1");
+    EXPECT_EQ(f.get("canonical", "-"), "1");  // minimal quoting, CR LF after every record
+    EXPECT_EQ(f.get("records", "-"), std::to_string(kFixture.size() + 1));
+    for (int c = 0; c < stdcheck::kExportColumnCount; ++c)
+        EXPECT_EQ(f.get("text", "0," + std::to_string(c)), kTitles[static_cast<std::size_t>(c)]);
+    for (std::size_t r = 0; r < kFixture.size(); ++r) {
+        EXPECT_EQ(f.get("fields", std::to_string(r + 1)), "10");
+        for (int c = 0; c < stdcheck::kExportColumnCount; ++c) {
+            const std::string at = std::to_string(r + 1) + "," + std::to_string(c);
+            std::string expected = kFixture[r].shown[static_cast<std::size_t>(c)];
+            if (expected == "=1+2") expected = "'=1+2";
+            EXPECT_EQ(f.get("text", at), expected) << at;
+        }
+    }
+}
+
+TEST(CsvExport, QuotesOnlyWhatNeedsIt) {
+    struct Case {
+        const char* name;
+        std::string field;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"plain", "GB 1-2020", "GB 1-2020"},
+        {"comma", "a,b", "\"a,b\""},
+        {"quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"line_feed", "a\nb", "\"a\nb\""},
+        {"carriage_return", "a\rb", "\"a\rb\""},
+        {"chinese", "现行", "现行"},
+        {"formula", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"plus", "+1", "'+1"},
+        {"minus", "-1", "'-1"},
+        {"at", "@x", "'@x"},
+        {"dash_inside", "GB/T 1-2020", "GB/T 1-2020"},
+    };
+    for (const Case& c : cases) {
+        Shown shown{};
+        shown[stdcheck::kExportLatestTitle] = c.field;
+        std::ostringstream out;
+        stdcheck::write_csv(out, {exporttest::make_row(shown)});
+        const std::string csv = out.str();
+        const std::string record = csv.substr(csv.find("\r\n") + 2);
+        EXPECT_EQ(record, ",,,," + c.written + ",,,,,\r\n") << c.name;
+    }
+}
+
+TEST(CsvExport, EmptyListIsTheTitlesAlone) {
+    std::ostringstream out;
+    stdcheck::write_csv(out, {});
+    EXPECT_EQ(out.str(),
+              "\xEF\xBB\xBF序号,待查标准编号,是否现行,最新标准编号,最新标准名称,最新发布日期,"
+              "最新发布部门,本版状态,说明,查询网址\r\n");
+}
+
+// --- JSON --------------------------------------------------------------------
+
+const char kKeys[] =
+    "index,number,status,latest_number,latest_title,latest_publish_date,latest_publisher,"
+    "edition_status,http_status,url";
+
+TEST(JsonExport, ReadsBackObjectForObject) {
+    exporttest::ScratchDir dir;
+    const std::string path = dir.file("results.json");
+    std::vector<stdcheck::Row> rows = fixture_rows();
+    rows[0].details.edition_status = text::utf8_to_gbk("现行");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kJson, path), "");
+    const exporttest::Facts f = exporttest::read_back("json", path);
+    ASSERT_EQ(f.get("rows", "-"), std::to_string(kFixture.size()));
+    const struct {
+        const char* key;
+        int column;
+    } texts[] = {
+        {"number", stdcheck::kExportNumber},
+        {"status", stdcheck::kExportStatus},
+        {"latest_number", stdcheck::kExportLatestNumber},
+        {"latest_title", stdcheck::kExportLatestTitle},
+        {"latest_publish_date", stdcheck::kExportPublishDate},
+        {"latest_publisher", stdcheck::kExportPublisher},
+        {"url", stdcheck::kExportUrl},
+    };
+    for (std::size_t r = 0; r < kFixture.size(); ++r) {
+        const std::string at = std::to_string(r) + ".";
+        EXPECT_EQ(f.get("keys", std::to_string(r)), kKeys);
+        for (const auto& t : texts)
+            EXPECT_EQ(f.get("text", at + t.key),
+                      kFixture[r].shown[static_cast<std::size_t>(t.column)])
+                << at + t.key;
+        EXPECT_EQ(f.get("int", at + "http_status"), std::to_string(kFixture[r].http_status));
+    }
+    EXPECT_EQ(f.get("text", "0.edition_status"), "现行");
+    EXPECT_EQ(f.get("text", "1.edition_status"), "");
+    EXPECT_EQ(f.get("int", "0.index"), "1");
+    EXPECT_EQ(f.get("int", "2.index"), "3");
+}
+
+TEST(JsonExport, IndexIsTheLabelAsAnIntegerElseZero) {
+    const struct {
+        const char* label;
+        const char* index;
+    } cases[] = {
+        {"12", "12"},
+        {"007", "7"},
+        {" 5 ", "5"},
+        {"123456789012345", "123456789012345"},
+        {"1234567890123456", "0"},  // past what a double or JavaScript holds exactly
+        {"x4", "0"},
+        {"-3", "0"},
+        {"1.5", "0"},
+        {"", "0"},
+    };
+    exporttest::ScratchDir dir;
+    std::vector<stdcheck::Row> rows;
+    for (const auto& c : cases) {
+        Shown shown{};
+        shown[stdcheck::kExportIndex] = c.label;
+        rows.push_back(exporttest::make_row(shown));
+    }
+    const std::string path = dir.file("index.json");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kJson, path), "");
+    const exporttest::Facts f = exporttest::read_back("json", path);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(f.get("int", std::to_string(i) + ".index"), cases[i].index)
+            << "label \"" << cases[i].label << "\"";
+}
+
+TEST(JsonExport, AnyTextStaysValidJson) {
+    const struct {
+        const char* name;
+        std::string gbk;   // the cell as the system holds it
+        std::string utf8;  // what a JSON reader must get back
+    } cases[] = {
+        {"quotes_and_backslash", "say \"a\\b\"", "say \"a\\b\""},
+        {"control_characters", std::string("\x01\x1f\t\r\n\x7f", 6), "\x01\x1f\t\r\n\x7f"},
+        {"chinese", text::utf8_to_gbk("建筑设计防火规范"), "建筑设计防火规范"},
+        {"bytes_that_are_not_gbk", "a\xFF\xFFz", "a\uFFFD\uFFFDz"},
+        {"lead_byte_at_the_end", "a\x81", "a\uFFFD"},
+    };
+    exporttest::ScratchDir dir;
+    std::vector<stdcheck::Row> rows;
+    for (const auto& c : cases) {
+        stdcheck::Row row;
+        row.cell(stdcheck::kColumnLatestTitle) = c.gbk;
+        rows.push_back(row);
+    }
+    const std::string path = dir.file("texts.json");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kJson, path), "");
+    const exporttest::Facts f = exporttest::read_back("json", path);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(f.get("text", std::to_string(i) + ".latest_title"), cases[i].utf8)
+            << cases[i].name;
+    // Shown on a terminal, the file can drive nothing: every control is escaped.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.find_first_of(std::string("\x01\x1f\t\r\x7f", 5)), std::string::npos);
+}
+
+TEST(JsonExport, EmptyListIsAnEmptyArray) {
+    std::ostringstream out;
+    stdcheck::write_json(out, {});
+    EXPECT_EQ(out.str(), "[]\n");
+}
+
+}  // namespace

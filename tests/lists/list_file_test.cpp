@@ -1,0 +1,207 @@
+// Reading a list file from the file system: the kind by extension, streams
+// read once, and every way a file can fail to be a list, each in one line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/files.h"
+#include "lists/list_file.h"
+#include "tests/lists/list_fixtures.h"
+
+namespace {
+
+using stdcheck::FileError;
+
+struct KindCase {
+    const char* name;
+    const char* file_name;
+    std::vector<std::string> numbers;
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ListFileKind : public ::testing::TestWithParam<KindCase> {
+  protected:
+    listtest::TempDir dir_;
+};
+
+// One content, read as each kind its name calls for.
+TEST_P(ListFileKind, FollowsTheExtension) {
+    const std::string path = dir_.write(GetParam().file_name, "x,标准编号\r\ny,\"GB\t1\"\r\n");
+    const stdcheck::ListRead read = stdcheck::read_list_file(path);
+    ASSERT_TRUE(read.ok()) << stdcheck::describe(read, path);
+    EXPECT_EQ(read.numbers, GetParam().numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListFileKind,
+    ::testing::Values(
+        KindCase{"csv", "list.csv", {"GB\t1"}}, KindCase{"csv_upper_case", "LIST.CSV", {"GB\t1"}},
+        KindCase{"tsv", "list.Tsv", {"x," + listtest::gbk("标准编号"), "y,\"GB"}},
+        KindCase{"text", "list.txt", {"x," + listtest::gbk("标准编号"), "y,\"GB\t1\""}},
+        KindCase{"no_extension", "list", {"x," + listtest::gbk("标准编号"), "y,\"GB\t1\""}},
+        KindCase{"dot_in_folder_only",
+                 "a.csv.d/list",
+                 {"x," + listtest::gbk("标准编号"), "y,\"GB\t1\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ListFile : public ::testing::Test {
+  protected:
+    listtest::TempDir dir_;
+};
+
+TEST_F(ListFile, EmptyFileIsAnEmptyList) {
+    const stdcheck::ListRead read = stdcheck::read_list_file(dir_.write("empty.txt", ""));
+    EXPECT_TRUE(read.ok());
+    EXPECT_TRUE(read.numbers.empty());
+}
+
+TEST_F(ListFile, XlsxByExtension) {
+    const std::string bytes = listtest::python_file(dir_, "book.XLSX", R"PY(
+import openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(['GB 1'])
+wb.save(out)
+)PY");
+    ASSERT_FALSE(bytes.empty());
+    const stdcheck::ListRead read = stdcheck::read_list_file(dir_.path("book.XLSX"));
+    ASSERT_TRUE(read.ok()) << read.detail;
+    EXPECT_EQ(read.numbers, std::vector<std::string>{"GB 1"});
+    const stdcheck::ListRead text = stdcheck::read_list_file(dir_.write("text.xlsx", "GB 1\r\n"));
+    EXPECT_EQ(text.error, FileError::kNotASpreadsheet);
+}
+
+TEST_F(ListFile, FolderMissingAndTooLarge) {
+    EXPECT_EQ(stdcheck::read_list_file(dir_.path("")).error, FileError::kIsDirectory);
+
+    const stdcheck::ListRead missing = stdcheck::read_list_file(dir_.path("missing.txt"));
+    EXPECT_EQ(missing.error, FileError::kUnreadable);
+    EXPECT_EQ(missing.detail, "No such file or directory");
+
+    // Sparse: one byte over the cap, with no disk behind it.
+    const std::string big = dir_.write("big.txt", "");
+    ASSERT_EQ(::truncate(big.c_str(), stdcheck::kMaxReadFile + 1), 0);
+    EXPECT_EQ(stdcheck::read_list_file(big).error, FileError::kTooLarge);
+}
+
+TEST_F(ListFile, WithoutReadPermission) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file, so no permission can be denied";
+    const std::string path = dir_.write("secret.txt", "GB 1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    const stdcheck::ListRead read = stdcheck::read_list_file(path);
+    EXPECT_EQ(read.error, FileError::kUnreadable);
+    EXPECT_EQ(read.detail, "Permission denied");
+}
+
+// Writes `bytes` into the FIFO at `path` from another thread; a reader that
+// opened the FIFO twice, or never, would leave the writer blocked.
+std::thread write_fifo(const std::string& path, std::string bytes) {
+    return std::thread([path, bytes = std::move(bytes)] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+}
+
+TEST_F(ListFile, FifoReadOnceAsAStream) {
+    const std::string path = dir_.path("list.csv");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::thread writer = write_fifo(path, "标准编号\nGB 1\nGB 2\n");
+    const stdcheck::ListRead read = stdcheck::read_list_file(path);
+    writer.join();
+    ASSERT_TRUE(read.ok()) << read.detail;
+    EXPECT_EQ(read.numbers, (std::vector<std::string>{"GB 1", "GB 2"}));
+}
+
+TEST_F(ListFile, StreamPastTheCapStopsAtIt) {
+    const std::string path = dir_.path("endless");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ::signal(SIGPIPE, SIG_IGN);
+    // Writes until the reader goes away, so the reader must stop on its own.
+    std::thread writer([path] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string chunk(1 << 20, 'G');
+        while (::write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        ::close(fd);
+    });
+    const stdcheck::ListRead read = stdcheck::read_list_file(path);
+    writer.join();
+    EXPECT_EQ(read.error, FileError::kTooLarge);
+}
+
+TEST_F(ListFile, DashIsStandardInput) {
+    const std::string path = dir_.write("in.csv", "GB 1\r\nGB 2");
+    const int saved = ::dup(STDIN_FILENO);
+    const int in = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    ::dup2(in, STDIN_FILENO);
+    ::close(in);
+    const stdcheck::ListRead read = stdcheck::read_list_file("-");
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    ASSERT_TRUE(read.ok()) << read.detail;
+    EXPECT_EQ(read.numbers, (std::vector<std::string>{"GB 1", "GB 2"}));
+}
+
+struct DescribeCase {
+    const char* name;
+    FileError error;
+    const char* detail;
+    const char* path;
+    const char* line;
+    friend void PrintTo(const DescribeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Describe : public ::testing::TestWithParam<DescribeCase> {};
+
+TEST_P(Describe, OneLine) {
+    stdcheck::ListRead read;
+    read.error = GetParam().error;
+    read.detail = GetParam().detail;
+    EXPECT_EQ(stdcheck::describe(read, GetParam().path), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Describe,
+    ::testing::Values(
+        DescribeCase{"ok", FileError::kNone, "", "a.txt", ""},
+        DescribeCase{"unreadable", FileError::kUnreadable, "Permission denied", "a.txt",
+                     "cannot read a.txt: Permission denied"},
+        DescribeCase{"folder", FileError::kIsDirectory, "", "lists",
+                     "cannot read lists: it is a folder, not a file"},
+        DescribeCase{"too_large", FileError::kTooLarge, "", "big.txt",
+                     "cannot read big.txt: larger than 256 MiB"},
+        DescribeCase{"bomb", FileError::kTooLarge, "unpacks to more than 256 MiB", "b.xlsx",
+                     "cannot read b.xlsx: unpacks to more than 256 MiB"},
+        DescribeCase{"not_a_spreadsheet", FileError::kNotASpreadsheet, "", "numbers.xlsx",
+                     "cannot read numbers.xlsx: not a spreadsheet (damaged, truncated or "
+                     "encrypted)"},
+        DescribeCase{"encrypted", FileError::kNotASpreadsheet, "encrypted", "n.xlsx",
+                     "cannot read n.xlsx: not a spreadsheet (encrypted)"},
+        DescribeCase{"too_many", FileError::kTooManyNumbers, "", "full.xlsx",
+                     "cannot read full.xlsx: more than 1,000,000 numbers"},
+        DescribeCase{"bad_csv", FileError::kBadCsv,
+                     "the quoted field opened on line 3 never closes", "a.csv",
+                     "cannot read a.csv: the quoted field opened on line 3 never closes"},
+        DescribeCase{"not_text", FileError::kNotText, "a zero byte on line 2", "a.txt",
+                     "cannot read a.txt: not a text list (a zero byte on line 2)"},
+        DescribeCase{"standard_input", FileError::kNotText, "a zero byte on line 1", "-",
+                     "cannot read standard input: not a text list (a zero byte on line 1)"},
+        DescribeCase{"control_characters_in_path", FileError::kIsDirectory, "", "a\nb\x1B[2J",
+                     "cannot read a\\x0Ab\\x1B[2J: it is a folder, not a file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
