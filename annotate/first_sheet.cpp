@@ -73,8 +73,8 @@ bool visit_part(WorkbookArchive& archive, const std::string& name, const Element
     XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
     const XML_Status status =
         XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE);
-    if (visit.doctype || (status == XML_STATUS_ERROR &&
-                          XML_GetErrorCode(parser.get()) != XML_ERROR_ABORTED)) {
+    if (visit.doctype ||
+        (status == XML_STATUS_ERROR && XML_GetErrorCode(parser.get()) != XML_ERROR_ABORTED)) {
         error = "the workbook's " + name + " is damaged";
         return false;
     }
@@ -89,8 +89,9 @@ std::string folder_of(std::string_view part) {
 // A relationship's target inside the archive: relative to the folder of the
 // part that points, or from the root when it starts with "/".
 std::string resolve(std::string_view base_folder, std::string_view target) {
-    const std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                       : std::string(base_folder) + std::string(target);
+    const std::string joined = target.starts_with('/')
+                                   ? std::string(target.substr(1))
+                                   : std::string(base_folder) + std::string(target);
     std::vector<std::string> segments;
     std::size_t pos = 0;
     while (pos <= joined.size()) {

@@ -94,7 +94,9 @@ class Scanner {
     }
 
   private:
-    std::size_t offset() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_)); }
+    std::size_t offset() const {
+        return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+    }
     std::size_t size() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser_)); }
 
     void row_start(const char* r) {
@@ -119,7 +121,8 @@ class Scanner {
     }
 
     void cell(int row, const char* r) {
-        const int column = r != nullptr ? column_of(r).value_or(last_column_ + 1) : last_column_ + 1;
+        const int column =
+            r != nullptr ? column_of(r).value_or(last_column_ + 1) : last_column_ + 1;
         last_column_ = column;
         if (scan.min_row == 0 || row < scan.min_row) scan.min_row = row;
         scan.max_row = std::max(scan.max_row, row);

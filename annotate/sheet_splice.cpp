@@ -18,9 +18,9 @@ struct Edit {
 };
 
 struct Attribute {
-    std::size_t begin = 0;        // the name's first character
-    std::size_t end = 0;          // past the closing quote
-    std::string_view value;       // between the quotes
+    std::size_t begin = 0;   // the name's first character
+    std::size_t end = 0;     // past the closing quote
+    std::string_view value;  // between the quotes
 };
 
 bool is_space(char c) {
@@ -109,8 +109,8 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
         std::string out;
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (texts[i].empty()) continue;
-            out += inline_cell(scan.prefix, row, result.first_column + static_cast<int>(i),
-                               texts[i]);
+            out +=
+                inline_cell(scan.prefix, row, result.first_column + static_cast<int>(i), texts[i]);
             if (min_row == 0 || row < min_row) min_row = row;
             max_row = std::max(max_row, row);
             const int column = result.first_column + static_cast<int>(i);
@@ -149,15 +149,15 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
                 edits.push_back({element->tag_begin, element->tag_size,
                                  new_tag + ">" + added + "</" + p + "row>"});
             } else {
-                if (new_tag != tag) edits.push_back({element->tag_begin, element->tag_size, new_tag});
+                if (new_tag != tag)
+                    edits.push_back({element->tag_begin, element->tag_size, new_tag});
                 edits.push_back({element->insert_at, 0, added});
             }
             continue;
         }
-        const std::size_t at =
-            element != scan.rows.end() ? element->tag_begin
-            : scan.data_self_closing   ? scan.data_tag_begin
-                                       : scan.data_end;
+        const std::size_t at = element != scan.rows.end() ? element->tag_begin
+                               : scan.data_self_closing   ? scan.data_tag_begin
+                                                          : scan.data_end;
         if (at != new_rows_at) flush_new_rows();
         new_rows_at = at;
         new_rows += "<" + p + "row r=\"" + std::to_string(row) + "\">" + added + "</" + p + "row>";

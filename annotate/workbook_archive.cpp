@@ -105,8 +105,7 @@ bool WorkbookArchive::read(const std::string& name, std::string& out) {
     return true;
 }
 
-bool WorkbookArchive::rewrite(const std::string& name, std::string_view content,
-                              std::string& out) {
+bool WorkbookArchive::rewrite(const std::string& name, std::string_view content, std::string& out) {
     out.clear();
     if (!error_.empty()) return false;
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
@@ -116,7 +115,8 @@ bool WorkbookArchive::rewrite(const std::string& name, std::string_view content,
         if (part != nullptr) zip_source_free(part);
         return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
     }
-    if (zip_close(zip_) != 0) return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
+    if (zip_close(zip_) != 0)
+        return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
     zip_ = nullptr;
     zip_stat_t st;
     zip_stat_init(&st);
