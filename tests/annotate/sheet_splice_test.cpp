@@ -57,12 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                 cell("B2", "x") + "</row></sheetData>"},
         SpliceCase{
             "MissingRowsGoInOrder",
-            R"(<sheetData><row r="2"><c r="A2"><v>1</v></c></row><row r="5"><c r="A5"><v>1</v></c></row></sheetData>)",
+            R"(<sheetData><row r="2"><c r="A2"><v>1</v></c></row><row r="5" spans="1:1"><c r="A5"><v>1</v></c></row></sheetData>)",
             {{1, {"a"}}, {3, {"c"}}, {4, {"d"}}, {5, {"e"}}, {9, {"i"}}},
             R"(<sheetData><row r="1">)" + cell("B1", "a") +
                 R"(</row><row r="2"><c r="A2"><v>1</v></c></row><row r="3">)" + cell("B3", "c") +
                 R"(</row><row r="4">)" + cell("B4", "d") +
-                R"(</row><row r="5"><c r="A5"><v>1</v></c>)" + cell("B5", "e") +
+                R"(</row><row r="5" spans="1:2"><c r="A5"><v>1</v></c>)" + cell("B5", "e") +
                 R"(</row><row r="9">)" + cell("B9", "i") + "</row></sheetData>"},
         SpliceCase{"EmptySheetDataOpens",
                    "<sheetData/>",
