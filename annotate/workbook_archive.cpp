@@ -115,6 +115,10 @@ bool WorkbookArchive::rewrite(const std::string& name, std::string_view content,
         if (part != nullptr) zip_source_free(part);
         return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
     }
+    // The fastest deflate: a sheet of 100,000 annotated rows unpacks to tens
+    // of megabytes, and the default level costs seconds more for little.
+    if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0)
+        return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
     if (zip_close(zip_) != 0)
         return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
     zip_ = nullptr;
