@@ -1,0 +1,37 @@
+// Hands a user's register back with the check's results added as new columns:
+// the same workbook or CSV/TSV file, everything the user had kept as it was.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace annotate {
+
+struct Annotation {
+    std::vector<std::string> titles;  // UTF-8 column titles
+    // 1-based sheet row (xlsx) or record (csv) -> its cells (UTF-8), one per title.
+    std::map<int, std::vector<std::string>> rows;
+    int header_row = 0;  // 1-based; 0: unknown, the titles then go on row 1
+};
+
+struct Result {
+    bool ok = false;
+    // One UTF-8 line: the reason of a failure, or a note on a success ("" when
+    // there is nothing to say).
+    std::string message;
+};
+
+// Writes the workbook in `workbook_bytes` to `out_path` with the results in
+// new columns right of the first sheet's last used column. `out_path` may be
+// the file the bytes came from; nothing is written on failure.
+Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotation,
+                     const std::string& out_path);
+
+// Writes the CSV/TSV table in `csv_bytes` to `out_path` in its own encoding,
+// with `delimiter` and the results appended to each record.
+Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation& annotation,
+                    const std::string& out_path);
+
+}  // namespace annotate

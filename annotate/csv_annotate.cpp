@@ -1,0 +1,174 @@
+// A CSV/TSV table handed back: every byte of every record kept, the results
+// appended to each record in the table's own encoding and before its own line
+// break.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "annotate/annotate.h"
+#include "annotate/csv_records.h"
+#include "annotate/layout.h"
+#include "annotate/output_file.h"
+#include "annotate/utf8.h"
+#include "text/codepage.h"
+
+namespace annotate {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr char kQuote = '"';
+
+enum class Encoding { kUtf8, kGbk, kUtf16Le, kUtf16Be };
+
+struct Table {
+    Encoding encoding = Encoding::kUtf8;
+    std::size_t mark = 0;  // bytes of byte-order mark before the records
+};
+
+// Told apart as the list reader tells them: a byte-order mark, else UTF-8
+// when the bytes are valid UTF-8, else GBK.
+Table identify(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Mark)) return {Encoding::kUtf8, kUtf8Mark.size()};
+    if (bytes.starts_with(kUtf16LeMark)) return {Encoding::kUtf16Le, kUtf16LeMark.size()};
+    if (bytes.starts_with(kUtf16BeMark)) return {Encoding::kUtf16Be, kUtf16BeMark.size()};
+    return {valid_utf8(bytes) == bytes ? Encoding::kUtf8 : Encoding::kGbk, 0};
+}
+
+class ByteUnits {
+  public:
+    explicit ByteUnits(std::string_view s) : s_(s) {}
+    std::size_t size() const { return s_.size(); }
+    std::uint32_t operator[](std::size_t i) const { return static_cast<unsigned char>(s_[i]); }
+
+  private:
+    std::string_view s_;
+};
+
+// A dangling last byte is no unit; it stays in the output as it was.
+class Utf16Units {
+  public:
+    Utf16Units(std::string_view s, bool big_endian) : s_(s), big_endian_(big_endian) {}
+    std::size_t size() const { return s_.size() / 2; }
+    std::uint32_t operator[](std::size_t i) const {
+        const auto a = static_cast<unsigned char>(s_[2 * i]);
+        const auto b = static_cast<unsigned char>(s_[2 * i + 1]);
+        return big_endian_ ? (a << 8 | b) : (b << 8 | a);
+    }
+
+  private:
+    std::string_view s_;
+    bool big_endian_;
+};
+
+// One field in the table's encoding (UTF-16 tables get UTF-8 here, turned
+// into units afterwards), quoted when its bytes hold what a reader splits on.
+std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
+    std::string bytes = valid_utf8(utf8);
+    if (encoding == Encoding::kGbk) bytes = text::utf8_to_gbk(bytes);
+    if (bytes.find_first_of(std::string{delimiter, kQuote, '\r', '\n'}) == std::string::npos)
+        return bytes;
+    std::string quoted(1, kQuote);
+    for (const char c : bytes) {
+        if (c == kQuote) quoted.push_back(kQuote);
+        quoted.push_back(c);
+    }
+    quoted.push_back(kQuote);
+    return quoted;
+}
+
+void append_encoded(std::string_view bytes, Encoding encoding, std::string& out) {
+    if (encoding == Encoding::kUtf8 || encoding == Encoding::kGbk) {
+        out.append(bytes);
+        return;
+    }
+    for (const std::uint16_t u : utf8_to_utf16(bytes)) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out.push_back(encoding == Encoding::kUtf16Be ? hi : lo);
+        out.push_back(encoding == Encoding::kUtf16Be ? lo : hi);
+    }
+}
+
+template <class Units>
+RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at) {
+    zero_at = units.size();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i] == 0) {
+            zero_at = i;
+            break;
+        }
+    }
+    return split_records(units, delimiter);
+}
+
+Result failed(std::string why) {
+    return {false, std::move(why)};
+}
+
+}  // namespace
+
+Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation& annotation,
+                    const std::string& out_path) {
+    if (delimiter == kQuote || delimiter == '\r' || delimiter == '\n' || delimiter == '\0')
+        return failed("the delimiter cannot be a quote, a line break or a zero byte");
+    const Table table = identify(csv_bytes);
+    const std::string_view body = csv_bytes.substr(table.mark);
+    const bool wide = table.encoding == Encoding::kUtf16Le || table.encoding == Encoding::kUtf16Be;
+    const std::size_t unit_size = wide ? 2 : 1;
+
+    std::size_t zero_at = 0;
+    const RecordSplit records =
+        wide ? split(Utf16Units(body, table.encoding == Encoding::kUtf16Be), delimiter, zero_at)
+             : split(ByteUnits(body), delimiter, zero_at);
+    if (zero_at < body.size() / unit_size) return failed("not a text table: it holds a zero byte");
+    if (records.unclosed_on_line != 0)
+        return failed("the quoted field opened on line " +
+                      std::to_string(records.unclosed_on_line) + " never closes");
+    if (records.records.empty()) return failed("the table holds no records");
+
+    const Layout layout = lay_out(annotation, static_cast<int>(records.records.size()), "record");
+    if (!layout.error.empty()) return failed(layout.error);
+
+    std::string empty_fields;
+    for (std::size_t i = 0; i < annotation.titles.size(); ++i)
+        empty_fields.push_back(delimiter);
+    std::string empty_encoded;
+    append_encoded(empty_fields, table.encoding, empty_encoded);
+
+    std::string out;
+    out.reserve(csv_bytes.size() + csv_bytes.size() / 4);
+    out.append(csv_bytes.substr(0, table.mark));
+    std::string added;
+    for (std::size_t i = 0; i < records.records.size(); ++i) {
+        const RecordSpan& r = records.records[i];
+        const int number = static_cast<int>(i) + 1;
+        out.append(body.substr(r.begin * unit_size, (r.end - r.begin) * unit_size));
+        const std::vector<std::string>* cells = nullptr;
+        if (number == layout.titles_row) {
+            cells = &annotation.titles;
+        } else if (const auto it = annotation.rows.find(number); it != annotation.rows.end()) {
+            cells = &it->second;
+        }
+        if (cells == nullptr) {
+            out.append(empty_encoded);
+        } else {
+            added.clear();
+            for (const std::string& cell : *cells) {
+                added.push_back(delimiter);
+                added.append(field(cell, delimiter, table.encoding));
+            }
+            append_encoded(added, table.encoding, out);
+        }
+        out.append(body.substr(r.end * unit_size, (r.next - r.end) * unit_size));
+    }
+    // A UTF-16 table's odd last byte, kept as it was.
+    out.append(body.substr(records.records.back().next * unit_size));
+
+    if (std::string error = write_file_whole(out_path, out); !error.empty())
+        return failed(std::move(error));
+    return {true, layout.note};
+}
+
+}  // namespace annotate

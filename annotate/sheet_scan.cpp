@@ -1,0 +1,211 @@
+#include "annotate/sheet_scan.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "annotate/cell_xml.h"
+
+namespace annotate {
+namespace {
+
+std::string_view local(std::string_view qualified) {
+    const std::size_t colon = qualified.rfind(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+const char* find_attribute(const char** attributes, std::string_view name) {
+    for (const char** a = attributes; a[0] != nullptr; a += 2) {
+        if (std::string_view(a[0]) == name) return a[1];
+    }
+    return nullptr;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+class Scanner {
+  public:
+    explicit Scanner(XML_Parser parser) : parser_(parser) {}
+
+    SheetScan scan;
+
+    void start(std::string_view name, const char** attributes) {
+        ++depth_;
+        const std::string_view local_name = local(name);
+        if (data_depth_ == 0) {
+            if (local_name == "sheetData" && !scan.has_data) {
+                data_depth_ = depth_;
+                scan.has_data = true;
+                scan.prefix = std::string(name.substr(0, name.size() - local_name.size()));
+                scan.data_tag_begin = offset();
+                scan.data_tag_size = size();
+            } else if (local_name == "dimension" && !scan.has_dimension) {
+                scan.has_dimension = true;
+                scan.dimension_begin = offset();
+                scan.dimension_size = size();
+            } else if (local_name == "mergeCell") {
+                merged(find_attribute(attributes, "ref"));
+            }
+            return;
+        }
+        if (depth_ == data_depth_ + 1 && local_name == "row") {
+            row_start(find_attribute(attributes, "r"));
+        } else if (depth_ == data_depth_ + 2 && in_row_) {
+            RowElement& row = scan.rows.back();
+            if (local_name == "c") {
+                cell(row.number, find_attribute(attributes, "r"));
+            } else if (row.insert_at == 0) {
+                row.insert_at = offset();  // new cells go before an extLst
+            }
+        }
+    }
+
+    void end(std::string_view name) {
+        const std::string_view local_name = local(name);
+        if (data_depth_ != 0 && depth_ == data_depth_) {
+            data_depth_ = 0;
+            scan.data_end = offset();
+            scan.data_self_closing = size() == 0;
+        } else if (in_row_ && depth_ == data_depth_ + 1 && local_name == "row") {
+            in_row_ = false;
+            RowElement& row = scan.rows.back();
+            row.self_closing = size() == 0;
+            if (row.insert_at == 0) row.insert_at = offset();
+        }
+        --depth_;
+    }
+
+    void declaration(const char* encoding) {
+        if (encoding != nullptr && !same_ignoring_case(encoding, "UTF-8"))
+            fail(std::string("the first sheet is written in ") + encoding + ", not UTF-8");
+    }
+
+    void fail(std::string why) {
+        if (scan.error.empty()) scan.error = std::move(why);
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+  private:
+    std::size_t offset() const {
+        return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+    }
+    std::size_t size() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser_)); }
+
+    void row_start(const char* r) {
+        int number = last_row_ + 1;
+        if (r != nullptr) {
+            const std::string_view s(r);
+            const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), number);
+            if (ec != std::errc() || end != s.data() + s.size()) number = 0;
+        }
+        if (number < 1 || number > kMaxRows)
+            return fail("the first sheet has a row numbered \"" + std::string(r ? r : "") + "\"");
+        if (number <= last_row_)
+            return fail("the first sheet's rows are out of order at row " + std::to_string(number));
+        last_row_ = number;
+        in_row_ = true;
+        last_column_ = 0;
+        RowElement row;
+        row.number = number;
+        row.tag_begin = offset();
+        row.tag_size = size();
+        scan.rows.push_back(row);
+    }
+
+    void cell(int row, const char* r) {
+        const int column =
+            r != nullptr ? column_of(r).value_or(last_column_ + 1) : last_column_ + 1;
+        last_column_ = column;
+        if (scan.min_row == 0 || row < scan.min_row) scan.min_row = row;
+        scan.max_row = std::max(scan.max_row, row);
+        if (scan.min_column == 0 || column < scan.min_column) scan.min_column = column;
+        scan.max_column = std::max(scan.max_column, column);
+    }
+
+    // A merged range's cells right of its first need no element, but the
+    // range still covers them.
+    void merged(const char* ref) {
+        if (ref == nullptr) return;
+        const std::string_view s(ref);
+        const std::size_t colon = s.find(':');
+        const std::optional<int> right =
+            column_of(colon == std::string_view::npos ? s : s.substr(colon + 1));
+        if (right) scan.max_column = std::max(scan.max_column, *right);
+    }
+
+    XML_Parser parser_;
+    int depth_ = 0;
+    int data_depth_ = 0;
+    bool in_row_ = false;
+    int last_row_ = 0;
+    int last_column_ = 0;
+};
+
+Scanner& scanner_of(void* user_data) {
+    return *static_cast<Scanner*>(user_data);
+}
+
+void on_start(void* user_data, const XML_Char* name, const XML_Char** attributes) {
+    scanner_of(user_data).start(name, attributes);
+}
+
+void on_end(void* user_data, const XML_Char* name) {
+    scanner_of(user_data).end(name);
+}
+
+void on_declaration(void* user_data, const XML_Char*, const XML_Char* encoding, int) {
+    scanner_of(user_data).declaration(encoding);
+}
+
+// No worksheet declares a document type; refusing one rules out entity
+// expansion altogether.
+void on_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    scanner_of(user_data).fail("the first sheet declares a document type");
+}
+
+struct ParserDeleter {
+    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
+};
+
+}  // namespace
+
+SheetScan scan_sheet(std::string_view xml) {
+    // Offsets into the text are only of use where new UTF-8 can go in as it is.
+    if (xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF") ||
+        xml.substr(0, 4).find('\0') != std::string_view::npos) {
+        SheetScan scan;
+        scan.error = "the first sheet is written in UTF-16, not UTF-8";
+        return scan;
+    }
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
+    if (!parser) {
+        SheetScan scan;
+        scan.error = "out of memory";
+        return scan;
+    }
+    XML_Parser p = parser.get();
+    Scanner scanner(p);
+    XML_SetUserData(p, &scanner);
+    XML_SetElementHandler(p, on_start, on_end);
+    XML_SetXmlDeclHandler(p, on_declaration);
+    XML_SetStartDoctypeDeclHandler(p, on_doctype);
+    if (XML_Parse(p, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_ERROR &&
+        scanner.scan.error.empty()) {
+        scanner.scan.error = std::string("the first sheet is damaged: ") +
+                             XML_ErrorString(XML_GetErrorCode(p)) + " at line " +
+                             std::to_string(XML_GetCurrentLineNumber(p));
+    }
+    if (scanner.scan.error.empty() && !scanner.scan.has_data)
+        scanner.scan.error = "the first sheet holds no cells (it may be a chart sheet)";
+    return std::move(scanner.scan);
+}
+
+}  // namespace annotate

@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""Makes the workbooks the annotation tests start from, and reads workbooks
+and tables back with readers that share nothing with the writer (openpyxl,
+Python's csv module), one fact a line, texts as the hex of their UTF-8.
+Usage: workbooks.py register|bomb|nosheet|dump|csv ..."""
+import csv
+import datetime
+import io
+import sys
+import zipfile
+
+
+def hexed(value):
+    return str(value).encode("utf-8").hex()
+
+
+def make_register(path):
+    """A register as people keep it: a title row above the header, merged
+    cells, widths, styles, a formula, numbers, dates, an empty row in the
+    middle and a second sheet."""
+    import openpyxl
+    from openpyxl.styles import Font, PatternFill
+
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "外来文件清单"
+    sheet["A1"] = "外来文件清单（2024）"
+    sheet.merge_cells("A1:E1")
+    sheet.append(["序号", "标准编号", "名称", "部门", "备注"])
+    sheet.append([1, "GB/T50001-2010", "房屋建筑制图统一标准", "设计部", None])
+    sheet.append([2, "GB 50016-2014", "建筑设计防火规范", "设计部", datetime.date(2024, 3, 1)])
+    sheet.append([3, "JGJ/T 97-2011", "工程抹灰工程施工规程", "工程部", 12.5])
+    # Row 6 stays empty; row 7 goes on.
+    sheet["A7"] = 4
+    sheet["B7"] = "GB/T 50378-2019"
+    sheet["C7"] = "=B7&\"-\""
+    sheet["D7"] = "质量部"
+    for cell in sheet[2]:
+        cell.font = Font(bold=True)
+        cell.fill = PatternFill("solid", fgColor="FFFF00")
+    sheet.column_dimensions["B"].width = 22
+    sheet.column_dimensions["C"].width = 36
+    other = book.create_sheet("说明")
+    other["A1"] = "每月核对一次"
+    other.merge_cells("A3:B4")
+    other.column_dimensions["A"].width = 40
+    book.save(path)
+    _as_excel_writes(path)
+
+
+def _as_excel_writes(path):
+    """Rewrites the first sheet as Excel has it: texts in the shared strings,
+    rows with spans, a row element without cells, and a <dimension> that
+    claims less than the sheet uses."""
+    import re
+
+    with zipfile.ZipFile(path) as src:
+        items = [(item, src.read(item.filename)) for item in src.infolist()]
+    strings = []
+
+    def share(match):
+        strings.append(match.group(2))
+        return match.group(1) + b't="s"><v>%d</v>' % (len(strings) - 1)
+
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for item, data in items:
+            if item.filename == "xl/worksheets/sheet1.xml":
+                data = re.sub(rb'(<c r="[A-Z]+\d+" (?:s="\d+" )?)t="inlineStr"><is><t>(.*?)</t></is>',
+                              share, data)
+                data = re.sub(rb'<row r="(\d+)">', rb'<row r="\1" spans="1:5">', data)
+                data = data.replace(b"</sheetData>",
+                                    b'<row r="9" ht="30" customHeight="1"/></sheetData>')
+                data = re.sub(rb'<dimension ref="[^"]*"/>', b'<dimension ref="A1:C3"/>', data)
+            elif item.filename == "[Content_Types].xml":
+                data = data.replace(b"</Types>", b'<Override PartName="/xl/sharedStrings.xml" '
+                                    b'ContentType="application/vnd.openxmlformats-officedocument.'
+                                    b'spreadsheetml.sharedStrings+xml"/></Types>')
+            elif item.filename == "xl/_rels/workbook.xml.rels":
+                data = data.replace(b"</Relationships>", b'<Relationship Id="rIdStrings" '
+                                    b'Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                                    b'relationships/sharedStrings" Target="sharedStrings.xml"/>'
+                                    b"</Relationships>")
+            out.writestr(item, data)
+        out.writestr("xl/sharedStrings.xml",
+                     b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+                     + b"".join(b"<si><t>" + s + b"</t></si>" for s in strings) + b"</sst>")
+
+
+def make_bomb(source, path):
+    """`source` with its first sheet padded past any sane size, packed small."""
+    with zipfile.ZipFile(source) as src, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for item in src.infolist():
+            if item.filename != "xl/worksheets/sheet1.xml":
+                out.writestr(item, src.read(item.filename))
+                continue
+            with out.open(item.filename, "w", force_zip64=True) as part:
+                part.write(b'<?xml version="1.0"?><worksheet><sheetData>')
+                blank = b" " * (1 << 20)
+                for _ in range(300):
+                    part.write(blank)
+                part.write(b"</sheetData></worksheet>")
+
+
+def make_without_sheets(source, path):
+    """`source` with the sheets gone from its workbook part."""
+    import re
+
+    with zipfile.ZipFile(source) as src, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for item in src.infolist():
+            data = src.read(item.filename)
+            if item.filename == "xl/workbook.xml":
+                data = re.sub(rb"<sheets>.*</sheets>", b"<sheets/>", data)
+            out.writestr(item, data)
+
+
+def dump(path):
+    import openpyxl
+
+    book = openpyxl.load_workbook(path)
+    for sheet in book.worksheets:
+        name = hexed(sheet.title)
+        print("sheet", name, "-")
+        for row in sheet.iter_rows():
+            for cell in row:
+                at = name + "!" + cell.coordinate
+                if cell.value is not None:
+                    print("value", at, type(cell.value).__name__ + ":" + hexed(cell.value))
+                if cell.font is not None and cell.font.b:
+                    print("bold", at, 1)
+                if cell.fill is not None and cell.fill.fill_type:
+                    print("fill", at, cell.fill.fill_type + ":" + str(cell.fill.fgColor.rgb))
+        for merged in sheet.merged_cells.ranges:
+            print("merged", name + "!" + str(merged), 1)
+        for letter, dimension in sheet.column_dimensions.items():
+            if dimension.width:
+                print("width", name + "!" + letter, dimension.width)
+    import re
+
+    with zipfile.ZipFile(path) as archive:
+        first = archive.read("xl/worksheets/sheet1.xml").decode("utf-8")
+        print("dimension", "-", re.search(r'<dimension ref="([^"]*)"', first).group(1))
+        print("shared", "-", int("xl/sharedStrings.xml" in archive.namelist()))
+        # Every entry but the first sheet is copied as it was packed.
+        for item in archive.infolist():
+            if item.filename != "xl/worksheets/sheet1.xml":
+                print("entry", hexed(item.filename),
+                      "%08x:%d:%d" % (item.CRC, item.compress_type, item.compress_size))
+
+
+def read_csv(path, encoding, delimiter):
+    with open(path, "rb") as f:
+        data = f.read()
+    text = data.decode(encoding)
+    rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=delimiter, strict=True))
+    print("records", "-", len(rows))
+    for r, row in enumerate(rows):
+        print("fields", r + 1, len(row))
+        for c, value in enumerate(row):
+            print("field", "%d,%d" % (r + 1, c + 1), hexed(value))
+
+
+if __name__ == "__main__":
+    command, args = sys.argv[1], sys.argv[2:]
+    {"register": make_register, "bomb": make_bomb, "nosheet": make_without_sheets,
+     "dump": dump, "csv": read_csv}[command](*args)

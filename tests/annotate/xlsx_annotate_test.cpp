@@ -1,0 +1,119 @@
+// Workbooks handed back: made by openpyxl, annotated, read back by openpyxl
+// with every original fact still there and the results where they belong.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "annotate/annotate.h"
+#include "tests/annotate/annotate_support.h"
+
+namespace annotate {
+namespace {
+
+using annotatetest::Facts;
+using annotatetest::to_hex;
+
+const std::string kSheet = to_hex("外来文件清单");
+
+class Workbook : public annotatetest::ScratchDir {
+  protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        annotatetest::run_helper({"register", path("register.xlsx")});
+        bytes_ = read(path("register.xlsx"));
+        ASSERT_FALSE(bytes_.empty());
+    }
+    std::string value(const Facts& facts, const std::string& ref) {
+        const auto it = facts.find("value " + kSheet + "!" + ref);
+        if (it == facts.end()) return "<absent>";
+        const std::size_t colon = it->second.find(':');
+        return it->second.substr(0, colon + 1) +
+               annotatetest::from_hex(it->second.substr(colon + 1));
+    }
+    std::string bytes_;
+};
+
+const Annotation kResults{
+    {"是否现行", "最新标准编号", "最新标准名称", "本版状态", "说明", "查询日期", "较上次变化"},
+    {
+        {3, {"否", "GB/T 50001-2017", "房屋建筑制图统一标准", "被代替", "", "2024-05-01", "新"}},
+        {6, {"", "", "", "", "未找到", "2024-05-01", ""}},          // an empty row: no element
+        {9, {"是", "", "", "现行", "", "2024-05-01", ""}},          // a row element without cells
+        {12, {"是", "", "", "现行", "a & <b>", "2024-05-01", ""}},  // past the last row
+    },
+    2};
+
+TEST_F(Workbook, KeepsEveryOriginalFactAndAddsTheResults) {
+    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("out.xlsx")).ok);
+    const Facts before = annotatetest::run_helper({"dump", path("register.xlsx")});
+    const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
+    // Cells, styles, merged ranges, widths, both sheets and every other entry.
+    for (const auto& [key, v] : before) {
+        if (key == "dimension -") continue;
+        const auto it = after.find(key);
+        ASSERT_NE(it, after.end()) << key;
+        EXPECT_EQ(it->second, v) << key;
+    }
+    EXPECT_EQ(value(after, "F2"), "str:是否现行");
+    EXPECT_EQ(value(after, "L2"), "str:较上次变化");
+    EXPECT_EQ(value(after, "G3"), "str:GB/T 50001-2017");
+    EXPECT_EQ(value(after, "J3"), "<absent>");  // an empty result is no cell
+    EXPECT_EQ(value(after, "J6"), "str:未找到");
+    EXPECT_EQ(value(after, "F9"), "str:是");
+    EXPECT_EQ(value(after, "J12"), "str:a & <b>");
+    EXPECT_EQ(value(after, "F4"), "<absent>");  // rows without results get no cells
+    EXPECT_EQ(after.at("dimension -"), "A1:L12");
+    std::size_t added = 0;
+    for (const auto& [key, v] : after)
+        added += key.starts_with("value ") && !before.contains(key);
+    EXPECT_EQ(added, 7u + 6 + 2 + 3 + 4);  // the titles and the nonempty results
+}
+
+TEST_F(Workbook, UnknownHeaderPutsTitlesOnRowOneAndSaysSo) {
+    Annotation a = kResults;
+    a.header_row = 0;
+    const Result r = annotate_xlsx(bytes_, a, path("out.xlsx"));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_NE(r.message.find("titles on row 1"), std::string::npos) << r.message;
+    const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
+    EXPECT_EQ(value(after, "F1"), "str:是否现行");
+    EXPECT_EQ(value(after, "F2"), "<absent>");
+}
+
+TEST_F(Workbook, TheInputItselfCanBeTheOutput) {
+    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("register.xlsx")).ok);
+    const Facts after = annotatetest::run_helper({"dump", path("register.xlsx")});
+    EXPECT_EQ(value(after, "G3"), "str:GB/T 50001-2017");
+    EXPECT_EQ(value(after, "B3"), "str:GB/T50001-2010");
+    EXPECT_EQ(listing(), std::vector<std::string>{"register.xlsx"});
+}
+
+TEST_F(Workbook, RefusedWorkbooksWriteNothing) {
+    annotatetest::run_helper({"bomb", path("register.xlsx"), path("bomb.xlsx")});
+    annotatetest::run_helper({"nosheet", path("register.xlsx"), path("nosheet.xlsx")});
+    const std::string ole = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(504, '\0');
+    const std::string encrypted_name("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"damaged", bytes_.substr(0, bytes_.size() / 2), "damaged"},
+        {"password-protected", ole + encrypted_name, "password-protected"},
+        {"older .xls", ole + std::string("W\0o\0r\0k\0b\0o\0o\0k\0", 16), ".xls"},
+        {"zip bomb", read(path("bomb.xlsx")), "more than 256 MiB"},
+        {"no sheet", read(path("nosheet.xlsx")), "no sheet"},
+        {"empty", "", "empty"},
+    };
+    const std::vector<std::string> files = listing();
+    for (const auto& c : cases) {
+        const Result r = annotate_xlsx(c.bytes, kResults, path("out.xlsx"));
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.message.find(c.error), std::string::npos) << c.name << ": " << r.message;
+        EXPECT_EQ(r.message.find('\n'), std::string::npos) << c.name;
+        EXPECT_EQ(listing(), files) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace annotate
