@@ -3,6 +3,8 @@
 
 make_document.py pdf OUT   {"pages": [["line", ...], ...], "password": "..."}
 make_document.py docx OUT  {"blocks": [{"p": "text"} | {"table": [["cell", ...], ...]}, ...]}
+make_document.py zip OUT   {"entries": [{"name": "...", "prefix": "...", "text": "...", "repeat": N}]}
+                           (each entry's prefix, then its text N times over, streamed, deflated)
 """
 import json
 import sys
@@ -45,10 +47,26 @@ def write_docx(spec, out):
     document.save(out)
 
 
+def write_zip(spec, out):
+    import zipfile
+
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry in spec["entries"]:
+            data = entry.get("text", "").encode("utf-8")
+            with z.open(entry["name"], "w", force_zip64=True) as f:
+                f.write(entry.get("prefix", "").encode("utf-8"))
+                # Written a megabyte at a time: a bomb's repeats run to millions.
+                left = entry.get("repeat", 1)
+                per_block = max(1, (1 << 20) // max(1, len(data)))
+                while left > 0:
+                    f.write(data * min(left, per_block))
+                    left -= per_block
+
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
     spec = json.load(sys.stdin)
-    {"pdf": write_pdf, "docx": write_docx}[kind](spec, out)
+    {"pdf": write_pdf, "docx": write_docx, "zip": write_zip}[kind](spec, out)
 
 
 if __name__ == "__main__":
