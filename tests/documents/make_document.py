@@ -3,8 +3,10 @@
 
 make_document.py pdf OUT   {"pages": [["line", ...], ...], "password": "..."}
 make_document.py docx OUT  {"blocks": [{"p": "text"} | {"table": [["cell", ...], ...]}, ...]}
-make_document.py zip OUT   {"entries": [{"name": "...", "prefix": "...", "text": "...", "repeat": N}]}
-                           (each entry's prefix, then its text N times over, streamed, deflated)
+make_document.py zip OUT   {"entries": [{"name": "...", "prefix": "...", "text": "...", "repeat": N,
+                                         "suffix": "..."}]}
+                           (each entry's prefix, its text N times over and its suffix,
+                           streamed, deflated)
 """
 import json
 import sys
@@ -61,6 +63,7 @@ def write_zip(spec, out):
                 while left > 0:
                     f.write(data * min(left, per_block))
                     left -= per_block
+                f.write(entry.get("suffix", "").encode("utf-8"))
 
 
 def main():
