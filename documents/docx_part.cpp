@@ -50,6 +50,13 @@ struct ParserDeleter {
     void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
 };
 
+// libzip's messages open with a capital, as sentences; here they end a clause.
+std::string zip_message(zip_error_t* error) {
+    std::string message = zip_error_strerror(error);
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] += 'a' - 'A';
+    return message;
+}
+
 std::string unpacks_too_far() {
     return "unpacks to more than " + std::to_string(kMaxUnpacked >> 20) + " MiB";
 }
@@ -91,7 +98,7 @@ std::string stream_part(std::string_view bytes, const std::string& name, PartHan
 
     const std::unique_ptr<zip_file_t, FileCloser> file(
         zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
-    if (!file) return "damaged " + name + ": " + zip_error_strerror(zip_get_error(archive.get()));
+    if (!file) return "damaged " + name + ": " + zip_message(zip_get_error(archive.get()));
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) return "out of memory";
     XML_Parser p = parser.get();
@@ -106,8 +113,7 @@ std::string stream_part(std::string_view bytes, const std::string& name, PartHan
         void* buffer = XML_GetBuffer(p, kChunk);
         if (buffer == nullptr) return "out of memory";
         const zip_int64_t n = zip_fread(file.get(), buffer, kChunk);
-        if (n < 0)
-            return "damaged " + name + ": " + zip_error_strerror(zip_file_get_error(file.get()));
+        if (n < 0) return "damaged " + name + ": " + zip_message(zip_file_get_error(file.get()));
         unpacked += n;
         if (unpacked > kMaxUnpacked) return unpacks_too_far();
         if (XML_ParseBuffer(p, static_cast<int>(n), n == 0) == XML_STATUS_ERROR) {

@@ -171,4 +171,19 @@ TEST(DocxLongParagraph, IsCutAndCounted) {
     EXPECT_EQ(seen(read)[1], (Seen{"GB 50016-2014", "第2段"}));
 }
 
+// Bytes spoilt inside the deflated body: the reader names the part, never
+// passes on the text it had before the fault.
+TEST(DocxDamaged, InsideTheBodyNamesThePart) {
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += paragraph("GB " + std::to_string(50000 + i) + "-2014");
+    std::string docx = docx_of(body);
+    const std::size_t data = docx.find("word/document.xml") + 40;
+    for (std::size_t i = data; i < data + 16; ++i)
+        docx[i] = static_cast<char>(~docx[i]);
+    const documents::Read read = documents::read_docx(docx);
+    EXPECT_TRUE(read.error.starts_with("damaged word/document.xml: ")) << read.error;
+    EXPECT_TRUE(read.passages.empty());
+}
+
 }  // namespace
