@@ -1,0 +1,38 @@
+// The text of a design document (Word, PDF, HTML or plain text) as passages
+// in the document's order, each with the place it stood, for the recognition
+// of the standards the document cites.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+
+namespace documents {
+
+// One paragraph, table row, page line or block: its text with whitespace runs
+// made one space, never empty.
+struct Passage {
+    text::Text text;    // GBK
+    std::string place;  // UTF-8: "第12段", "表2 第3行", "第5页", "第7行"
+};
+
+struct Read {
+    std::vector<Passage> passages;
+    std::string error;  // one UTF-8 clause, "" when the document was read
+    int cut = 0;        // passages longer than kMaxPassage, kept cut short
+    bool ok() const { return error.empty(); }
+};
+
+Read read_docx(std::string_view bytes);
+Read read_pdf(std::string_view bytes);
+Read read_html(std::string_view bytes);
+// UTF-8 (with or without a byte order mark) or else GBK; a passage per line.
+Read read_plain_text(std::string_view bytes);
+
+// The reader that the file name's extension names (.docx, .pdf, .htm, .html,
+// anything else as plain text).
+Read read_document(std::string_view bytes, std::string_view file_name);
+
+}  // namespace documents

@@ -1,0 +1,106 @@
+// A Word document's body: a passage per paragraph and one per table row,
+// from word/document.xml.
+#include <string>
+
+#include "documents/documents.h"
+#include "documents/docx_part.h"
+#include "documents/limits.h"
+#include "documents/passage_builder.h"
+#include "documents/places.h"
+
+namespace documents {
+namespace {
+
+const std::string kBodyPart = "word/document.xml";
+// An encrypted .docx, like a Word 97-2003 .doc, is an OLE compound file.
+constexpr std::string_view kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+class BodyHandler : public PartHandler {
+  public:
+    explicit BodyHandler(Read& read) : builder_(read) {}
+
+    void start(std::string_view name) override {
+        if (++depth_ > kMaxNesting) {
+            halt("elements nested more than " + std::to_string(kMaxNesting) + " deep");
+            return;
+        }
+        if (skipping_ > 0) {
+            ++skipping_;
+        } else if (name == "Fallback" || name == "delText" || name == "instrText") {
+            // The fallback repeats the text box its choice holds; deleted
+            // text and field codes are not the document's text.
+            skipping_ = 1;
+        } else if (name == "t") {
+            in_text_ = true;
+        } else if (name == "tab" || name == "br" || name == "cr") {
+            builder_.add_space();
+        } else if (name == "tbl") {
+            if (tables_open_++ == 0) {
+                end_paragraph();
+                ++tables_;
+                row_ = 0;
+            }
+        } else if (name == "tr" && tables_open_ == 1) {
+            ++row_;
+        } else if (name == "p") {
+            ++paragraphs_open_;
+            builder_.add_space();
+        } else if (name == "tc") {
+            builder_.add_space();
+        }
+    }
+
+    void end(std::string_view name) override {
+        --depth_;
+        if (skipping_ > 0) {
+            --skipping_;
+        } else if (name == "t") {
+            in_text_ = false;
+        } else if (name == "tbl" && tables_open_ > 0) {
+            --tables_open_;
+        } else if (name == "tr" && tables_open_ == 1) {
+            builder_.finish(row_place(tables_, row_));
+        } else if (name == "p" && paragraphs_open_ > 0) {
+            // A text box's paragraphs sit inside a paragraph and join it.
+            if (--paragraphs_open_ > 0)
+                builder_.add_space();
+            else if (tables_open_ == 0)
+                end_paragraph();
+        }
+        if (builder_.full()) halt();
+    }
+
+    void text(std::string_view utf8) override {
+        if (in_text_ && skipping_ == 0) builder_.add(utf8);
+    }
+
+  private:
+    void end_paragraph() {
+        if (builder_.finish(paragraph_place(paragraphs_ + 1))) ++paragraphs_;
+    }
+
+    PassageBuilder builder_;
+    int depth_ = 0;
+    int skipping_ = 0;
+    bool in_text_ = false;
+    int paragraphs_open_ = 0;
+    int tables_open_ = 0;
+    int tables_ = 0;
+    int row_ = 0;
+    int paragraphs_ = 0;
+};
+
+}  // namespace
+
+Read read_docx(std::string_view bytes) {
+    Read read;
+    if (bytes.empty()) return fail(read, "an empty file");
+    if (bytes.starts_with(kCompoundFileMagic))
+        return fail(read, "protected by a password, or a Word 97-2003 .doc");
+    BodyHandler body(read);
+    const std::string failure = stream_part(bytes, kBodyPart, body);
+    if (!failure.empty()) return fail(read, failure);
+    return require_text(read);
+}
+
+}  // namespace documents

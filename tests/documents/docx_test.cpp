@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "documents/documents.h"
+#include "documents/limits.h"
+#include "tests/documents/document_support.h"
+#include "tests/documents/zip_support.h"
+
+namespace {
+
+using documents_test::docx_of;
+using documents_test::make_document;
+using documents_test::paragraph;
+using documents_test::Seen;
+using documents_test::seen;
+
+// As Word writers produce it: python-docx's document, with an empty
+// paragraph that takes no number.
+TEST(Docx, ParagraphsAndTableRowsInOrder) {
+    const std::string docx = make_document("docx", R"({"blocks": [
+        {"p": "1 编制依据"},
+        {"p": ""},
+        {"p": "《建筑设计防火规范》GB 50016-2014"},
+        {"table": [["序号", "标准编号", "名称"], ["1", "GB/T 50001-2017", "房屋建筑制图统一标准"],
+                   ["2", "JGJ 3-2010", ""]]},
+        {"p": "2 工程概况"},
+        {"table": [["GB 50009-2012"]]}]})");
+    const documents::Read read = documents::read_docx(docx);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(seen(read), (std::vector<Seen>{
+                              {"1 编制依据", "第1段"},
+                              {"《建筑设计防火规范》GB 50016-2014", "第2段"},
+                              {"序号 标准编号 名称", "表1 第1行"},
+                              {"1 GB/T 50001-2017 房屋建筑制图统一标准", "表1 第2行"},
+                              {"2 JGJ 3-2010", "表1 第3行"},
+                              {"2 工程概况", "第3段"},
+                              {"GB 50009-2012", "表2 第1行"},
+                          }));
+}
+
+struct BodyCase {
+    const char* name;
+    std::string body;
+    std::vector<Seen> expected;
+};
+
+class DocxBody : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(DocxBody, GivesTheTextAWriterSees) {
+    const documents::Read read = documents::read_docx(docx_of(GetParam().body));
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(seen(read), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocxBody,
+    testing::Values(BodyCase{"RunsJoinTabsAndBreaksSpace",
+                             "<w:p><w:r><w:t>GB/T</w:t></w:r><w:r><w:tab/><w:t>50001</w:t></w:r>"
+                             "<w:r><w:t>-2017</w:t><w:br/><w:t>JGJ 3</w:t></w:r></w:p>",
+                             {{"GB/T 50001-2017 JGJ 3", "第1段"}}},
+                    BodyCase{"DeletedTextAndFieldCodesLeftOut",
+                             "<w:p><w:del><w:r><w:delText>GB 1-2000</w:delText></w:r></w:del>"
+                             "<w:r><w:instrText> HYPERLINK \"x\" </w:instrText></w:r>"
+                             "<w:ins><w:r><w:t>GB 2-2000</w:t></w:r></w:ins></w:p>",
+                             {{"GB 2-2000", "第1段"}}},
+                    BodyCase{"TextBoxReadOnce",
+                             "<w:p><w:r><w:t>前</w:t></w:r><w:r><mc:AlternateContent><mc:Choice>"
+                             "<w:txbxContent>" +
+                                 paragraph("GB 3-2000") +
+                                 "</w:txbxContent></mc:Choice><mc:Fallback><w:txbxContent>" +
+                                 paragraph("GB 3-2000") + "</w:txbxContent></mc:Fallback>" +
+                                 "</mc:AlternateContent></w:r><w:r><w:t>后</w:t></w:r></w:p>" +
+                                 paragraph("下一段"),
+                             {{"前 GB 3-2000 后", "第1段"}, {"下一段", "第2段"}}},
+                    BodyCase{"ContentControlsKeepTheirParagraphs",
+                             "<w:sdt><w:sdtContent>" + paragraph("目录") + paragraph("GB 4-2000") +
+                                 "</w:sdtContent></w:sdt>" + paragraph("正文"),
+                             {{"目录", "第1段"}, {"GB 4-2000", "第2段"}, {"正文", "第3段"}}},
+                    BodyCase{"CellParagraphsAndNestedTablesJoinTheRow",
+                             "<w:tbl><w:tr><w:tc>" + paragraph("1") + paragraph("GB 5") +
+                                 "</w:tc><w:tc><w:tbl><w:tr><w:tc>" + paragraph("内") +
+                                 "</w:tc></w:tr><w:tr><w:tc>" + paragraph("表") +
+                                 "</w:tc></w:tr></w:tbl></w:tc></w:tr><w:tr><w:tc>" +
+                                 paragraph("2") + "</w:tc></w:tr></w:tbl>" + paragraph("后"),
+                             {{"1 GB 5 内 表", "表1 第1行"}, {"2", "表1 第2行"}, {"后", "第1段"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    std::string (*make)();
+    const char* error;
+};
+
+class DocxErrors : public testing::TestWithParam<BadCase> {};
+
+TEST_P(DocxErrors, GiveTheirClause) {
+    const documents::Read read = documents::read_docx(GetParam().make());
+    EXPECT_EQ(read.error, GetParam().error);
+    EXPECT_TRUE(read.passages.empty());
+}
+
+std::string nested(int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<w:sdt>";
+    return xml;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocxErrors,
+    testing::Values(
+        BadCase{"Empty", [] { return std::string(); }, "an empty file"},
+        BadCase{"CompoundFile",
+                [] {
+                    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                           std::string(504, '\0');
+                },
+                "protected by a password, or a Word 97-2003 .doc"},
+        BadCase{"NotAZip", [] { return std::string("GB 50016-2014"); }, "not a .docx file"},
+        BadCase{"NoBody",
+                [] {
+                    return documents_test::zip_of({{"xl/workbook.xml", "<workbook/>"}});
+                },
+                "not a .docx file (no word/document.xml)"},
+        BadCase{"EncryptedEntry", [] { return docx_of(paragraph("GB 1"), "secret"); },
+                "protected by a password"},
+        BadCase{"BrokenXml", [] { return docx_of("<w:p><w:r><w:t>GB 1</w:r></w:p>"); },
+                "damaged word/document.xml: mismatched tag at line 2"},
+        BadCase{"EntityExpansion",
+                [] {
+                    return documents_test::zip_of(
+                        {{"word/document.xml",
+                          "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                          "<d><p><t>&b;</t></p></d>"}});
+                },
+                "a document type declaration in it"},
+        BadCase{"DeepNesting", [] { return docx_of(nested(1'000'000)); },
+                "elements nested more than 256 deep"},
+        BadCase{"TooManyEntries",
+                [] {
+                    std::string json =
+                        R"({"entries": [{"name": "word/document.xml", "text": "<d/>"})";
+                    for (int i = 0; i < 10'000; ++i)
+                        json += R"(, {"name": "e)" + std::to_string(i) + "\"}";
+                    return make_document("zip", json + "]}");
+                },
+                "more than 10000 entries in the archive"},
+        BadCase{"ZipBomb",
+                [] {
+                    // 300 MiB of one paragraph's spaces, deflated to well under 1 MiB.
+                    return make_document(
+                        "zip", R"({"entries": [{"name": "word/document.xml", "prefix": "<d><p><t>",
+                                   "text": "          ", "repeat": 31457280}]})");
+                },
+                "unpacks to more than 256 MiB"},
+        BadCase{"NoText", [] { return docx_of("<w:p/><w:p><w:r><w:t> </w:t></w:r></w:p>"); },
+                "no text in it"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A paragraph past the cap is cut and counted; the one after it is whole.
+TEST(DocxLongParagraph, IsCutAndCounted) {
+    const std::string long_text(4 * documents::kMaxPassage, 'x');
+    const documents::Read read =
+        documents::read_docx(docx_of(paragraph(long_text) + paragraph("GB 50016-2014")));
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.passages.size(), 2u);
+    EXPECT_EQ(read.passages[0].text.size(), documents::kMaxPassage);
+    EXPECT_EQ(read.cut, 1);
+    EXPECT_EQ(seen(read)[1], (Seen{"GB 50016-2014", "第2段"}));
+}
+
+// Bytes spoilt inside the deflated body: the reader names the part, never
+// passes on the text it had before the fault.
+TEST(DocxDamaged, InsideTheBodyNamesThePart) {
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += paragraph("GB " + std::to_string(50000 + i) + "-2014");
+    std::string docx = docx_of(body);
+    const std::size_t data = docx.find("word/document.xml") + 40;
+    for (std::size_t i = data; i < data + 16; ++i)
+        docx[i] = static_cast<char>(~docx[i]);
+    const documents::Read read = documents::read_docx(docx);
+    EXPECT_TRUE(read.error.starts_with("damaged word/document.xml: ")) << read.error;
+    EXPECT_TRUE(read.passages.empty());
+}
+
+}  // namespace
