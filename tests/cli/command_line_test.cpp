@@ -275,6 +275,9 @@ TEST_F(CommandLine, AListFileOverTheCapIsRefused) {
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;
+    // What the line must name, so that a case cannot pass on another
+    // error (the missing list file "x" is one as well).
+    const char* says = "";
     friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -287,6 +290,7 @@ TEST_P(CommandLineErrors, OneLineOnStderrAndExitCodeTwo) {
     ASSERT_FALSE(o.err.empty());
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_EQ(o.err.rfind("stdcheck: ", 0), 0u);
+    EXPECT_NE(o.err.find(GetParam().says), std::string::npos) << o.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,12 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"host_without_value", {"query", "x", "--host"}},
         ErrorCase{"unreadable_file", {"batch", "/nonexistent/numbers.txt"}},
         ErrorCase{"directory", {"batch", "/"}}, ErrorCase{"extra_argument", {"query", "a", "b"}},
-        ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}},
-        ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}},
-        ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}},
-        ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}},
-        ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}},
-        ErrorCase{"format_for_query", {"query", "x", "--format", "json"}}),
+        ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}, "--retries"},
+        ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}, "--retries"},
+        ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}, "--retries"},
+        ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}, "--format"},
+        ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}, "--output"},
+        ErrorCase{"format_for_query", {"query", "x", "--format", "json"}, "--format"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {
