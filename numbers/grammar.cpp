@@ -21,6 +21,30 @@ constexpr std::size_t kOldYearDigits = 2;  // GBJ 16-87
 // One character of look-ahead past the longest number, to see where it ends.
 constexpr std::size_t kLookAheadBytes = 2;
 
+// Parts of a number are gathered here rather than in strings: no number is
+// longer than kMaxNumberBytes, and the hot path then allocates only the result.
+class Buffer {
+  public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char back() const { return bytes_[size_ - 1]; }
+    std::string_view view() const { return {bytes_, size_}; }
+    void clear() { size_ = 0; }
+    // Bytes past the capacity are dropped; callers check lengths before that matters.
+    void push_back(char c) {
+        if (size_ < sizeof bytes_) bytes_[size_++] = c;
+    }
+    Buffer& append(std::string_view s) {
+        for (char c : s)
+            push_back(c);
+        return *this;
+    }
+
+  private:
+    char bytes_[kMaxNumberBytes];
+    std::size_t size_ = 0;
+};
+
 bool is_year_separator(unsigned char c) {
     return c == '-' || c == ':' || c == '~' || c == kWideDash;
 }
@@ -30,15 +54,18 @@ bool is_year_separator(unsigned char c) {
 class Reader {
   public:
     Reader(std::string_view s, std::size_t begin)
-        : s_(s),
-          pos_(begin),
-          limit_(std::min(s.size(), begin + kMaxNumberBytes + kLookAheadBytes)) {}
+        : s_(s), limit_(std::min(s.size(), begin + kMaxNumberBytes + kLookAheadBytes)) {
+        seek(begin);
+    }
 
     std::size_t pos() const { return pos_; }
-    void seek(std::size_t pos) { pos_ = pos; }
-    // 0, which no part of a number is, past the window.
-    unsigned char peek() const { return pos_ < limit_ ? fold_char(s_, pos_).c : 0; }
-    void next() { pos_ += fold_char(s_, pos_).width; }
+    void seek(std::size_t pos) {
+        pos_ = pos;
+        // 0, which no part of a number is, past the window.
+        current_ = pos_ < limit_ ? fold_char(s_, pos_) : FoldedChar{0, 0};
+    }
+    unsigned char peek() const { return current_.c; }
+    void next() { seek(pos_ + current_.width); }
 
     // Skips spaces; false when there are too many to be inside a number.
     bool skip_spaces(bool& skipped) {
@@ -54,31 +81,31 @@ class Reader {
     }
 
     // The run of letters here, uppercase; false when it is empty or longer than `max`.
-    bool read_letters(std::size_t max, std::string& out, bool& all_upper) {
+    bool read_letters(std::size_t max, Buffer& out, bool& all_upper) {
         out.clear();
         for (unsigned char c = peek(); is_letter(c); c = peek()) {
             if (out.size() == max) return false;
             all_upper = all_upper && c <= 'Z';
-            out += upper(c);
+            out.push_back(upper(c));
             next();
         }
         return !out.empty();
     }
 
     // The run of letters and digits here, uppercase, at most `max` + 1 long.
-    std::string read_alnum(std::size_t max) {
-        std::string out;
+    void read_alnum(std::size_t max, Buffer& out) {
+        out.clear();
         for (unsigned char c = peek(); is_alnum(c) && out.size() <= max; c = peek()) {
-            out += upper(c);
+            out.push_back(upper(c));
             next();
         }
-        return out;
     }
 
   private:
     std::string_view s_;
-    std::size_t pos_;
     std::size_t limit_;
+    std::size_t pos_ = 0;
+    FoldedChar current_{0, 0};
 };
 
 bool all_digits(std::string_view s) {
@@ -92,33 +119,33 @@ bool has_digit(std::string_view s) {
 }
 
 struct Code {
-    std::string group;    // "T" of T/CECS
-    std::string letters;  // "GB", "DB", "CECS"
-    std::string digits;   // "11" of DB11/T
-    std::string suffix;   // "T" of GB/T
-    bool slash = false;   // GB/T, DB11/
+    Buffer group;        // "T" of T/CECS
+    Buffer letters;      // "GB", "DB", "CECS"
+    Buffer digits;       // "11" of DB11/T
+    Buffer suffix;       // "T" of GB/T
+    bool slash = false;  // GB/T, DB11/
     bool all_upper = true;
 
     std::string text() const {
-        std::string out = group.empty() ? "" : group + "/";
-        out += letters + digits;
-        if (slash) out += "/" + suffix;
+        std::string out;
+        out.reserve(group.size() + letters.size() + digits.size() + suffix.size() + 2);
+        if (!group.empty()) out.append(group.view()).push_back('/');
+        out.append(letters.view()).append(digits.view());
+        if (slash) out.append("/").append(suffix.view());
         return out;
     }
 };
 
 // [group/]letters[digits/[suffix]]
 bool read_code(Reader& r, Code& code) {
-    std::string first;
-    if (!r.read_letters(kMaxCodeLetters, first, code.all_upper)) return false;
+    if (!r.read_letters(kMaxCodeLetters, code.letters, code.all_upper)) return false;
+    const std::string_view first = code.letters.view();
     if (first == "T" || first == "Q") {  // group and enterprise standards: T/CECS, Q/GDW
         if (!r.skip_spaces() || r.peek() != '/') return false;
         r.next();
         if (!r.skip_spaces()) return false;
-        code.group = first;
+        code.group.append(first);
         if (!r.read_letters(kMaxCodeLetters, code.letters, code.all_upper)) return false;
-    } else {
-        code.letters = first;
     }
     if (code.letters.size() < kMinCodeLetters) return false;
 
@@ -126,7 +153,7 @@ bool read_code(Reader& r, Code& code) {
     // are the serial of a number written without a space (GB50016).
     const std::size_t before_digits = r.pos();
     while (is_digit(r.peek()) && code.digits.size() < kMaxCodeDigits) {
-        code.digits += static_cast<char>(r.peek());
+        code.digits.push_back(static_cast<char>(r.peek()));
         r.next();
     }
     if (!r.skip_spaces()) return false;
@@ -148,16 +175,16 @@ bool read_code(Reader& r, Code& code) {
 // The first part of a serial: an optional letter, then a digit, then letters,
 // digits and inner dots ("50001", "1.1", "B02", "D60"). A final dot ends a
 // sentence, not the serial.
-bool read_serial_head(Reader& r, std::string& serial) {
+bool read_serial_head(Reader& r, Buffer& serial) {
     if (is_letter(r.peek())) {
-        serial += upper(r.peek());
+        serial.push_back(upper(r.peek()));
         r.next();
     }
     if (!is_digit(r.peek())) return false;
     while (serial.size() <= kMaxSerialChars) {
         const unsigned char c = r.peek();
         if (is_alnum(c)) {
-            serial += upper(c);
+            serial.push_back(upper(c));
             r.next();
             continue;
         }
@@ -168,7 +195,7 @@ bool read_serial_head(Reader& r, std::string& serial) {
             r.seek(dot);
             break;
         }
-        serial += '.';
+        serial.push_back('.');
     }
     return serial.size() <= kMaxSerialChars;
 }
@@ -176,38 +203,39 @@ bool read_serial_head(Reader& r, std::string& serial) {
 // The text as recognized: folded, spaces run together, the year separator as '-'.
 std::string number_text(std::string_view s, std::size_t begin, std::size_t end,
                         std::size_t year_separator) {
-    std::string out;
+    Buffer out;
     for (std::size_t i = begin; i < end;) {
         const FoldedChar ch = fold_char(s, i);
         if (i == year_separator) {
-            out += '-';
+            out.push_back('-');
         } else if (ch.c != ' ' || out.empty() || out.back() != ' ') {
-            out += upper(ch.c);
+            out.push_back(upper(ch.c));
         }
         i += ch.width;
     }
-    return out;
+    return std::string(out.view());
 }
 
 }  // namespace
 
-std::optional<StandardNumber> match_number_at(std::string_view gbk, std::size_t begin) {
+bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& number) {
     Reader r(gbk, begin);
     Code code;
-    if (!read_code(r, code)) return std::nullopt;
-    const bool known = is_known_code(code.letters);
+    if (!read_code(r, code)) return false;
+    const bool known = is_known_code(code.letters.view());
     // Lowercase is a known code typed casually ("gb/t 50001"), not a word ("Table 3").
-    if (!code.all_upper && !known) return std::nullopt;
+    if (!code.all_upper && !known) return false;
 
-    if (!r.skip_spaces()) return std::nullopt;
-    std::string serial;
-    if (!read_serial_head(r, serial)) return std::nullopt;
+    if (!r.skip_spaces()) return false;
+    Buffer serial;
+    if (!read_serial_head(r, serial)) return false;
 
     // Two-digit years are old national and sector numbers (GBJ 16-87); local
     // numbers use short inner parts (DBJ15-31), as do lettered serials (B02-01).
-    const bool two_digit_year =
-        (known || code.slash) && code.letters.rfind("DB", 0) != 0 && !has_letter(serial);
-    std::string year;
+    const bool two_digit_year = (known || code.slash) && !code.letters.view().starts_with("DB") &&
+                                !has_letter(serial.view());
+    Buffer year;
+    Buffer run;
     std::size_t year_separator = kNpos;
     std::size_t end = r.pos();
     for (std::size_t parts = 1;;) {
@@ -218,37 +246,36 @@ std::optional<StandardNumber> match_number_at(std::string_view gbk, std::size_t 
         const std::size_t separator = r.pos();
         r.next();
         if (!r.skip_spaces(space_after)) break;
-        const std::string run = r.read_alnum(kMaxSerialChars);
-        const bool digits = !run.empty() && all_digits(run);
+        r.read_alnum(kMaxSerialChars, run);
+        const bool digits = !run.empty() && all_digits(run.view());
         if (digits && (run.size() == kFullYearDigits ||
                        (run.size() == kOldYearDigits && two_digit_year && parts == 1))) {
-            year = run;
+            year.append(run.view());
             year_separator = separator;
             end = r.pos();
             break;
         }
-        if (!plain_dash || space_before || space_after || !has_digit(run)) {
+        if (!plain_dash || space_before || space_after || !has_digit(run.view())) {
             r.seek(before);
             break;
         }
         // A chain of parts longer than any serial is no number, not a cut one.
-        if (run.size() > kMaxSerialChars || parts == kMaxSerialParts) return std::nullopt;
-        serial += "-" + run;
+        if (run.size() > kMaxSerialChars || parts == kMaxSerialParts) return false;
+        serial.append("-").append(run.view());
         ++parts;
         end = r.pos();
     }
-    if (end - begin > kMaxNumberBytes) return std::nullopt;
+    if (end - begin > kMaxNumberBytes) return false;
     // Undated, only a code that cannot be an ordinary word stands as a number.
-    if (year.empty() && !known && !code.slash && code.group.empty()) return std::nullopt;
+    if (year.empty() && !known && !code.slash && code.group.empty()) return false;
 
-    StandardNumber number;
     number.code = code.text();
-    number.serial = std::move(serial);
-    number.year = std::move(year);
+    number.serial = serial.view();
+    number.year = year.view();
     number.text = number_text(gbk, begin, end, year_separator);
     number.begin = begin;
     number.end = end;
-    return number;
+    return true;
 }
 
 }  // namespace numbers

@@ -28,8 +28,8 @@ std::optional<StandardNumber> parse_standard_number(std::string_view gbk) {
     while (begin < gbk.size() && fold_char(gbk, begin).c == ' ')
         begin += fold_char(gbk, begin).width;
     if (begin == gbk.size()) return std::nullopt;
-    std::optional<StandardNumber> number = match_number_at(gbk, begin);
-    if (!number) return std::nullopt;
+    std::optional<StandardNumber> number(std::in_place);
+    if (!match_number_at(gbk, begin, *number)) return std::nullopt;
     for (std::size_t i = number->end; i < gbk.size(); i += fold_char(gbk, i).width) {
         if (fold_char(gbk, i).c != ' ') return std::nullopt;
     }
