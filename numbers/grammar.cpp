@@ -152,6 +152,7 @@ bool read_code(Reader& r, Code& code) {
     // Digits belong to the code only before a slash (DB11/T); otherwise they
     // are the serial of a number written without a space (GB50016).
     const std::size_t before_digits = r.pos();
+    if (!r.skip_spaces()) return false;  // DB 11/T
     while (is_digit(r.peek()) && code.digits.size() < kMaxCodeDigits) {
         code.digits.push_back(static_cast<char>(r.peek()));
         r.next();
@@ -200,14 +201,21 @@ bool read_serial_head(Reader& r, Buffer& serial) {
     return serial.size() <= kMaxSerialChars;
 }
 
+// Bytes [begin, end) of the input.
+struct Span {
+    std::size_t begin = kNpos, end = kNpos;
+};
+
 // The text as recognized: folded, spaces run together, the year separator as '-'.
 std::string number_text(std::string_view s, std::size_t begin, std::size_t end,
-                        std::size_t year_separator) {
+                        Span year_separator) {
     Buffer out;
     for (std::size_t i = begin; i < end;) {
         const FoldedChar ch = fold_char(s, i);
-        if (i == year_separator) {
+        if (i == year_separator.begin) {
             out.push_back('-');
+        } else if (i > year_separator.begin && i < year_separator.end) {
+            // the rest of a doubled dash
         } else if (ch.c != ' ' || out.empty() || out.back() != ' ') {
             out.push_back(upper(ch.c));
         }
@@ -236,15 +244,18 @@ bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& nu
                                 !has_letter(serial.view());
     Buffer year;
     Buffer run;
-    std::size_t year_separator = kNpos;
+    Span year_separator;
     std::size_t end = r.pos();
     for (std::size_t parts = 1;;) {
         const std::size_t before = r.pos();
         bool space_before = false, space_after = false;
         if (!r.skip_spaces(space_before) || !is_year_separator(r.peek())) break;
         const bool plain_dash = r.peek() == '-';
-        const std::size_t separator = r.pos();
+        Span separator{r.pos(), kNpos};
+        const bool wide_dash = r.peek() == kWideDash;
         r.next();
+        if (wide_dash && r.peek() == kWideDash) r.next();  // the Chinese dash is two: ——
+        separator.end = r.pos();
         if (!r.skip_spaces(space_after)) break;
         r.read_alnum(kMaxSerialChars, run);
         const bool digits = !run.empty() && all_digits(run.view());
