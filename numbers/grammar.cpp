@@ -1,6 +1,7 @@
 #include "numbers/grammar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "numbers/codes.h"
@@ -35,8 +36,9 @@ class Buffer {
         if (size_ < sizeof bytes_) bytes_[size_++] = c;
     }
     Buffer& append(std::string_view s) {
-        for (char c : s)
-            push_back(c);
+        const std::size_t n = std::min(s.size(), sizeof bytes_ - size_);
+        std::memcpy(bytes_ + size_, s.data(), n);
+        size_ += n;
         return *this;
     }
 
@@ -209,19 +211,23 @@ struct Span {
 // The text as recognized: folded, spaces run together, the year separator as '-'.
 std::string number_text(std::string_view s, std::size_t begin, std::size_t end,
                         Span year_separator) {
-    Buffer out;
+    // Written through a local count, which char stores cannot alias: this
+    // runs for every number found.
+    std::string out(end - begin, '\0');
+    std::size_t n = 0;
     for (std::size_t i = begin; i < end;) {
         const FoldedChar ch = fold_char(s, i);
         if (i == year_separator.begin) {
-            out.push_back('-');
+            out[n++] = '-';
         } else if (i > year_separator.begin && i < year_separator.end) {
             // the rest of a doubled dash
-        } else if (ch.c != ' ' || out.empty() || out.back() != ' ') {
-            out.push_back(upper(ch.c));
+        } else if (ch.c != ' ' || n == 0 || out[n - 1] != ' ') {
+            out[n++] = upper(ch.c);
         }
         i += ch.width;
     }
-    return std::string(out.view());
+    out.resize(n);
+    return out;
 }
 
 }  // namespace
