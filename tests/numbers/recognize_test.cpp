@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup/normalize.h"
 #include "numbers/recognize.h"
 #include "text/gbk.h"
 
@@ -40,6 +41,10 @@ TEST_P(Recognize, FindsEveryNumberAndNothingElse) {
         EXPECT_EQ(got[i].text, c.expected[i].text);
         ASSERT_LE(got[i].begin, got[i].end);
         ASSERT_LE(got[i].end, line.size());
+        if (got[i].year.size() == 4) {  // what the list normalization would search for
+            Text recognized = got[i].text;
+            EXPECT_EQ(numbers::search_keyword_of(got[i]), lookup::search_keyword(recognized));
+        }
         if (i > 0) {
             EXPECT_LE(got[i - 1].end, got[i].begin);
         }
@@ -183,6 +188,16 @@ TEST(RecognizeOffsets, CoverTheNumberAsWrittenInTheInput) {
     EXPECT_EQ(got[0].begin, prefix.size());
     EXPECT_EQ(got[0].end, prefix.size() + written.size());
     EXPECT_EQ(got[0].text, "GB 50016-2014");
+}
+
+// A byte that looks like a letter may be the second half of a Chinese
+// character: recognition walks characters, not bytes.
+TEST(RecognizeCharacters, TrailByteIsNeverPartOfANumber) {
+    const Text trail_g = "\x81\x47";  // one character whose second byte is 'G'
+    EXPECT_TRUE(recognize(trail_g + "B 50016-2014").empty());
+    const Text trail_a = "\x81\x41";  // ends in 'A', which must not glue onto GB
+    ASSERT_EQ(recognize(trail_a + "GB 50016-2014").size(), 1u);
+    EXPECT_EQ(recognize(trail_a + "GB 50016-2014")[0].begin, 2u);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, WindowFormatLine,
                                            NamedText{"local", "DB11/T 1234-2015"},
                                            NamedText{"lettered_serial", "JTG/T B02-01-2008"},
                                            NamedText{"local_inner_dash", "DBJ15-31-2016"},
-                                           NamedText{"two_spaces_kept_apart", "GB 50009 - 2012"}),
+                                           NamedText{"spaced_year_dash", "GB 50009 - 2012"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ParseCase {
