@@ -46,20 +46,29 @@ std::int64_t pragma_value(sqlite3* db, const char* sql) {
 
 }  // namespace
 
+std::string refusal(sqlite3* db) {
+    const std::int64_t application = pragma_value(db, "PRAGMA application_id");
+    if (application == kApplicationId) {
+        if (pragma_value(db, "PRAGMA user_version") > kSchemaVersion)
+            return "was written by a newer stdcheck";
+        return "";
+    }
+    if (application != 0 || pragma_value(db, "SELECT count(*) FROM sqlite_schema") != 0)
+        return "is a database of another program";
+    return "";
+}
+
 std::string prepare_schema(sqlite3* db) {
     WriteTransaction transaction(db);
-    const std::int64_t application = pragma_value(db, "PRAGMA application_id");
-    const std::int64_t tables = pragma_value(db, "SELECT count(*) FROM sqlite_schema");
-    if (application == 0 && tables == 0) {
+    // Asked again under the write lock: another process may have made the
+    // tables since the caller's look.
+    std::string refused = refusal(db);
+    if (!refused.empty()) return refused;
+    if (pragma_value(db, "PRAGMA application_id") == 0) {
         execute(db, kCreateTables);
         execute(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
         execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-        transaction.commit();
-        return "";
     }
-    if (application != kApplicationId) return "is a database of another program";
-    if (pragma_value(db, "PRAGMA user_version") > kSchemaVersion)
-        return "was written by a newer stdcheck";
     transaction.commit();
     return "";
 }

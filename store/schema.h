@@ -13,9 +13,13 @@ namespace store {
 inline constexpr int kApplicationId = 0x53544443;  // "STDC"
 inline constexpr int kSchemaVersion = 1;
 
-// Creates the tables in an empty database, or confirms an existing store.
-// Returns "" when the store is ready, else why it cannot be used (a database
-// of another program, or of a newer store layout). Throws SqliteError.
+// Why the database cannot serve as a store (another program's, or a newer
+// store layout), or "" when it is a store or still empty. Only reads, so a
+// refused file is left exactly as it was. Throws SqliteError.
+std::string refusal(sqlite3* db);
+
+// Creates the tables in an empty database, or confirms an existing store;
+// returns what refusal() does. Throws SqliteError.
 std::string prepare_schema(sqlite3* db);
 
 }  // namespace store

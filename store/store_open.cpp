@@ -75,6 +75,9 @@ Attempt attempt(const std::string& path) {
         const std::string health = single_value(db.get(), "PRAGMA quick_check(1)");
         if (health != "ok") return {Verdict::kDamaged, nullptr, health};
 
+        if (std::string refused = refusal(db.get()); !refused.empty())
+            return unusable(std::move(refused));
+
         // WAL lets the window and a command-line run share the file, and keeps
         // each answer's own commit cheap; NORMAL syncs at checkpoints only,
         // which loses at most the latest answers on a power cut, never the file.
