@@ -37,6 +37,9 @@ Attempt judge(const SqliteError& error) {
                             std::to_string(kBusyTimeoutMs / 1000) + " s wait");
         case SQLITE_READONLY:
             return unusable("read-only");
+        case SQLITE_CANTOPEN:
+            // SQLite's text does not say that the folder must take new files too.
+            return unusable("cannot open it, or make the -wal and -shm files beside it");
         default:
             return unusable(error.what());
     }

@@ -74,9 +74,7 @@ TEST_F(StoreTest, FolderNotWritable) {
     ::chmod(folder_.c_str(), 0555);
     if (::access(folder_.c_str(), W_OK) == 0 && !storetest::set_immutable(folder_, true))
         GTEST_SKIP() << "no way to make a folder read-only for this user on this file system";
-    const store::Store::Opened opened = store::Store::open(path());
-    EXPECT_EQ(opened.store, nullptr);
-    EXPECT_TRUE(contains(opened.message, path())) << opened.message;
+    expect_refused(store::Store::open(path()), path(), "-wal");
     storetest::set_immutable(folder_, false);
     ::chmod(folder_.c_str(), 0755);
 }
