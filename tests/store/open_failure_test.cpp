@@ -168,17 +168,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, ::testing::ValuesIn(kDamageCases),
 TEST_F(StoreTest, SetAsideNeverOverwrites) {
     const std::time_t when = 1'800'000'000;
     write_file(path(), "first");
-    write_file(path() + "-wal", "first log");
     const store::SetAside first = store::set_aside(path(), when);
     write_file(path(), "second");
+    write_file(path() + "-wal", "second log");
     const store::SetAside second = store::set_aside(path(), when);
 
     ASSERT_NE(first.path, "") << first.error;
     ASSERT_NE(second.path, "") << second.error;
     EXPECT_NE(first.path, second.path);
     EXPECT_EQ(read_file(first.path), "first");
-    EXPECT_EQ(read_file(first.path + "-wal"), "first log");
     EXPECT_EQ(read_file(second.path), "second");
+    EXPECT_EQ(read_file(second.path + "-wal"), "second log");
     EXPECT_FALSE(std::filesystem::exists(path()));
     EXPECT_FALSE(std::filesystem::exists(path() + "-wal"));
 }
