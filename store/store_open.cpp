@@ -56,8 +56,11 @@ std::string single_value(sqlite3* db, const char* sql) {
 Attempt attempt(const std::string& path) {
     if (path.empty()) return unusable("no file named");
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return unusable("a folder is in its place");
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return unusable("a folder is in its place");
+        // A device or a pipe would swallow the answers, or hang the open.
+        if (!S_ISREG(info.st_mode)) return unusable("not a regular file");
+    }
 
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code made;
@@ -110,6 +113,13 @@ Store::Opened Store::open(const std::string& path) {
         return {nullptr, where(path) + ": " + one_line(first.reason) + "; running without it"};
 
     const SetAside aside = set_aside(path, std::time(nullptr));
+    struct stat info {};
+    if (aside.path.empty() && stat(path.c_str(), &info) != 0) {
+        // Another store that found the same damage moved the file first.
+        Attempt fresh = attempt(path);
+        if (fresh.verdict == Verdict::kReady)
+            return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db))), ""};
+    }
     if (aside.path.empty()) {
         return {nullptr, where(path) + " is damaged (" + one_line(first.reason) +
                              ") and could not be set aside (" + aside.error +

@@ -52,6 +52,11 @@ TEST_F(StoreTest, FolderInTheStoresPlace) {
     expect_refused(store::Store::open(path()), path(), "folder");
 }
 
+TEST_F(StoreTest, PipeInTheStoresPlace) {
+    ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+    expect_refused(store::Store::open(path()), path(), "not a regular file");
+}
+
 TEST_F(StoreTest, NoPath) {
     expect_refused(store::Store::open(""), "answer store", "no file");
 }
