@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "store/damaged_file.h"
@@ -53,6 +54,21 @@ std::string single_value(sqlite3* db, const char* sql) {
     return value;
 }
 
+// The integrity check's first finding on one line, without its heading
+// ("*** in database main ***"), which names SQLite's schema, not the file.
+std::string finding(const std::string& health) {
+    constexpr std::string_view kHeading = "*** in database main ***";
+    std::string out;
+    std::size_t start = health.compare(0, kHeading.size(), kHeading) == 0 ? kHeading.size() : 0;
+    for (std::size_t i = start; i < health.size(); ++i) {
+        if (health[i] != '\n')
+            out.push_back(health[i]);
+        else if (!out.empty())
+            out += "; ";
+    }
+    return out;
+}
+
 Attempt attempt(const std::string& path) {
     if (path.empty()) return unusable("no file named");
     struct stat info {};
@@ -79,7 +95,7 @@ Attempt attempt(const std::string& path) {
         if (sqlite3_db_readonly(db.get(), "main") == 1) return unusable("read-only");
 
         const std::string health = single_value(db.get(), "PRAGMA quick_check(1)");
-        if (health != "ok") return {Verdict::kDamaged, nullptr, health};
+        if (health != "ok") return {Verdict::kDamaged, nullptr, finding(health)};
 
         if (std::string refused = refusal(db.get()); !refused.empty())
             return unusable(std::move(refused));

@@ -52,6 +52,15 @@ TEST_F(StoreTest, FolderInTheStoresPlace) {
     expect_refused(store::Store::open(path()), path(), "folder");
 }
 
+TEST_F(StoreTest, LineBreakInThePathStaysOnOneLine) {
+    const std::string odd = path("two\nlines");
+    std::filesystem::create_directory(odd);
+    const store::Store::Opened opened = store::Store::open(odd);
+    EXPECT_EQ(opened.store, nullptr);
+    EXPECT_FALSE(contains(opened.message, "\n")) << opened.message;
+    EXPECT_TRUE(contains(opened.message, "two\\x0Alines")) << opened.message;
+}
+
 TEST_F(StoreTest, PipeInTheStoresPlace) {
     ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
     expect_refused(store::Store::open(path()), path(), "not a regular file");
@@ -154,6 +163,7 @@ TEST_P(DamagedStore, IsSetAsideAndAFreshOneMade) {
     EXPECT_TRUE(contains(opened.message, "damaged")) << opened.message;
     EXPECT_TRUE(contains(opened.message, "fresh")) << opened.message;
     EXPECT_FALSE(contains(opened.message, "\n")) << opened.message;
+    EXPECT_FALSE(contains(opened.message, "\\x0A")) << opened.message;
 
     const std::regex aside_name(
         std::regex_replace(path(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
