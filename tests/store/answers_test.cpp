@@ -16,6 +16,7 @@ struct FreshCase {
     std::int64_t asked_ago;  // seconds before now; negative is after now
     std::int64_t max_age;
     bool reused;
+    friend void PrintTo(const FreshCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const FreshCase kFreshCases[] = {

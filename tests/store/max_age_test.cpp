@@ -10,6 +10,7 @@ struct AgeCase {
     const char* name;
     const char* value;
     std::optional<seconds> expected;
+    friend void PrintTo(const AgeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const AgeCase kAgeCases[] = {

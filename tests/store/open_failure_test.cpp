@@ -129,6 +129,7 @@ using Damage = void (*)(const std::string& path);
 struct DamageCase {
     const char* name;
     Damage damage;
+    friend void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 void overwrite(const std::string& path, std::size_t offset, const std::string& bytes) {

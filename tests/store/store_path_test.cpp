@@ -42,6 +42,7 @@ struct PathCase {
     std::optional<std::string> explicit_path;
     Environment environment;
     std::string expected;
+    friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const PathCase kPathCases[] = {
