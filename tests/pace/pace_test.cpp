@@ -58,13 +58,14 @@ milliseconds total(const std::vector<milliseconds>& slices) {
     return sum;
 }
 
-enum class Op { kTurn, kAnswer, kRefuse, kInterval };
+enum class Op { kTurn, kSearching, kAnswer, kRefuse, kInterval };
 
-// One step of a batch: a turn and how long it waited, an answer, a refusal
-// and what it meant for the row, or the interval expected at that point.
+// One step of a batch: a turn and how long it waited, the time a search
+// took, an answer, a refusal and what it meant for the row, or the interval
+// expected at that point.
 struct Step {
     Op op;
-    long long ms = 0;  // kTurn: the wait; kInterval: the interval
+    long long ms = 0;  // kTurn: the wait; kSearching: the search's time; kInterval: the interval
     int retry_after = -1;
     bool counts = false;
     bool gave_up = false;
@@ -72,6 +73,9 @@ struct Step {
 
 Step turn(long long waited_ms) {
     return {Op::kTurn, waited_ms};
+}
+Step searching(long long ms) {
+    return {Op::kSearching, ms};
 }
 Step answer() {
     return {Op::kAnswer};
@@ -128,6 +132,9 @@ TEST_P(PaceSteps, WaitsAndJudgesRefusalsAsTheSiteAnswered) {
                     EXPECT_LE(slice, kWaitSlice) << "step " << i;
                 break;
             }
+            case Op::kSearching:
+                time.advance(milliseconds(s.ms));
+                break;
             case Op::kAnswer:
                 pace.answered();
                 break;
@@ -160,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"retry_after_longer_than_the_spacing_is_kept",
                  {turn(0), refuse(12), turn(12000), answer(), turn(875)}},
         PaceCase{"retry_after_zero_still_waits_a_second", {turn(0), refuse(0), turn(1000)}},
+        // The spacing runs from the start of a search, the least wait from its refusal.
+        PaceCase{"retry_after_zero_waits_a_second_after_a_slow_refusal",
+                 {turn(0), searching(900), refuse(0), turn(1000)}},
+        // Two searches refused at once: the second does not cut the first's pause short.
+        PaceCase{"a_later_refusal_does_not_shorten_a_pause",
+                 {turn(0), refuse(30), refuse(-1), turn(30000)}},
         // After one answer the spacing has come down by an eighth, not back to nothing.
         PaceCase{"speeds_up_slowly_while_answers_come",
                  join(down_to_slowest(), {answer(), interval(52500), answer(), interval(45938),
