@@ -1,8 +1,8 @@
 // A stand-in for the standards search site on 127.0.0.1: serves GBK result
 // pages from a fixture table over keep-alive connections, records every request
-// as it arrived, counts connections, and injects latency, throttling and
-// faults. Used in-process by tests and as the `search-site` program by the demo
-// and the benchmarks.
+// as it arrived, counts connections, and injects latency, throttling, a rate
+// limit and faults. Used in-process by tests and as the `search-site` program
+// by the demo and the benchmarks.
 #pragma once
 
 #include <atomic>
@@ -99,8 +99,9 @@ struct RecordedRequest {
     bool has_header(const std::string& name) const;
 };
 
-// Searches answered and refused (by the throttle or the rate limit) since the
-// site started; "/counts" serves them as "served N\nrefused M\n".
+// Searches let through to their page (or their fault) and searches refused by
+// the throttle or the rate limit, since the site started; "/counts" serves them as "served
+// N\nrefused M\n".
 struct SearchCounts {
     long long served = 0;
     long long refused = 0;
