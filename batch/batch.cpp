@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/columns.h"
+#include "batch/edition_match.h"
 #include "batch/list_lock.h"
 #include "batch/row_check.h"
 #include "lookup/normalize.h"
@@ -31,9 +32,15 @@ void run_tasks(const std::shared_ptr<BatchRun>& run, std::int32_t speed, std::in
 void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, text::Text number) {
     if (id != 0 && !run.stopped()) {
         list.ensure_visible(row);
-        const text::Text keyword = lookup::search_keyword(number);
+        // A row holds the standard number recognized in its line; one that
+        // holds none, or a literal run, is looked up as written.
+        const auto typed = run.options().literal ? std::nullopt : typed_number(number);
+        if (typed) number = typed->text;
+        const text::Text keyword =
+            typed ? numbers::search_keyword_of(*typed) : lookup::search_keyword(number);
+        if (typed) lookup::normalize_number(number);
         ListLockGuard lock;
-        if (const auto result = check_number(run, keyword, number)) {
+        if (const auto result = check_number(run, keyword, number, typed ? &*typed : nullptr)) {
             if (list.set_result_of(id, row, *result)) run.row_written(result->status);
         }
     }

@@ -21,7 +21,12 @@ Registry& registry() {
 
 }  // namespace
 
-BatchRun::BatchRun(int total, BatchOptions options) : total_(total), options_(options) {}
+BatchRun::BatchRun(int total, BatchOptions options)
+    : total_(total),
+      started_at_(std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count()),
+      options_(std::move(options)) {}
 
 void BatchRun::stop() {
     {

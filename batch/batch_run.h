@@ -13,6 +13,7 @@
 
 #include "batch/statuses.h"
 #include "lookup/search_page.h"
+#include "store/store.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -26,11 +27,18 @@ constexpr int kMaxSpeed = 64;
 constexpr int kDefaultSpeed = 2;
 
 struct BatchOptions {
-    // More tries after a failed lookup. 0 also asks once for every row, as
-    // the original tool did, instead of once for every keyword.
+    // More tries after a failed lookup. 0 is the plain mode: every row asks
+    // once for itself, with no second try and no shared pages.
     int retries = kDefaultRetries;
     // What one second of back-off lasts; tests shorten it.
     std::chrono::milliseconds back_off_second{1000};
+    // Every row's number column looked up exactly as written, not as the
+    // standard number recognized in it.
+    bool literal = false;
+    // Answers kept between runs; none when null.
+    std::shared_ptr<store::Store> store;
+    // Stored answers younger than this are used instead of asking the site; 0: never.
+    std::chrono::seconds max_age{0};
 };
 
 // A page a run already has for a keyword, with the request that brought it.
@@ -38,6 +46,8 @@ struct KnownAnswer {
     text::Text url;
     int http_status = 0;
     std::shared_ptr<const lookup::SearchPage> page;
+    std::int64_t asked_at = 0;  // Unix seconds
+    bool from_store = false;
 };
 
 // Counts of a run, or of the whole list when no run is going on.
@@ -52,6 +62,9 @@ struct BatchProgress {
 class BatchRun {
   public:
     BatchRun(int total, BatchOptions options);
+
+    // When the run began (Unix seconds): checks before it are the previous ones.
+    std::int64_t started_at() const { return started_at_; }
 
     const BatchOptions& options() const { return options_; }
 
@@ -77,6 +90,7 @@ class BatchRun {
 
   private:
     const int total_;
+    const std::int64_t started_at_;
     const BatchOptions options_;
     mutable std::mutex mutex_;
     std::condition_variable stop_cv_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "batch/classify.h"
+#include "batch/edition_match.h"
 #include "batch/statuses.h"
+#include "batch/stored_answers.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
@@ -27,46 +29,111 @@ std::chrono::seconds back_off(int retry, int retry_after) {
     return std::min(std::chrono::seconds(1 << doublings), kLongestBackOff);
 }
 
+namespace {
+
+// The page for the keyword: one the run already has, one kept from an earlier
+// run while fresh, or the site's answer after tries and back-off.
+KnownAnswer page_for(BatchRun& run, const text::Text& keyword, int& requests) {
+    // With tries a keyword's answered page serves every row that shares it;
+    // the plain mode asks once for every row.
+    const bool share_pages = run.options().retries > 0;
+    if (share_pages) {
+        if (auto known = run.known(keyword)) return *known;
+        if (auto kept = stored_answer(run.options(), keyword)) {
+            run.remember(keyword, *kept);
+            return *kept;
+        }
+    }
+    // Asks until an answer comes, the tries are used up, or the run stops.
+    lookup::SearchAnswer got;
+    for (int retry = 0;; ++retry) {
+        got = lookup::search(keyword);
+        ++requests;
+        if (got.url_refused) break;  // never sent: asking again changes nothing
+        if (!lookup_failed(got.http_status, got.page.current)) break;
+        if (retry >= run.options().retries) break;
+        const auto wait = back_off(retry + 1, got.retry_after).count();
+        if (!run.wait(wait * run.options().back_off_second)) break;
+    }
+    KnownAnswer answer{got.url, got.http_status,
+                       std::make_shared<const lookup::SearchPage>(std::move(got.page)), unix_now(),
+                       false};
+    if (!lookup_failed(answer.http_status, answer.page->current)) {
+        if (share_pages) run.remember(keyword, answer);
+        store_answer(run.options(), keyword, answer);
+    }
+    return answer;
+}
+
+void take_edition(RowResult& result, const lookup::LookupResult& edition) {
+    result.latest_number = edition.number;
+    result.latest_title = edition.title;
+    result.details.publish_date = edition.publish_date;
+    result.details.publisher = edition.publisher;
+}
+
+// Compares with the previous check of the number and keeps this one.
+void note_change(const BatchRun& run, RowResult& result, const text::Text& normalized_number,
+                 bool answered) {
+    const auto& store = run.options().store;
+    if (!store) return;
+    const text::Text& status = status_text(result.status);
+    if (auto previous = store->previous_check(normalized_number, run.started_at())) {
+        result.details.previous_status = previous->status;
+        result.details.previous_latest = previous->latest_number;
+        result.details.previous_checked_at = previous->checked_at;
+        result.details.change_note = change_note(*previous, status, result.latest_number);
+    }
+    // A failed lookup tells nothing about the standard: it is no check.
+    if (answered) {
+        store->record_check({normalized_number, status, result.latest_number, unix_now()});
+    }
+}
+
+}  // namespace
+
 std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
-                                      const text::Text& normalized_number) {
+                                      const text::Text& normalized_number,
+                                      const numbers::StandardNumber* typed) {
     if (run.stopped()) return std::nullopt;
     RowResult result;
-    // Without tries a run asks once for every row, as the original tool did;
-    // with them, a keyword's answered page serves every row that shares it.
-    const bool share_pages = run.options().retries > 0;
-    std::optional<KnownAnswer> answer;
-    if (share_pages) answer = run.known(keyword);
-    if (!answer) {
-        // Asks until an answer comes, the tries are used up, or the run stops.
-        lookup::SearchAnswer got;
-        for (int retry = 0;; ++retry) {
-            got = lookup::search(keyword);
-            ++result.details.requests;
-            if (got.url_refused) break;  // never sent: asking again changes nothing
-            if (!lookup_failed(got.http_status, got.page.current)) break;
-            if (retry >= run.options().retries) break;
-            const auto wait = back_off(retry + 1, got.retry_after).count();
-            if (!run.wait(wait * run.options().back_off_second)) break;
+    const KnownAnswer answer = page_for(run, keyword, result.details.requests);
+    const lookup::SearchPage& page = *answer.page;
+    result.details.http_status = answer.http_status;
+    result.details.url = answer.url;
+    result.details.asked_at = answer.asked_at;
+    result.details.from_store = answer.from_store;
+    result.details.edition_status = lookup::edition_status(page, normalized_number);
+    if (typed == nullptr) {
+        // Taken as written: the first edition the site marks current.
+        take_edition(result, page.current);
+        result.status = classify(page.current.number, normalized_number);
+        if (result.status == Status::kUnknown) {
+            result.details.reason = unknown_reason(
+                answer.http_status, page.current, normalized_number, result.details.edition_status);
         }
-        answer = KnownAnswer{got.url, got.http_status,
-                             std::make_shared<const lookup::SearchPage>(std::move(got.page))};
-        if (share_pages && !lookup_failed(answer->http_status, answer->page->current)) {
-            run.remember(keyword, *answer);
+    } else {
+        const EditionMatch match = match_current_edition(page, *typed);
+        if (match.current != nullptr) {
+            take_edition(result, match.current->fields);
+            result.status = classify_edition(*typed, match.current->fields.number);
+        } else {
+            result.status = Status::kUnknown;
+        }
+        if (result.status == Status::kUnknown) {
+            result.details.reason =
+                match.current == nullptr && match.look_alike != nullptr &&
+                        !lookup_failed(answer.http_status, page.current)
+                    ? text::concat_text(GBK("网站所列现行标准为 "), match.look_alike->fields.number,
+                                        GBK("，非所查标准"))
+                    : unknown_reason(answer.http_status,
+                                     match.current ? match.current->fields : lookup::LookupResult{},
+                                     normalized_number, {});
+            if (!result.details.edition_status.empty())
+                result.details.reason += GBK("，本版状态：") + result.details.edition_status;
         }
     }
-    const lookup::LookupResult& current = answer->page->current;
-    result.status = classify(current.number, normalized_number);
-    result.latest_number = current.number;
-    result.latest_title = current.title;
-    result.details.http_status = answer->http_status;
-    result.details.publish_date = current.publish_date;
-    result.details.publisher = current.publisher;
-    result.details.url = answer->url;
-    result.details.edition_status = lookup::edition_status(*answer->page, normalized_number);
-    if (result.status == Status::kUnknown) {
-        result.details.reason = unknown_reason(answer->http_status, current, normalized_number,
-                                               result.details.edition_status);
-    }
+    note_change(run, result, normalized_number, !lookup_failed(answer.http_status, page.current));
     return result;
 }
 
@@ -75,7 +142,7 @@ text::Text unknown_reason(int http_status, const lookup::LookupResult& current,
     text::Text reason;
     if (http_status == 0) {
         reason = GBK("查询失败：无应答");
-    } else if (lookup_failed(http_status, current)) {
+    } else if (lookup_failed(http_status, current) || (http_status >= 400 && http_status < 500)) {
         reason = GBK("查询失败：HTTP ") + text::int_to_text(http_status);
     } else if (current.status != lookup::status_current() || current.number.empty()) {
         reason = GBK("网站未列出现行版本");

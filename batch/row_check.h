@@ -9,6 +9,7 @@
 #include "batch/batch_run.h"
 #include "batch/row_store.h"
 #include "lookup/search.h"
+#include "numbers/standard_number.h"
 
 namespace stdcheck {
 
@@ -27,8 +28,11 @@ std::chrono::seconds back_off(int retry, int retry_after);
 // `keyword`; nullopt when the run was stopped before the lookup began. Holds
 // no lock itself: the batch calls it under list_lock, so the whole batch backs
 // off together.
+// `typed`: the standard number recognized in the row, whose own current
+// edition the row takes; nullptr takes the page's first current edition.
 std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
-                                      const text::Text& normalized_number);
+                                      const text::Text& normalized_number,
+                                      const numbers::StandardNumber* typed = nullptr);
 
 // Why a row reads 未知, e.g. "查询失败：HTTP 503" or "网站未列出现行版本", followed
 // by the typed edition's own status on the page when there is one.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,17 @@ struct RowDetails {
     int requests = 0;           // requests the row's lookup took (0: an earlier row's page)
     text::Text edition_status;  // 本版状态: the typed edition's own status on the page, or ""
     text::Text reason;          // why the row reads 未知 (说明); "" for the other statuses
+    // Where the number came from: the whole line or cell (原文), GBK, and its
+    // place ("第12行", "外来文件清单!C7"), UTF-8; empty when typed or pasted.
+    text::Text source;
+    std::string place;
+    std::int64_t asked_at = 0;  // when the site gave the answer (Unix seconds); 0: no answer
+    bool from_store = false;    // the answer came from the local store, not the site now
+    // The check of the same number before this run, and what changed since.
+    text::Text previous_status;
+    text::Text previous_latest;
+    std::int64_t previous_checked_at = 0;  // 0: never checked before
+    text::Text change_note;                // GBK; "" when nothing changed
 };
 
 struct Row {

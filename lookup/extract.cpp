@@ -82,6 +82,13 @@ LookupResult extract_current_row(std::string_view page) {
         row = s == npos ? std::string_view(marker) : row.substr(s + kRowStartMarker.size());
     }
 
+    LookupResult fields = read_row_fields(row);
+    fields.status = result.status;
+    return fields;
+}
+
+LookupResult read_row_fields(std::string_view row) {
+    LookupResult result;
     result.detail_ref = between(row, "onclick=\"mClk(", ")");
     result.number = between(row, GBK("编号："), "&");
     result.title = between(row, GBK("标题："), "&");

@@ -28,4 +28,8 @@ const text::Text& status_not_found();
 
 LookupResult extract_current_row(std::string_view page);
 
+// The fields of one result row (from its row start to its end), whatever its
+// status; `status` is left empty.
+LookupResult read_row_fields(std::string_view row);
+
 }  // namespace lookup

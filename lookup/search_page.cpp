@@ -45,7 +45,9 @@ SearchPage read_search_page(std::string_view page) {
                                          next == npos ? page.size() : next);
         const std::string_view row = page.substr(body, end - body);
         text::Text number = text::text_between(row, GBK("编号："), "&");
-        out.editions.push_back({normalize_number(number), row_status(row)});
+        LookupResult fields = read_row_fields(row);
+        if (text::find_aligned(row, current_marker(), 0) != npos) fields.status = status_current();
+        out.editions.push_back({normalize_number(number), row_status(row), std::move(fields)});
         start = next;
     }
     return out;

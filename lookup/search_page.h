@@ -14,6 +14,10 @@ namespace lookup {
 struct ListedEdition {
     text::Text normalized_number;  // the row's "编号：" text, normalized as a typed number is
     text::Text status;  // 现行, 即将实施, 被代替, 废止, 作废, or "" when none stands there
+    // The row's fields as the site writes them; `fields.status` is 现行 when
+    // the row holds the site's current cell, else "".
+    LookupResult fields;
+    bool current() const { return !fields.status.empty(); }
 };
 
 struct SearchPage {

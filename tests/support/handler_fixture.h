@@ -91,7 +91,9 @@ class HandlerTest : public ::testing::Test {
     // Clicks 按钮3 with `speed` in 编辑框3; returns when the handler does.
     void start_batch(const char* speed = "2") {
         stdcheck::MemoryEditBox box(speed);
-        stdcheck::start_batch_check(box, list_);
+        stdcheck::BatchOptions options;
+        options.literal = literal_;
+        stdcheck::start_batch_check(box, list_, options);
     }
     void run_batch(const char* speed = "2") {
         start_batch(speed);
@@ -108,6 +110,9 @@ class HandlerTest : public ::testing::Test {
     search_site::SearchSite site_;
     ScriptedPump& pump_ = lasting_pump();
     std::shared_ptr<stdcheck::MemoryList> list_ = std::make_shared<stdcheck::MemoryList>();
+    // The handlers as written: every line looked up as it stands. Tests of
+    // recognition turn it off.
+    bool literal_ = true;
 };
 
 using listchecks::expect_results_match_their_rows;

@@ -1,0 +1,47 @@
+#include "batch/edition_match.h"
+
+#include "numbers/recognize.h"
+
+namespace stdcheck {
+
+namespace {
+
+// Two-digit years are the old numbers' (GBJ 16-87).
+int full_year(const text::Text& year) {
+    const int y = text::text_to_int(year);
+    return year.size() == 2 ? 1900 + y : y;
+}
+
+}  // namespace
+
+EditionMatch match_current_edition(const lookup::SearchPage& page,
+                                   const numbers::StandardNumber& typed) {
+    EditionMatch match;
+    for (const lookup::ListedEdition& e : page.editions) {
+        if (!e.current()) continue;
+        const auto listed = numbers::parse_standard_number(e.fields.number);
+        if (listed && numbers::same_standard(*listed, typed)) {
+            match.current = &e;
+            return match;
+        }
+        if (match.look_alike == nullptr) match.look_alike = &e;
+    }
+    return match;
+}
+
+Status classify_edition(const numbers::StandardNumber& typed, const text::Text& current_number) {
+    const auto current = numbers::parse_standard_number(current_number);
+    if (!current) return Status::kUnknown;
+    if (typed.year.empty() || typed.year == current->year) return Status::kCurrent;
+    if (current->year.empty()) return Status::kUnknown;
+    return full_year(current->year) > full_year(typed.year) ? Status::kNewer : Status::kUnknown;
+}
+
+std::optional<numbers::StandardNumber> typed_number(const text::Text& cell) {
+    if (auto one = numbers::parse_standard_number(cell)) return one;
+    auto found = numbers::recognize(cell);
+    if (found.size() == 1) return std::move(found.front());
+    return std::nullopt;
+}
+
+}  // namespace stdcheck

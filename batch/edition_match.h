@@ -1,0 +1,31 @@
+// Which edition on a result page answers a typed standard number: the first
+// the site marks current whose standard is the typed one, never a look-alike
+// that the site happens to list first.
+#pragma once
+
+#include "batch/statuses.h"
+#include "lookup/search_page.h"
+#include "numbers/standard_number.h"
+
+namespace stdcheck {
+
+struct EditionMatch {
+    // The current edition of the typed standard; nullptr when the page lists none.
+    const lookup::ListedEdition* current = nullptr;
+    // The first edition the site marks current, when it is another standard's.
+    const lookup::ListedEdition* look_alike = nullptr;
+};
+
+EditionMatch match_current_edition(const lookup::SearchPage& page,
+                                   const numbers::StandardNumber& typed);
+
+// The typed edition against the current one of the same standard: 现行 for
+// the same year (or no year typed), 有新标准 for a later current year, else
+// 未知. A two-digit year is of the 1900s (GBJ 16-87).
+Status classify_edition(const numbers::StandardNumber& typed, const text::Text& current_number);
+
+// The typed number as the batch reads it from a row's number column: the one
+// standard number the text holds; nullopt for none or several.
+std::optional<numbers::StandardNumber> typed_number(const text::Text& cell);
+
+}  // namespace stdcheck

@@ -1,0 +1,33 @@
+// The local store seen from the batch: a page kept between runs turned back
+// into the page the batch reads, and the note on what changed since the
+// last check of a number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "batch/batch_run.h"
+#include "store/store.h"
+
+namespace stdcheck {
+
+// Unix seconds now.
+std::int64_t unix_now();
+
+// The stored answer for `keyword` younger than the run's maximum age, as the
+// page it was; nullopt when there is none, or no store.
+std::optional<KnownAnswer> stored_answer(const BatchOptions& options, const text::Text& keyword);
+// Keeps an answered lookup's page for later runs.
+void store_answer(const BatchOptions& options, const text::Text& keyword,
+                  const KnownAnswer& answer);
+
+// "新版本 GB/T 50001-2017（上次 2026-09-01 为现行）" when the latest edition
+// changed, "状态由现行变为未知（上次 2026-09-01）" when only the status did;
+// "" when nothing changed or there is no earlier check. GBK.
+text::Text change_note(const store::Check& previous, const text::Text& status,
+                       const text::Text& latest_number);
+
+// "2026-09-01", local time, from Unix seconds.
+text::Text local_date(std::int64_t unix_seconds);
+
+}  // namespace stdcheck
