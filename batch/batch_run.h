@@ -25,8 +25,8 @@ constexpr int kMaxSpeed = 64;
 constexpr int kDefaultSpeed = 2;
 
 struct BatchOptions {
-    // More tries after a failed lookup. 0 also asks once for every row, as
-    // the original tool did, instead of once for every keyword.
+    // More tries after a failed lookup. 0 is the plain mode: it asks once
+    // for every row, with no second try, instead of once for every keyword.
     int retries = kDefaultRetries;
     // What one second of back-off lasts; tests shorten it.
     std::chrono::milliseconds back_off_second{1000};

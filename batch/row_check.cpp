@@ -31,7 +31,7 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                                       const text::Text& normalized_number) {
     if (run.stopped()) return std::nullopt;
     RowResult result;
-    // Without tries a run asks once for every row, as the original tool did;
+    // Without tries a run asks once for every row, with no second try;
     // with them, a keyword's answered page serves every row that shares it.
     const bool share_pages = run.options().retries > 0;
     std::optional<KnownAnswer> answer;
