@@ -69,16 +69,10 @@ bool BatchRun::active() const {
     return !launching_ended_ || ended_ < launched_;
 }
 
-void BatchRun::row_written(const text::Text& status) {
+void BatchRun::row_written(Status status) {
     std::lock_guard lock(mutex_);
     ++done_;
-    if (status == status_current_edition()) {
-        ++current_;
-    } else if (status == status_newer_edition()) {
-        ++newer_;
-    } else {
-        ++unknown_;
-    }
+    tally_.add(status);
     recent_.push_back(std::chrono::steady_clock::now());
     if (recent_.size() > kRecentRows) recent_.pop_front();
 }
@@ -89,9 +83,7 @@ BatchProgress BatchRun::progress() const {
     p.running = !launching_ended_ || ended_ < launched_;
     p.total = total_;
     p.done = done_;
-    p.current = current_;
-    p.newer = newer_;
-    p.unknown = unknown_;
+    p.tally = tally_;
     const int left = total_ - done_;
     if (left <= 0) {
         p.seconds_left = 0;
@@ -133,9 +125,9 @@ BatchProgress runs_progress() {
         sum.running = true;
         sum.total += p.total;
         sum.done += p.done;
-        sum.current += p.current;
-        sum.newer += p.newer;
-        sum.unknown += p.unknown;
+        sum.tally.current += p.tally.current;
+        sum.tally.newer += p.tally.newer;
+        sum.tally.unknown += p.tally.unknown;
         sum.seconds_left = std::max(sum.seconds_left, p.seconds_left);
     }
     return sum;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "batch/statuses.h"
 #include "lookup/search_page.h"
 #include "text/text.h"
 
@@ -44,9 +45,7 @@ struct BatchProgress {
     bool running = false;
     int total = 0;  // rows the run checks
     int done = 0;   // rows it has written
-    int current = 0;
-    int newer = 0;
-    int unknown = 0;
+    StatusTally tally;
     double seconds_left = -1;  // at the recent rate; -1 while it cannot be told
 };
 
@@ -73,7 +72,7 @@ class BatchRun {
     bool active() const;
 
     // A row of the run got its status.
-    void row_written(const text::Text& status);
+    void row_written(Status status);
     BatchProgress progress() const;
 
   private:
@@ -86,7 +85,8 @@ class BatchRun {
     int launched_ = 0;
     int ended_ = 0;
     bool launching_ended_ = false;
-    int done_ = 0, current_ = 0, newer_ = 0, unknown_ = 0;
+    int done_ = 0;
+    StatusTally tally_;
     std::deque<std::chrono::steady_clock::time_point> recent_;  // when the last rows were written
 };
 

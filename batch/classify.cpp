@@ -20,13 +20,13 @@ bool same_edition(const text::Text& site_number, const text::Text& normalized_nu
     return text::text_equal(site_edition_year(site_number), typed_edition_year(normalized_number));
 }
 
-text::Text classify(const text::Text& current_number, const text::Text& normalized_number) {
-    if (same_edition(current_number, normalized_number)) return status_current_edition();
+Status classify(const text::Text& current_number, const text::Text& normalized_number) {
+    if (same_edition(current_number, normalized_number)) return Status::kCurrent;
     if (text::text_to_int(site_edition_year(current_number)) >
         text::text_to_int(typed_edition_year(normalized_number))) {
-        return status_newer_edition();
+        return Status::kNewer;
     }
-    return status_unknown();
+    return Status::kUnknown;
 }
 
 }  // namespace stdcheck

@@ -3,6 +3,7 @@
 // edition years).
 #pragma once
 
+#include "batch/statuses.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -18,6 +19,6 @@ bool same_edition(const text::Text& site_number, const text::Text& normalized_nu
 
 // The status a batch row gets: 现行 for the same edition, 有新标准 when the
 // site's year reads as a larger integer, 未知 otherwise (nothing found included).
-text::Text classify(const text::Text& current_number, const text::Text& normalized_number);
+Status classify(const text::Text& current_number, const text::Text& normalized_number);
 
 }  // namespace stdcheck

@@ -9,24 +9,18 @@ namespace stdcheck {
 
 void count_row(BatchProgress& p, const Row& r) {
     ++p.total;
-    const text::Text& status = r.cell(kColumnStatus);
-    if (status.empty()) return;
+    const Status status = status_of(r.cell(kColumnStatus));
+    if (status == Status::kNone) return;
     ++p.done;
-    if (status == status_current_edition()) {
-        ++p.current;
-    } else if (status == status_newer_edition()) {
-        ++p.newer;
-    } else if (status == status_unknown()) {
-        ++p.unknown;
-    }
+    p.tally.add(status);
 }
 
 text::Text progress_line(const BatchProgress& p) {
     using text::int_to_text;
     text::Text line =
         text::concat_text(GBK("已查 "), int_to_text(p.done), "/", int_to_text(p.total),
-                          GBK("　现行 "), int_to_text(p.current), GBK("　有新标准 "),
-                          int_to_text(p.newer), GBK("　未知 "), int_to_text(p.unknown));
+                          GBK("　现行 "), int_to_text(p.tally.current), GBK("　有新标准 "),
+                          int_to_text(p.tally.newer), GBK("　未知 "), int_to_text(p.tally.unknown));
     if (p.running && p.seconds_left >= 0) {
         const auto seconds = static_cast<std::int32_t>(std::ceil(p.seconds_left));
         line += GBK("　剩余约 ");

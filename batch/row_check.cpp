@@ -63,7 +63,7 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
     result.details.publisher = current.publisher;
     result.details.url = answer->url;
     result.details.edition_status = lookup::edition_status(*answer->page, normalized_number);
-    if (result.status == status_unknown()) {
+    if (result.status == Status::kUnknown) {
         result.details.reason = unknown_reason(answer->http_status, current, normalized_number,
                                                result.details.edition_status);
     }

@@ -73,7 +73,7 @@ bool RowStore::set_result_of(RowId id, int hint_row, const RowResult& result) {
     const int at = find_id(id, hint_row);
     if (at < 0) return false;
     Row& r = rows_[static_cast<std::size_t>(at)];
-    r.cell(kColumnStatus) = result.status;
+    r.cell(kColumnStatus) = status_text(result.status);
     r.cell(kColumnLatestNumber) = result.latest_number;
     r.cell(kColumnLatestTitle) = result.latest_title;
     r.details = result.details;

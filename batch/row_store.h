@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/columns.h"
+#include "batch/statuses.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -52,7 +53,7 @@ class RowObserver {
 
 // What a batch writes into a row: columns 2 to 4 and the details.
 struct RowResult {
-    text::Text status;
+    Status status = Status::kNone;
     text::Text latest_number;
     text::Text latest_title;
     RowDetails details;

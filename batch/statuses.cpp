@@ -1,18 +1,57 @@
 #include "batch/statuses.h"
 
-#include "lookup/extract.h"
+#include <array>
+
 #include "text/gbk.h"
 
 namespace stdcheck {
 
-const text::Text& status_current_edition() {
-    return lookup::status_current();
+namespace {
+
+struct StatusName {
+    Status status;
+    const text::Text& text;
+};
+
+const std::array<StatusName, 4>& status_names() {
+    static const text::Text none;
+    static const std::array<StatusName, 4> names{{
+        {Status::kNone, none},
+        {Status::kCurrent, GBK("现行")},
+        {Status::kNewer, GBK("有新标准")},
+        {Status::kUnknown, GBK("未知")},
+    }};
+    return names;
 }
-const text::Text& status_newer_edition() {
-    return GBK("有新标准");
+
+}  // namespace
+
+const text::Text& status_text(Status status) {
+    for (const StatusName& n : status_names())
+        if (n.status == status) return n.text;
+    return status_names()[0].text;
 }
-const text::Text& status_unknown() {
-    return GBK("未知");
+
+Status status_of(const text::Text& cell) {
+    for (const StatusName& n : status_names())
+        if (!n.text.empty() && n.text == cell) return n.status;
+    return Status::kNone;
+}
+
+void StatusTally::add(Status status) {
+    switch (status) {
+        case Status::kCurrent:
+            ++current;
+            break;
+        case Status::kNewer:
+            ++newer;
+            break;
+        case Status::kUnknown:
+            ++unknown;
+            break;
+        case Status::kNone:
+            break;
+    }
 }
 
 }  // namespace stdcheck

@@ -1,13 +1,43 @@
-// The three statuses a batch writes into a row's status column and the
-// filters match, in GBK.
+// The statuses a batch gives a row: one value each, with the one table of
+// the GBK texts the status column shows and the filters match.
 #pragma once
 
 #include "text/text.h"
 
 namespace stdcheck {
 
-const text::Text& status_current_edition();  // "现行", the same text the site's current cell holds
-const text::Text& status_newer_edition();    // "有新标准"
-const text::Text& status_unknown();          // "未知"
+enum class Status {
+    kNone,     // not checked yet: an empty status column
+    kCurrent,  // "现行": the typed edition is the one in force
+    kNewer,    // "有新标准": a newer edition is in force
+    kUnknown,  // "未知": the site's answer did not tell
+};
+
+// The status column's text for `status`; "" for kNone.
+const text::Text& status_text(Status status);
+// The status a column's text shows; kNone for any other text.
+Status status_of(const text::Text& cell);
+
+inline const text::Text&
+status_current_edition() {  // "现行", the text of the site's current cell too
+    return status_text(Status::kCurrent);
+}
+inline const text::Text& status_newer_edition() {
+    return status_text(Status::kNewer);
+}
+inline const text::Text& status_unknown() {
+    return status_text(Status::kUnknown);
+}
+
+// Rows counted by status: one rule for the batch's own counts and for a list
+// as it stands.
+struct StatusTally {
+    int current = 0;
+    int newer = 0;
+    int unknown = 0;
+
+    void add(Status status);
+    int checked() const { return current + newer + unknown; }
+};
 
 }  // namespace stdcheck

@@ -9,12 +9,12 @@ namespace stdcheck {
 
 bool row_unanswered(const Row& row) {
     // A 未知 row's page holds no current row, so only the answer decides.
-    return row.cell(kColumnStatus) == status_unknown() &&
+    return status_of(row.cell(kColumnStatus)) == Status::kUnknown &&
            lookup_failed(row.details.http_status, lookup::LookupResult{});
 }
 
 bool row_unchecked(const Row& row) {
-    return row.cell(kColumnStatus).empty();
+    return status_of(row.cell(kColumnStatus)) == Status::kNone;
 }
 
 int batch_exit_code(const std::vector<Row>& rows, int signal) {

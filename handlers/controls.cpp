@@ -75,12 +75,4 @@ bool set_clipboard_text(const Text& t) {
     return clipboard ? clipboard(t) : false;
 }
 
-void process_events() {
-    pool::event_pump().serve_pending();
-}
-
-std::int32_t tick_count() {
-    return pool::tick_count();
-}
-
 }  // namespace stdcheck

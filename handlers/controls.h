@@ -80,8 +80,4 @@ using Clipboard = std::function<bool(const Text&)>;
 // The window installs the system clipboard; tests install their own. Empty: none.
 void set_clipboard(Clipboard clipboard);
 
-// Serves the calling thread's waiting events; leaves a quit request alone.
-void process_events();
-std::int32_t tick_count();
-
 }  // namespace stdcheck

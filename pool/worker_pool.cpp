@@ -108,14 +108,6 @@ EventPump& event_pump() {
     return *current_pump.load();
 }
 
-WorkerPool* WorkerPool::copy() const {
-    auto* twin = new WorkerPool;
-    twin->running_count = running_count.load();
-    twin->paused = paused.load();
-    twin->stop_requested = stop_requested.load();
-    return twin;
-}
-
 double WorkerPool::start(const PoolTask& task, std::int32_t limit, std::int32_t count,
                          std::int32_t* launched) {
     const std::int32_t started_at = tick_count();
@@ -198,7 +190,6 @@ void create_worker_pool() {
 
 void release_worker_pool() {
     if (worker_pool == nullptr) return;
-    worker_pool->destroy();
     retired_pools().push_back(worker_pool);
     // `worker_pool` keeps pointing at it, so a late task_done still lands on
     // live memory; the process's end reclaims it.

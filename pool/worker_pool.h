@@ -21,10 +21,6 @@ class WorkerPool {
     std::atomic<std::int32_t> paused{0};
     std::atomic<std::int32_t> stop_requested{0};
 
-    // Nothing of its own: runs just before the instance is released.
-    void destroy() {}
-    // A new instance whose three fields equal this one's.
-    WorkerPool* copy() const;
     // Launches task(1..count) in order, at most `limit` in flight (a limit below
     // 1 counts as 1), serving events while it waits. Returns the seconds taken,
     // once the last task is launched and fewer than `limit` are in flight. A

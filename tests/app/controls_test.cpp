@@ -94,12 +94,6 @@ TEST(ListHitTest, RowUnderThePointOrMinusOne) {
     EXPECT_EQ(window.hit_test(clicks[0].first, clicks[0].second).first, -1);
 }
 
-TEST(ProcessEvents, ReturnsAtOnceWhenNothingWaits) {
-    const auto start = std::chrono::steady_clock::now();
-    process_events();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-}
-
 TEST(DelayWithEvents, ASteadyStreamOfEventsDoesNotHoldItUp) {
     QTimer stream;
     int fired = 0;

@@ -204,7 +204,7 @@ TEST_F(Batch, ProgressCountsTheRunWhileItGoes) {
     EXPECT_EQ(during.total, 4);
     EXPECT_GE(during.done, 1);
     EXPECT_LT(during.done, 4);
-    EXPECT_EQ(during.done, during.current + during.newer + during.unknown);
+    EXPECT_EQ(during.done, during.tally.checked());
     EXPECT_FALSE(stdcheck::runs_progress().running);  // nothing runs once every task has ended
 }
 

@@ -19,7 +19,8 @@ class Classify : public ::testing::TestWithParam<ClassifyCase> {};
 TEST_P(Classify, ByTheEditionYears) {
     text::Text number = GetParam().column1;
     lookup::search_keyword(number);  // leaves the normalized number, as the task does
-    EXPECT_EQ(stdcheck::classify(GetParam().current, number), text::utf8_to_gbk(GetParam().status));
+    EXPECT_EQ(stdcheck::status_text(stdcheck::classify(GetParam().current, number)),
+              text::utf8_to_gbk(GetParam().status));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,8 +35,15 @@ TEST(ListLock, WaiterIsReleasedWhenTheLockIsDeleted) {
     EXPECT_TRUE(stdcheck::enter_list_lock());  // re-entrant for its holder
     stdcheck::leave_list_lock();
     std::atomic<int> waiter_got{-1};
-    std::thread waiter([&] { waiter_got = stdcheck::enter_list_lock() ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<bool> waiter_started{false};
+    std::thread waiter([&] {
+        waiter_started = true;
+        waiter_got = stdcheck::enter_list_lock() ? 1 : 0;
+    });
+    // The waiter is known to be at the lock, and has had time to pass it.
+    while (!waiter_started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(waiter_got, -1);  // still waiting: the holder has not left
     stdcheck::delete_list_lock();
     waiter.join();

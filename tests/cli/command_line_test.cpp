@@ -325,6 +325,9 @@ TEST_F(CommandLine, AListFileOverTheCapIsRefused) {
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;
+    // What the line must name, so that a case cannot pass on another
+    // error (the missing list file "x" is one as well).
+    const char* says = "";
     friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -337,6 +340,7 @@ TEST_P(CommandLineErrors, OneLineOnStderrAndExitCodeTwo) {
     ASSERT_FALSE(o.err.empty());
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_EQ(o.err.rfind("stdcheck: ", 0), 0u);
+    EXPECT_NE(o.err.find(GetParam().says), std::string::npos) << o.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -347,26 +351,30 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"host_without_value", {"query", "x", "--host"}},
         ErrorCase{"unreadable_file", {"batch", "/nonexistent/numbers.txt"}},
         ErrorCase{"directory", {"batch", "/"}}, ErrorCase{"extra_argument", {"query", "a", "b"}},
-        ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}},
-        ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}},
-        ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}},
-        ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}},
-        ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}},
-        ErrorCase{"format_for_query", {"query", "x", "--format", "json"}},
-        ErrorCase{"speed_zero", {"batch", "x", "--speed", "0"}},
-        ErrorCase{"speed_past_the_most", {"batch", "x", "--speed", "65"}},
-        ErrorCase{"speed_not_a_number", {"batch", "x", "--speed", "fast"}},
-        ErrorCase{"speed_negative", {"batch", "x", "--speed", "-3"}},
-        ErrorCase{"host_https", {"query", "x", "--host", "https://127.0.0.1:8080/"}},
-        ErrorCase{"host_other_scheme", {"query", "x", "--host", "ftp://127.0.0.1"}},
-        ErrorCase{"host_with_a_path", {"query", "x", "--host", "http://127.0.0.1/search"}},
-        ErrorCase{"host_bad_port", {"query", "x", "--host", "127.0.0.1:99999"}},
-        ErrorCase{"host_with_a_space", {"query", "x", "--host", "a b"}},
+        ErrorCase{"retries_not_a_number", {"batch", "x", "--retries", "two"}, "--retries"},
+        ErrorCase{"retries_negative", {"batch", "x", "--retries", "-1"}, "--retries"},
+        ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}, "--retries"},
+        ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}, "--format"},
+        ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}, "--output"},
+        ErrorCase{"format_for_query", {"query", "x", "--format", "json"}, "--format"},
+        ErrorCase{"speed_zero", {"batch", "x", "--speed", "0"}, "--speed"},
+        ErrorCase{"speed_past_the_most", {"batch", "x", "--speed", "65"}, "--speed"},
+        ErrorCase{"speed_not_a_number", {"batch", "x", "--speed", "fast"}, "--speed"},
+        ErrorCase{"speed_negative", {"batch", "x", "--speed", "-3"}, "--speed"},
+        ErrorCase{"host_https", {"query", "x", "--host", "https://127.0.0.1:8080/"}, "https"},
+        ErrorCase{"host_other_scheme", {"query", "x", "--host", "ftp://127.0.0.1"}, "--host"},
+        ErrorCase{
+            "host_with_a_path", {"query", "x", "--host", "http://127.0.0.1/search"}, "--host"},
+        ErrorCase{"host_bad_port", {"query", "x", "--host", "127.0.0.1:99999"}, "--host"},
+        ErrorCase{"host_with_a_space", {"query", "x", "--host", "a b"}, "--host"},
         ErrorCase{"extension_against_format",
-                  {"batch", "x", "--output", "o.csv", "--format", "json"}},
-        ErrorCase{"txt_against_format", {"batch", "x", "--output", "o.txt", "--format", "xlsx"}},
-        ErrorCase{"unknown_extension", {"batch", "x", "--output", "o.doc"}},
-        ErrorCase{"no_extension", {"batch", "x", "--output", "results"}}),
+                  {"batch", "x", "--output", "o.csv", "--format", "json"},
+                  ".csv"},
+        ErrorCase{"txt_against_format",
+                  {"batch", "x", "--output", "o.txt", "--format", "xlsx"},
+                  "--format"},
+        ErrorCase{"unknown_extension", {"batch", "x", "--output", "o.doc"}, "--format"},
+        ErrorCase{"no_extension", {"batch", "x", "--output", "results"}, "--format"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {

@@ -151,6 +151,16 @@ TEST_F(HandlerTest, BatchGivesEveryStatusWhateverOrderRowsFinishIn) {
     EXPECT_EQ(cell(3, stdcheck::kColumnLatestNumber), "");
 }
 
+// The speed as read from 编辑框3, not only a batch that ends: the pool
+// would take a limit of 0 as 1 as well, and hide a speed read as 0.
+TEST(BatchSpeed, ReadsTheTypedSpeedIntoOneToTheMost) {
+    const std::pair<const char*, int> cases[] = {
+        {"0", 1}, {"abc", 1}, {"-3", 1}, {"1", 1}, {"7", 7}, {"64", 64}, {"65", 64}, {"9999", 64},
+    };
+    for (const auto& [typed, speed] : cases)
+        EXPECT_EQ(stdcheck::batch_speed(typed), speed) << typed;
+}
+
 TEST_F(HandlerTest, SpeedBelowOneOrNotANumberRunsAtOne) {
     for (const char* speed : {"0", "abc", "-3"}) {
         import_bytes("GB/T50001-2010\r\nGB50016-2014");

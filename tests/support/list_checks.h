@@ -31,7 +31,7 @@ inline void expect_results_match_their_rows(stdcheck::BatchList& list) {
         Text found_copy = found;  // search_keyword normalizes its argument in place
         EXPECT_EQ(lookup::search_keyword(own), lookup::search_keyword(found_copy)) << "row " << r;
         EXPECT_EQ(stdcheck::list_get_cell(list, r, stdcheck::kColumnStatus),
-                  stdcheck::classify(found, own))
+                  stdcheck::status_text(stdcheck::classify(found, own)))
             << "row " << r;
     }
 }

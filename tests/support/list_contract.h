@@ -70,20 +70,21 @@ TEST_P(ListContract, IdentityFollowsTheRowAndDeleteIfChecksFirst) {
     EXPECT_EQ(label, "c");
     stdcheck::list_delete_row(l, 0);
     EXPECT_EQ(l.locate_row(id, 2, 0), std::make_pair(1, Text("c")));  // found where it moved
-    stdcheck::RowResult result{"s", "n", "t", {}};
+    stdcheck::RowResult result{stdcheck::Status::kUnknown, "n", "t", {}};
     result.details.http_status = 503;
     result.details.reason = "why";
     EXPECT_TRUE(l.set_result_of(id, 2, result));
-    EXPECT_EQ(stdcheck::list_get_cell(l, 1, 2), "s");
+    EXPECT_EQ(stdcheck::list_get_cell(l, 1, 2), stdcheck::status_unknown());
     EXPECT_EQ(stdcheck::list_get_cell(l, 1, 4), "t");
-    EXPECT_EQ(l.rows_with(2, "s"), (std::vector<std::pair<int, stdcheck::RowId>>{{1, id}}));
+    EXPECT_EQ(l.rows_with(2, stdcheck::status_unknown()),
+              (std::vector<std::pair<int, stdcheck::RowId>>{{1, id}}));
     const std::vector<stdcheck::Row> rows = l.snapshot();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].details.http_status, 503);
     EXPECT_EQ(rows[1].details.reason, "why");
     EXPECT_EQ(rows[0].cell(0), "b");
-    EXPECT_FALSE(l.delete_row_if(0, 2, "s"));
-    EXPECT_TRUE(l.delete_row_if(1, 2, "s"));
+    EXPECT_FALSE(l.delete_row_if(0, 2, stdcheck::status_unknown()));
+    EXPECT_TRUE(l.delete_row_if(1, 2, stdcheck::status_unknown()));
     EXPECT_EQ(stdcheck::list_row_count(l), 1);
     stdcheck::list_clear(l);
     EXPECT_FALSE(l.set_result_of(id, 0, result));

@@ -26,6 +26,13 @@ std::vector<Edition> default_fixtures() {
         // No edition of this standard is in force.
         {"GB50045", "GB 50045-1995", "高层民用建筑设计防火规范", "1995-05-03",
          "中华人民共和国建设部", "废止"},
+        // A look-alike number is listed above the one searched for.
+        {"JGJ3", "JGJ 33-2012", "建筑机械使用安全技术规程", "2012-05-03", moc, "现行"},
+        {"JGJ3", "JGJ 3-2010", "高层建筑混凝土结构技术规程", "2010-10-21", moc, "现行"},
+        // The standard moved from a mandatory to a recommended code.
+        {"GB50001", "GB/T 50001-2017", "房屋建筑制图统一标准", "2017-09-27", moc, "现行"},
+        {"GB50001", "GB 50001-2001", "房屋建筑制图统一标准", "2001-11-01", "中华人民共和国建设部",
+         "被代替"},
     };
 }
 

@@ -1,4 +1,5 @@
-// search-site --port N [--latency MS] [--fixtures FILE] [--throttle SPEC] [--fault KIND]
+// search-site --port N [--latency MS] [--fixtures FILE] [--throttle SPEC]
+//             [--rate-limit RATE:BURST:BLOCK] [--fault KIND]
 // Serves the stand-in search site on 127.0.0.1 until interrupted; prints
 // "listening on 127.0.0.1:PORT" once it accepts connections.
 #include <csignal>
@@ -21,9 +22,14 @@ void on_signal(int) {
 
 constexpr const char* kUsage =
     "usage: search-site --port N [--latency MS] [--fixtures FILE]\n"
-    "                   [--throttle EVERY:REFUSED[:STATUS[:RETRY_AFTER]]] [--fault KIND[:MS]]\n"
+    "                   [--throttle EVERY:REFUSED[:STATUS[:RETRY_AFTER]]]\n"
+    "                   [--rate-limit RATE:BURST:BLOCK] [--fault KIND[:MS]]\n"
     "  --throttle  of every EVERY searches the first REFUSED get STATUS (503)\n"
     "              with Retry-After: RETRY_AFTER seconds (1) and no result row\n"
+    "  --rate-limit  RATE searches a second (0.5: one every 2 s) after a burst of\n"
+    "              BURST; a search over the limit gets 429 and every search is\n"
+    "              refused for BLOCK seconds, with Retry-After: the seconds left.\n"
+    "              GET /counts tells the searches served and refused\n"
     "  --fault     every search meets KIND: stall, reset, truncated, nul, huge,\n"
     "              not-gbk, status500, broken-chunks, delay:MS, trickle[:MS] (a\n"
     "              gigabyte announced, then one space every MS, 1000) or\n"
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg != "--port" && arg != "--latency" && arg != "--fixtures" && arg != "--throttle" &&
-            arg != "--fault")
+            arg != "--rate-limit" && arg != "--fault")
             return usage_error(("unknown option " + arg).c_str());
         if (i + 1 >= argc) return usage_error((arg + " needs a value").c_str());
         const char* value = argv[++i];
@@ -65,6 +71,11 @@ int main(int argc, char** argv) {
         if (arg == "--throttle") {
             std::string error;
             if (!search_site::parse_throttle(value, options.throttle, error))
+                return usage_error(error.c_str());
+        }
+        if (arg == "--rate-limit") {
+            std::string error;
+            if (!search_site::parse_rate_limit(value, options.rate_limit, error))
                 return usage_error(error.c_str());
         }
         if (arg == "--fault") {

@@ -261,7 +261,10 @@ std::string render_page(const std::vector<Edition>& rows, bool gbk) {
 SearchSite::SearchSite() : SearchSite(Options{}) {}
 
 SearchSite::SearchSite(Options options)
-    : options_(std::move(options)), latency_ms_(options_.latency_ms), throttle_(options_.throttle) {
+    : options_(std::move(options)),
+      latency_ms_(options_.latency_ms),
+      throttle_(options_.throttle),
+      bucket_(options_.rate_limit, now()) {
     for (const Edition& e : options_.fixtures)
         gbk_keywords_.push_back(text::utf8_to_gbk(e.keyword));
     static const unsigned init = mg_init_library(0);
@@ -340,6 +343,20 @@ void SearchSite::set_throttle(Throttle throttle) {
     searches_under_throttle_ = 0;
 }
 
+void SearchSite::set_rate_limit(RateLimit limit) {
+    std::lock_guard lock(mutex_);
+    bucket_ = TokenBucket(limit, now());
+}
+
+SearchCounts SearchSite::search_counts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+std::chrono::steady_clock::time_point SearchSite::now() const {
+    return options_.now ? options_.now() : std::chrono::steady_clock::now();
+}
+
 std::vector<RecordedRequest> SearchSite::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -395,6 +412,11 @@ int SearchSite::handle(mg_connection* conn) {
     }
     if (path == "/s.jsp") {
         serve_search(conn, keyword_of(query));
+    } else if (path == "/counts") {
+        const SearchCounts c = search_counts();
+        send_response(
+            conn, 200,
+            "served " + std::to_string(c.served) + "\nrefused " + std::to_string(c.refused) + "\n");
     } else if (path == "/redirect") {
         const std::string to = query.rfind("to=", 0) == 0 ? query.substr(3) : "/echo";
         send_response(conn, 302, "moved", "Location: " + to + "\r\n");
@@ -424,22 +446,29 @@ void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
     Fault fault;
     int latency = 0;
     bool refused = false;
-    Throttle throttle;
+    int status = 0;
+    int retry_after_s = -1;
     {
         std::lock_guard lock(mutex_);
         const auto it = faults_.find(keyword);
         fault = it != faults_.end() ? it->second : fault_for_all_;
         latency = latency_ms_;
-        throttle = throttle_;
-        if (throttle.every > 0) {
-            refused = searches_under_throttle_ % throttle.every < throttle.refused;
+        if (throttle_.every > 0) {
+            refused = searches_under_throttle_ % throttle_.every < throttle_.refused;
             ++searches_under_throttle_;
+            status = throttle_.status;
+            retry_after_s = throttle_.retry_after_s;
         }
+        if (!refused) {
+            retry_after_s = bucket_.take(now());
+            refused = retry_after_s > 0;
+            status = bucket_.status();
+        }
+        ++(refused ? counts_.refused : counts_.served);
     }
     if (!pause_for(latency)) return;
     if (refused) {
-        send_response(conn, throttle.status, error_page(throttle.status),
-                      retry_after_line(throttle.retry_after_s));
+        send_response(conn, status, error_page(status), retry_after_line(retry_after_s));
         return;
     }
 

@@ -1,17 +1,21 @@
 // A stand-in for the standards search site on 127.0.0.1: serves GBK result
 // pages from a fixture table over keep-alive connections, records every request
-// as it arrived, counts connections, and injects latency, throttling and
-// faults. Used in-process by tests and as the `search-site` program by the demo
-// and the benchmarks.
+// as it arrived, counts connections, and injects latency, throttling, a rate
+// limit and faults. Used in-process by tests and as the `search-site` program
+// by the demo and the benchmarks.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/search_site/rate_limit.h"
 
 struct mg_context;
 struct mg_connection;
@@ -95,14 +99,27 @@ struct RecordedRequest {
     bool has_header(const std::string& name) const;
 };
 
+// Searches let through to their page (or their fault) and searches refused by
+// the throttle or the rate limit, since the site started; "/counts" serves them as "served
+// N\nrefused M\n".
+struct SearchCounts {
+    long long served = 0;
+    long long refused = 0;
+};
+
 class SearchSite {
   public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     struct Options {
         int port = 0;  // 0: any free port
         int latency_ms = 0;
         // How long an idle connection stays open for the client's next request.
         int keep_alive_ms = 15000;
         Throttle throttle;
+        RateLimit rate_limit;
+        // What the rate limit reads the time from; empty: the steady clock.
+        Clock now;
         std::vector<Edition> fixtures = default_fixtures();
     };
 
@@ -125,6 +142,10 @@ class SearchSite {
     // Starts counting searches afresh under the new throttle. Throttling comes
     // before any fault: a search in a refused place is refused whatever its keyword.
     void set_throttle(Throttle throttle);
+    // Starts a full bucket under the new limit. A search the throttle lets
+    // through then meets the rate limit, and only then any fault.
+    void set_rate_limit(RateLimit limit);
+    SearchCounts search_counts() const;
 
     std::vector<RecordedRequest> requests() const;
     void clear_requests();
@@ -137,6 +158,7 @@ class SearchSite {
     int handle(mg_connection* conn);
     // Sleeps, waking early when the site stops; false when it stopped.
     bool pause_for(int ms);
+    std::chrono::steady_clock::time_point now() const;
     void serve_search(mg_connection* conn, const std::string& keyword);
     void serve_fault(mg_connection* conn, const Fault& fault, const std::vector<Edition>& rows);
 
@@ -153,6 +175,8 @@ class SearchSite {
     Fault fault_for_all_;
     Throttle throttle_;
     long long searches_under_throttle_ = 0;
+    TokenBucket bucket_;
+    SearchCounts counts_;
     std::vector<RecordedRequest> requests_;
     std::atomic<int> connections_{0};
 };

@@ -1,0 +1,51 @@
+#include "numbers/standard_number.h"
+
+#include <string_view>
+
+#include "numbers/grammar.h"
+#include "numbers/width.h"
+
+namespace numbers {
+namespace {
+
+// The characters the list normalization removes from a number.
+constexpr std::string_view kRemovedByNormalization = "/\\|*?:,-\" ";
+
+// The code without the /T or /Z an edition may gain or lose; DB11/ as DB11.
+std::string_view base_code(std::string_view code) {
+    for (std::string_view suffix : {"/T", "/Z"}) {
+        if (code.size() > suffix.size() && code.ends_with(suffix))
+            return code.substr(0, code.size() - suffix.size());
+    }
+    if (code.ends_with('/')) code.remove_suffix(1);
+    return code;
+}
+
+}  // namespace
+
+std::optional<StandardNumber> parse_standard_number(std::string_view gbk) {
+    std::size_t begin = 0;
+    while (begin < gbk.size() && fold_char(gbk, begin).c == ' ')
+        begin += fold_char(gbk, begin).width;
+    if (begin == gbk.size()) return std::nullopt;
+    std::optional<StandardNumber> number(std::in_place);
+    if (!match_number_at(gbk, begin, *number)) return std::nullopt;
+    for (std::size_t i = number->end; i < gbk.size(); i += fold_char(gbk, i).width) {
+        if (fold_char(gbk, i).c != ' ') return std::nullopt;
+    }
+    return number;
+}
+
+text::Text search_keyword_of(const StandardNumber& number) {
+    text::Text keyword;
+    for (char c : number.code + number.serial) {
+        if (kRemovedByNormalization.find(c) == std::string_view::npos) keyword += c;
+    }
+    return keyword;
+}
+
+bool same_standard(const StandardNumber& a, const StandardNumber& b) {
+    return a.serial == b.serial && base_code(a.code) == base_code(b.code);
+}
+
+}  // namespace numbers

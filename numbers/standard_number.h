@@ -1,0 +1,45 @@
+// A standard number taken apart: code, serial number and edition year, as
+// found in a line, a cell or a page ("GB/T 50001-2017"), and how two compare.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace numbers {
+
+// Longest number text recognized; a longer candidate is no standard number.
+constexpr std::size_t kMaxNumberBytes = 200;
+
+// GBK texts, half-width, letters uppercase.
+struct StandardNumber {
+    text::Text code;    // "GB/T", "T/CECS", "DB11/T", "JTG/T"
+    text::Text serial;  // "50001", "1.1", "B02-01"
+    text::Text year;    // "2010", "87", or "" when undated
+    // The number as written, half-width and uppercase, its year separator
+    // (- — – － ~ ～ :) as '-', each run of spaces as one space; no title,
+    // note or list number. "GB/T50001-2010" stays exactly "GB/T50001-2010".
+    text::Text text;
+    std::size_t begin = 0, end = 0;  // its bytes [begin, end) in the input
+
+    friend bool operator==(const StandardNumber&, const StandardNumber&) = default;
+};
+
+// A number as a site or a register cell writes it, alone but for spaces
+// around it ("GB/T 50001-2017", "ＧＢ５０００９－２０１２"); nullopt when the
+// text is not exactly one number.
+std::optional<StandardNumber> parse_standard_number(std::string_view gbk);
+
+// Code and serial with the separators removed as the list normalization
+// removes them ("GBT50001"); for a number with a four-digit year this is
+// lookup::search_keyword of its text.
+text::Text search_keyword_of(const StandardNumber& number);
+
+// Same code and serial: a code that gained or lost /T or /Z between editions
+// is the same standard (GB 50001-2001, GB/T 50001-2017); a group standard
+// (T/CECS) is not the association's own (CECS).
+bool same_standard(const StandardNumber& a, const StandardNumber& b);
+
+}  // namespace numbers

@@ -1,0 +1,76 @@
+#include "store/schema.h"
+
+#include "store/sqlite_call.h"
+
+namespace store {
+namespace {
+
+// One row per answered lookup; an answer's page rows sit in page_rows by
+// position. Texts are GBK blobs. The keyword index serves the freshness
+// look-up, the number index the previous check.
+constexpr const char* kCreateTables = R"sql(
+CREATE TABLE lookups (
+  id INTEGER PRIMARY KEY,
+  keyword BLOB NOT NULL,
+  asked_at INTEGER NOT NULL,
+  http_status INTEGER NOT NULL,
+  url BLOB NOT NULL
+);
+CREATE INDEX lookups_by_keyword ON lookups (keyword, asked_at);
+CREATE TABLE page_rows (
+  lookup_id INTEGER NOT NULL REFERENCES lookups (id),
+  position INTEGER NOT NULL,
+  number BLOB NOT NULL,
+  title BLOB NOT NULL,
+  publish_date BLOB NOT NULL,
+  publisher BLOB NOT NULL,
+  status BLOB NOT NULL,
+  PRIMARY KEY (lookup_id, position)
+) WITHOUT ROWID;
+CREATE TABLE checks (
+  id INTEGER PRIMARY KEY,
+  number BLOB NOT NULL,
+  status BLOB NOT NULL,
+  latest_number BLOB NOT NULL,
+  checked_at INTEGER NOT NULL
+);
+CREATE INDEX checks_by_number ON checks (number, checked_at);
+)sql";
+
+std::int64_t pragma_value(sqlite3* db, const char* sql) {
+    Statement statement(db, sql);
+    const std::int64_t value = statement.step() ? statement.integer(0) : 0;
+    statement.reset();
+    return value;
+}
+
+}  // namespace
+
+std::string refusal(sqlite3* db) {
+    const std::int64_t application = pragma_value(db, "PRAGMA application_id");
+    if (application == kApplicationId) {
+        if (pragma_value(db, "PRAGMA user_version") > kSchemaVersion)
+            return "was written by a newer stdcheck";
+        return "";
+    }
+    if (application != 0 || pragma_value(db, "SELECT count(*) FROM sqlite_schema") != 0)
+        return "is a database of another program";
+    return "";
+}
+
+std::string prepare_schema(sqlite3* db) {
+    WriteTransaction transaction(db);
+    // Asked again under the write lock: another process may have made the
+    // tables since the caller's look.
+    std::string refused = refusal(db);
+    if (!refused.empty()) return refused;
+    if (pragma_value(db, "PRAGMA application_id") == 0) {
+        execute(db, kCreateTables);
+        execute(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+        execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
+    transaction.commit();
+    return "";
+}
+
+}  // namespace store

@@ -1,0 +1,289 @@
+// The pace on a fake clock: how it slows, speeds up, pauses everyone, gives up
+// and stops, and what it tells the row a refusal was for.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "pace/pace.h"
+
+using namespace pace;
+using std::chrono::milliseconds;
+
+namespace {
+
+// A clock that moves only when a wait moves it; every wait is recorded.
+class FakeTime {
+  public:
+    std::chrono::steady_clock::time_point now() const {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void advance(milliseconds d) {
+        std::lock_guard lock(mutex_);
+        now_ += d;
+    }
+    Clock clock() {
+        return [this] { return now(); };
+    }
+    // Passes the time asked, as a wait that nobody stops.
+    Sleep sleep() {
+        return [this](milliseconds d) {
+            record(d);
+            advance(d);
+            return true;
+        };
+    }
+    void record(milliseconds d) {
+        std::lock_guard lock(mutex_);
+        slices_.push_back(d);
+    }
+    std::vector<milliseconds> take_slices() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(slices_, {});
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    // Not the clock's zero, so a time never set cannot pass for a real one.
+    std::chrono::steady_clock::time_point now_{std::chrono::hours(1000)};
+    std::vector<milliseconds> slices_;
+};
+
+milliseconds total(const std::vector<milliseconds>& slices) {
+    milliseconds sum{0};
+    for (const milliseconds s : slices)
+        sum += s;
+    return sum;
+}
+
+enum class Op { kTurn, kSearching, kAnswer, kRefuse, kInterval };
+
+// One step of a batch: a turn and how long it waited, the time a search
+// took, an answer, a refusal and what it meant for the row, or the interval
+// expected at that point.
+struct Step {
+    Op op;
+    long long ms = 0;  // kTurn: the wait; kSearching: the search's time; kInterval: the interval
+    int retry_after = -1;
+    bool counts = false;
+    bool gave_up = false;
+};
+
+Step turn(long long waited_ms) {
+    return {Op::kTurn, waited_ms};
+}
+Step searching(long long ms) {
+    return {Op::kSearching, ms};
+}
+Step answer() {
+    return {Op::kAnswer};
+}
+Step refuse(int retry_after, bool counts = false, bool gave_up = false) {
+    return {Op::kRefuse, 0, retry_after, counts, gave_up};
+}
+Step interval(long long ms) {
+    return {Op::kInterval, ms};
+}
+
+// The refusals that take the pace from full speed to its slowest: each turn
+// waits the spacing the refusal before it set, and none counts against the row.
+std::vector<Step> down_to_slowest() {
+    std::vector<Step> steps;
+    for (const long long waited : {0, 1000, 2000, 4000, 8000, 16000, 32000}) {
+        steps.push_back(turn(waited));
+        steps.push_back(refuse(-1));
+    }
+    steps.push_back(interval(60000));
+    return steps;
+}
+
+std::vector<Step> answers(int n) {
+    return std::vector<Step>(static_cast<std::size_t>(n), answer());
+}
+
+std::vector<Step> join(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct PaceCase {
+    const char* name;
+    std::vector<Step> steps;
+    GiveUpReason gave_up = GiveUpReason::kNone;
+    friend void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PaceSteps : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(PaceSteps, WaitsAndJudgesRefusalsAsTheSiteAnswered) {
+    const PaceCase& c = GetParam();
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& s = c.steps[i];
+        switch (s.op) {
+            case Op::kTurn: {
+                EXPECT_TRUE(pace.wait_turn(time.sleep())) << "step " << i;
+                const std::vector<milliseconds> slices = time.take_slices();
+                EXPECT_EQ(total(slices).count(), s.ms) << "step " << i;
+                for (const milliseconds slice : slices)
+                    EXPECT_LE(slice, kWaitSlice) << "step " << i;
+                break;
+            }
+            case Op::kSearching:
+                time.advance(milliseconds(s.ms));
+                break;
+            case Op::kAnswer:
+                pace.answered();
+                break;
+            case Op::kRefuse: {
+                const Refusal r = pace.refused(s.retry_after);
+                EXPECT_EQ(r.counts_against_row, s.counts) << "step " << i;
+                EXPECT_EQ(r.gave_up, s.gave_up) << "step " << i;
+                break;
+            }
+            case Op::kInterval:
+                EXPECT_EQ(pace.snapshot().interval.count(), s.ms) << "step " << i;
+                break;
+        }
+    }
+    EXPECT_EQ(pace.snapshot().gave_up, c.gave_up);
+    if (c.gave_up != GiveUpReason::kNone) {
+        EXPECT_FALSE(pace.wait_turn(time.sleep()));
+        EXPECT_TRUE(time.take_slices().empty());  // no more waiting once it gave up
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaceSteps,
+    ::testing::Values(
+        PaceCase{"no_spacing_while_nothing_was_refused",
+                 {turn(0), answer(), turn(0), answer(), turn(0), interval(0)}},
+        PaceCase{"slows_at_once_on_each_refusal",
+                 {turn(0), refuse(-1), interval(1000), turn(1000), refuse(-1), interval(2000),
+                  turn(2000)}},
+        PaceCase{"retry_after_longer_than_the_spacing_is_kept",
+                 {turn(0), refuse(12), turn(12000), answer(), turn(875)}},
+        PaceCase{"retry_after_zero_still_waits_a_second", {turn(0), refuse(0), turn(1000)}},
+        // The spacing runs from the start of a search, the least wait from its refusal.
+        PaceCase{"retry_after_zero_waits_a_second_after_a_slow_refusal",
+                 {turn(0), searching(900), refuse(0), turn(1000)}},
+        // Two searches refused at once: the second does not cut the first's pause short.
+        PaceCase{"a_later_refusal_does_not_shorten_a_pause",
+                 {turn(0), refuse(30), refuse(-1), turn(30000)}},
+        // After one answer the spacing has come down by an eighth, not back to nothing.
+        PaceCase{"speeds_up_slowly_while_answers_come",
+                 join(down_to_slowest(), {answer(), interval(52500), answer(), interval(45938),
+                                          answer(), interval(40196)})},
+        // 1 s less an eighth an answer falls under a tenth of a second after 18.
+        PaceCase{"back_to_no_spacing_once_the_spacing_is_small",
+                 join(join({turn(0), refuse(-1), turn(1000), answer(), interval(875)}, answers(16)),
+                      {interval(106), answer(), interval(0), turn(0)})},
+        PaceCase{
+            "never_slower_than_one_search_a_minute",
+            join(down_to_slowest(), {turn(60000), refuse(-1, true), interval(60000), turn(60000)})},
+        PaceCase{"counts_against_the_row_only_at_the_slowest_pace",
+                 join(down_to_slowest(),
+                      {turn(60000), refuse(-1, true), answer(), turn(52500), refuse(-1, false)})},
+        PaceCase{
+            "gives_up_after_refusals_in_a_row_at_the_slowest_pace",
+            join(down_to_slowest(), {turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
+                                     turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
+                                     turn(60000), refuse(-1, true, true)}),
+            GiveUpReason::kRefusedAtSlowest},
+        PaceCase{
+            "an_answer_starts_the_count_at_the_slowest_pace_afresh",
+            join(down_to_slowest(), {turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
+                                     turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
+                                     answer(), refuse(-1, false), refuse(-1, true)})},
+        PaceCase{"gives_up_at_once_when_the_site_asks_to_wait_past_the_bound",
+                 {turn(0), refuse(3600, true, true)},
+                 GiveUpReason::kNoAnswer},
+        // Refused every two minutes: after the eighth refusal the next turn
+        // would come more than a quarter of an hour after the first, long
+        // before the count at the slowest pace is reached.
+        PaceCase{"gives_up_after_a_quarter_of_an_hour_without_an_answer",
+                 {turn(0), refuse(120), turn(120000), refuse(120), turn(120000), refuse(120),
+                  turn(120000), refuse(120), turn(120000), refuse(120), turn(120000), refuse(120),
+                  turn(120000), refuse(120), turn(120000), refuse(120, true, true)},
+                 GiveUpReason::kNoAnswer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A search already waiting when another is refused with Retry-After waits
+// out the new pause too: the pause holds the whole batch.
+TEST(PaceAcrossThreads, RetryAfterPausesASearchAlreadyWaiting) {
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    ASSERT_TRUE(pace.wait_turn(time.sleep()));
+    pace.refused(-1);  // the next turn is a second away
+
+    std::promise<void> in_first_wait, pause_set;
+    std::shared_future<void> pause_set_f = pause_set.get_future().share();
+    bool first = true;
+    const Sleep sleep = [&](milliseconds d) {
+        if (std::exchange(first, false)) {
+            in_first_wait.set_value();
+            pause_set_f.wait();
+        }
+        time.record(d);
+        time.advance(d);
+        return true;
+    };
+    std::future<bool> waiter =
+        std::async(std::launch::async, [&] { return pace.wait_turn(sleep); });
+    in_first_wait.get_future().wait();
+
+    pace.refused(30);
+    const PaceSnapshot during = pace.snapshot();
+    EXPECT_TRUE(during.waiting);
+    EXPECT_EQ(during.seconds_left, 30);
+    EXPECT_EQ(during.interval, milliseconds(2000));
+    pause_set.set_value();
+
+    EXPECT_TRUE(waiter.get());
+    EXPECT_EQ(total(time.take_slices()), milliseconds(30000));
+    EXPECT_FALSE(pace.snapshot().waiting);
+}
+
+TEST(PaceStop, AStopDuringAPauseEndsTheWaitWithinASecond) {
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    ASSERT_TRUE(pace.wait_turn(time.sleep()));
+    pace.refused(600);
+    int calls = 0;
+    const Sleep stopped_on_third = [&](milliseconds d) {
+        time.record(d);
+        time.advance(d);
+        return ++calls < 3;
+    };
+    EXPECT_FALSE(pace.wait_turn(stopped_on_third));
+    const std::vector<milliseconds> slices = time.take_slices();
+    ASSERT_EQ(slices.size(), 3u);  // it asked no further once told to stop
+    for (const milliseconds slice : slices)
+        EXPECT_LE(slice, kWaitSlice);
+    // A stop is the batch's, not the site's: the pause goes on and nobody gave up.
+    EXPECT_EQ(pace.snapshot().gave_up, GiveUpReason::kNone);
+    EXPECT_TRUE(pace.wait_turn(time.sleep()));
+    EXPECT_EQ(total(time.take_slices()), milliseconds(597000));
+}
+
+TEST(PaceSnapshot, ShowsAPauseTheSiteAskedForUntilItIsOver) {
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    EXPECT_FALSE(pace.snapshot().waiting);
+    pace.refused(12);
+    PaceSnapshot s = pace.snapshot();
+    EXPECT_TRUE(s.waiting);  // even between searches: the batch is held back
+    EXPECT_EQ(s.seconds_left, 12);
+    EXPECT_FALSE(s.at_slowest);
+    time.advance(milliseconds(11500));
+    EXPECT_EQ(pace.snapshot().seconds_left, 1);  // rounded up, never 0 while waiting
+    time.advance(milliseconds(500));
+    s = pace.snapshot();
+    EXPECT_FALSE(s.waiting);
+    EXPECT_EQ(s.seconds_left, 0);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Reusing answers while fresh, and reading the check before this run's.
+#include <gtest/gtest.h>
+
+#include "store_fixture.h"
+
+namespace {
+
+using storetest::sample_answer;
+using storetest::StoreTest;
+
+constexpr std::int64_t kNow = 1'800'000'000;
+constexpr std::int64_t kDay = 24 * 3600;
+
+struct FreshCase {
+    const char* name;
+    std::int64_t asked_ago;  // seconds before now; negative is after now
+    std::int64_t max_age;
+    bool reused;
+    friend void PrintTo(const FreshCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const FreshCase kFreshCases[] = {
+    {"just_asked", 0, kDay, true},
+    {"within_the_age", 3600, kDay, true},
+    {"exactly_at_the_age", kDay, kDay, true},
+    {"a_second_past_the_age", kDay + 1, kDay, false},
+    {"age_zero_never_reuses", 0, 0, false},
+    {"negative_age_never_reuses", 0, -5, false},
+    // A clock set back must not make an answer look younger than it is.
+    {"asked_after_now", -60, kDay, false},
+    {"widest_age", 50 * 365 * kDay, std::numeric_limits<std::int64_t>::max(), true},
+};
+
+class FreshAnswer : public StoreTest, public ::testing::WithParamInterface<FreshCase> {};
+
+TEST_P(FreshAnswer, ReusedOnlyWithinTheAge) {
+    auto s = open_ok(path());
+    ASSERT_TRUE(s->put_answer(sample_answer("GB/T 50001", kNow - GetParam().asked_ago)));
+    EXPECT_EQ(s->fresh_answer("GB/T 50001", kNow, GetParam().max_age).has_value(),
+              GetParam().reused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, FreshAnswer, ::testing::ValuesIn(kFreshCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, AnswerReadsBackByteForByte) {
+    auto s = open_ok(path());
+    const store::Answer given = sample_answer(GBK("建筑制图"), kNow - 10);
+    ASSERT_TRUE(s->put_answer(given));
+    EXPECT_EQ(s->fresh_answer(GBK("建筑制图"), kNow, kDay), given);
+}
+
+TEST_F(StoreTest, AnswerWithNoRowsIsStillAnAnswer) {
+    auto s = open_ok(path());
+    store::Answer nothing_found = sample_answer("GB 99999", kNow);
+    nothing_found.rows.clear();
+    ASSERT_TRUE(s->put_answer(nothing_found));
+    EXPECT_EQ(s->fresh_answer("GB 99999", kNow, kDay), nothing_found);
+}
+
+TEST_F(StoreTest, LatestOfSeveralAnswersWins) {
+    auto s = open_ok(path());
+    store::Answer older = sample_answer("GB 1", kNow - 100);
+    store::Answer newer = sample_answer("GB 1", kNow - 50);
+    newer.rows.pop_back();
+    store::Answer same_second = newer;
+    same_second.http_status = 203;
+    ASSERT_TRUE(s->put_answer(newer));
+    ASSERT_TRUE(s->put_answer(older));
+    ASSERT_TRUE(s->put_answer(same_second));
+    EXPECT_EQ(s->fresh_answer("GB 1", kNow, kDay), same_second);
+}
+
+TEST_F(StoreTest, KeywordsMatchExactly) {
+    auto s = open_ok(path());
+    ASSERT_TRUE(s->put_answer(sample_answer("GB 10", kNow)));
+    ASSERT_TRUE(s->put_answer(sample_answer("GB 1", kNow - 2 * kDay)));
+    EXPECT_FALSE(s->fresh_answer("GB 1", kNow, kDay).has_value());
+    EXPECT_FALSE(s->fresh_answer("GB", kNow, kDay).has_value());
+    EXPECT_FALSE(s->fresh_answer("GB 100", kNow, kDay).has_value());
+    EXPECT_EQ(s->fresh_answer("GB 10", kNow, kDay)->keyword, "GB 10");
+}
+
+// A run stopped midway resumes from what it had written.
+TEST_F(StoreTest, AnswersOutliveTheStore) {
+    const store::Answer given = sample_answer("GB 2", kNow);
+    ASSERT_TRUE(open_ok(path())->put_answer(given));
+    EXPECT_EQ(open_ok(path())->fresh_answer("GB 2", kNow + 60, kDay), given);
+}
+
+TEST_F(StoreTest, PreviousCheckIsTheLatestBeforeTheRun) {
+    auto s = open_ok(path());
+    const std::int64_t run_start = kNow;
+    const store::Check first{"GB/T50001-2010", GBK("现行"), "GB/T50001-2010", kNow - 2 * kDay};
+    const store::Check second{"GB/T50001-2010", GBK("有新标准"), "GB/T50001-2017", kNow - kDay};
+    const store::Check this_run{"GB/T50001-2010", GBK("未知"), "", run_start};
+    const store::Check other{"GB/T50002-2010", GBK("未知"), "", kNow - 10};
+    for (const auto& c : {second, first, other, this_run})
+        ASSERT_TRUE(s->record_check(c));
+
+    EXPECT_EQ(s->previous_check("GB/T50001-2010", run_start), second);
+    EXPECT_EQ(s->previous_check("GB/T50001-2010", kNow - kDay), first);
+    EXPECT_FALSE(s->previous_check("GB/T50001-2010", kNow - 2 * kDay).has_value());
+    EXPECT_FALSE(s->previous_check("GB/T50003-2010", run_start).has_value());
+}
+
+}  // namespace
