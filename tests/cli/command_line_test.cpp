@@ -97,6 +97,7 @@ struct StopCase {
     const char* name;
     int signal;
     int code;
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CommandLineStop : public ::testing::TestWithParam<StopCase> {
