@@ -95,13 +95,15 @@ bool QtSaveDialog::ask() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         const QString workbook = to_qstring(text::utf8_to_gbk("Excel 工作簿 (*.xlsx)"));
         const QString csv = to_qstring(text::utf8_to_gbk("CSV 文件 (*.csv)"));
-        dialog.setNameFilters({workbook, csv});
+        const QString json = to_qstring(text::utf8_to_gbk("JSON 文件 (*.json)"));
+        dialog.setNameFilters({workbook, csv, json});
         dialog.setDefaultSuffix(QStringLiteral("xlsx"));
         // The suffix follows the kind the user picks.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog, csv](const QString& filter) {
-                             dialog.setDefaultSuffix(filter == csv ? QStringLiteral("csv")
-                                                                   : QStringLiteral("xlsx"));
+                         [&dialog, csv, json](const QString& filter) {
+                             dialog.setDefaultSuffix(filter == csv    ? QStringLiteral("csv")
+                                                     : filter == json ? QStringLiteral("json")
+                                                                      : QStringLiteral("xlsx"));
                          });
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = dialog.selectedFiles().first();

@@ -6,25 +6,27 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "batch/batch.h"
 #include "batch/progress_text.h"
+#include "cli/exit_codes.h"
 #include "cli/interrupt.h"
-#include "cli/terminal_text.h"
+#include "cli/standard_output.h"
 #include "export/export.h"
 #include "files/atomic_file.h"
 #include "lists/list_file.h"
 #include "pool/worker_pool.h"
 #include "text/codepage.h"
+#include "text/escape.h"
 
 namespace stdcheck {
 
 namespace {
 
-std::atomic<bool> interrupted{false};
+// The signal that stopped the batch; 0 while none has.
+std::atomic<int> stopped_by{0};
 // Set by the watcher, taken by the batch's own thread: the stop runs there,
 // where the pool and the runs belong.
 std::atomic<bool> stop_asked{false};
@@ -69,63 +71,19 @@ InterruptiblePump& interruptible_pump() {
     return *pump;
 }
 
-// The five columns, tab-separated, one row a line, cells escaped.
-void write_tsv(std::ostream& out, const std::vector<Row>& rows) {
-    for (int c = 0; c < kColumnCount; ++c)
-        out << (c ? "\t" : "") << text::gbk_to_utf8(column_title(c));
-    out << '\n';
-    for (const Row& r : rows) {
-        for (int c = 0; c < kColumnCount; ++c)
-            out << (c ? "\t" : "") << escape_cell(text::gbk_to_utf8(r.cell(c)));
-        out << '\n';
-    }
-}
-
-void write_to_stream(std::ostream& out, OutputFormat format, const std::vector<Row>& rows) {
-    switch (format) {
-        case OutputFormat::kTsv:
-            write_tsv(out, rows);
-            break;
-        case OutputFormat::kCsv:
-            write_csv(out, rows);
-            break;
-        case OutputFormat::kJson:
-            write_json(out, rows);
-            break;
-        case OutputFormat::kXlsx:
-            break;  // never to a stream: the command line asks for --output
-    }
-}
-
 // Writes the list where the command says; "" or why it could not.
 std::string write_output(const BatchCommand& command, const std::vector<Row>& rows) {
-    if (command.output.empty()) {
-        if (command.format == OutputFormat::kCsv && ::isatty(STDOUT_FILENO) != 0) {
-            // CSV has no escapes of its own: on a terminal the site's control
-            // characters are written out; into a pipe or a file they stay text.
-            std::ostringstream csv;
-            write_to_stream(csv, command.format, rows);
-            std::cout << escape_for_terminal(csv.str());
-        } else {
-            write_to_stream(std::cout, command.format, rows);
-        }
-        std::cout.flush();
-        return {};
+    if (!command.output.empty()) return export_rows(rows, command.format, command.output);
+    std::ostringstream out;
+    write_rows(out, command.format, rows);
+    std::string bytes = std::move(out).str();
+    if (command.format == ExportFormat::kCsv && ::isatty(STDOUT_FILENO) != 0) {
+        // CSV has no escapes of its own: on a terminal the site's control
+        // characters are written out; into a pipe or a file they stay text.
+        bytes = text::escape_terminal(bytes);
     }
-    switch (command.format) {
-        case OutputFormat::kCsv:
-            return export_rows(rows, ExportFormat::kCsv, command.output);
-        case OutputFormat::kJson:
-            return export_rows(rows, ExportFormat::kJson, command.output);
-        case OutputFormat::kXlsx:
-            return export_rows(rows, ExportFormat::kXlsx, command.output);
-        case OutputFormat::kTsv:
-            break;
-    }
-    AtomicFile file(command.output);
-    if (std::string why = file.open(); !why.empty()) return why;
-    write_tsv(file.stream(), rows);
-    return file.commit();
+    if (std::string why = write_standard_output(bytes); !why.empty()) return why;
+    return close_standard_output();
 }
 
 }  // namespace
@@ -135,12 +93,12 @@ int prepare_batch_command(BatchCommand& command) {
     ListRead read = read_list_file(command.file);
     if (!read.ok()) {
         std::fprintf(stderr, "stdcheck: %s\n", describe(read, command.file).c_str());
-        return 2;
+        return kExitUsage;
     }
     if (!holds_numbers(read.numbers)) {
         // Nothing to check, and nothing written: an earlier --output file stays.
         std::fprintf(stderr, "stdcheck: %s\n", describe_no_numbers(command.file).c_str());
-        return 2;
+        return kExitUsage;
     }
     command.numbers = std::move(read.numbers);
     if (!command.output.empty()) {
@@ -149,12 +107,12 @@ int prepare_batch_command(BatchCommand& command) {
         AtomicFile trial(command.output);
         if (const std::string why = trial.open(); !why.empty()) {
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
-            return 2;
+            return kExitUsage;
         }
     }
     InterruptiblePump& pump = interruptible_pump();  // made before the watcher reads it
-    watch_interrupts([&pump] {
-        interrupted = true;
+    watch_interrupts([&pump](int signal) {
+        stopped_by = signal;
         stop_asked = true;
         pump.wake();
     });
@@ -168,7 +126,7 @@ int run_batch_command(const BatchCommand& command) {
 
     const bool progress = ::isatty(STDERR_FILENO) != 0;
     interruptible_pump().show_progress_while_running(progress);
-    if (!interrupted) check_all_rows(list, command.speed, command.options);
+    if (stopped_by == 0) check_all_rows(list, command.speed, command.options);
     // The handler returns with up to speed - 1 rows still in progress.
     while (pool::worker_pool->running_count > 0)
         pool::event_pump().wait(std::chrono::milliseconds(100));
@@ -180,13 +138,19 @@ int run_batch_command(const BatchCommand& command) {
         std::fputc('\n', stderr);
     }
     if (const std::string why = write_output(command, rows); !why.empty()) {
+        if (command.output.empty()) {
+            std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
+            return kExitWriteFailed;
+        }
         // The checked list is not lost: it goes to standard output instead.
         std::fprintf(stderr, "stdcheck: %s; the list follows on standard output\n", why.c_str());
-        write_tsv(std::cout, rows);
-        std::cout.flush();
-        return 1;
+        std::ostringstream tsv;
+        write_tsv(tsv, rows);
+        if (const std::string lost = write_standard_output(tsv.str()); !lost.empty())
+            std::fprintf(stderr, "stdcheck: %s\n", lost.c_str());
+        return kExitWriteFailed;
     }
-    return interrupted ? kInterruptedExitCode : 0;
+    return batch_exit_code(rows, stopped_by);
 }
 
 }  // namespace stdcheck

@@ -5,18 +5,16 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "export/export.h"
 #include "text/text.h"
 
 namespace stdcheck {
-
-// How `batch` hands the list on.
-enum class OutputFormat { kTsv, kCsv, kJson, kXlsx };
 
 struct BatchCommand {
     std::string file;           // as given; "-" is standard input
     int speed = kDefaultSpeed;  // rows in progress at once, 1 to kMaxSpeed
     BatchOptions options;
-    OutputFormat format = OutputFormat::kTsv;
+    ExportFormat format = ExportFormat::kTsv;
     std::string output;               // "" for standard output
     std::vector<text::Text> numbers;  // the list, once read
 };
@@ -26,7 +24,7 @@ struct BatchCommand {
 // one-line message.
 int prepare_batch_command(BatchCommand& command);
 
-// Runs the batch and prints the list; the exit code.
+// Runs the batch and writes the list; the exit code (cli/exit_codes.h).
 int run_batch_command(const BatchCommand& command);
 
 }  // namespace stdcheck

@@ -7,12 +7,13 @@
 
 int main(int argc, char** argv) {
     int code = 1;
-    if (argc > 1) {
+    // Options with no command would open the window, which this build lacks.
+    if (argc > 1 && !stdcheck::apply_window_options(argc, argv)) {
         code = stdcheck::run_command_line(argc, argv);
     } else {
         std::fprintf(stderr,
-                     "stdcheck: this build has no window; 'stdcheck query' and 'stdcheck batch' "
-                     "work without one\n");
+                     "stdcheck: this build has no window; it needs a command: 'stdcheck query' "
+                     "or 'stdcheck batch'\n");
     }
     std::fflush(stdout);
     std::fflush(stderr);

@@ -9,141 +9,187 @@
 #include "batch/globals.h"
 #include "batch/list_lock.h"
 #include "batch/query_report.h"
+#include "batch/row_check.h"
 #include "cli/batch_command.h"
-#include "cli/terminal_text.h"
+#include "cli/exit_codes.h"
+#include "cli/host_option.h"
+#include "cli/standard_output.h"
 #include "http/request_object.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
 #include "text/codepage.h"
+#include "text/escape.h"
 
 namespace stdcheck {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stdcheck                              open the window\n"
+    "usage: stdcheck [--host HOST]                open the window\n"
     "       stdcheck query NUMBER                 check one standard number, e.g. GB/T50001-2010\n"
     "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
     "                                             check every number of a list file: text\n"
     "                                             (UTF-8, UTF-16, GBK), .csv, .tsv or .xlsx;\n"
     "                                             - reads standard input\n"
-    "options: --host HOST   the search site (default www.csres.com; also STDCHECK_HOST)\n"
+    "options: --host HOST   the search site: a host, host:port or http://host:port/\n"
+    "                       (default www.csres.com; also STDCHECK_HOST); https is not spoken\n"
     "         --speed N     rows in progress at once for batch, 1 to 64 (default 2); lookups\n"
     "                       run one at a time, so more only keeps rows ready\n"
     "         --retries N   tries again after a lookup the site did not answer or refused,\n"
-    "                       waiting 1 s, 2 s, 4 s ... or as the site asks (default 2); with\n"
-    "                       0, every row asks once on its own, as the original tool did\n"
+    "                       waiting 1 s, 2 s, 4 s ... or as the site asks (default 2); 0 is\n"
+    "                       the plain mode: it asks once for every row, with no second try\n"
     "         --format F    how batch hands the list on: tsv (the default: the five\n"
     "                       columns, tab-separated), csv, json or xlsx (the five columns,\n"
     "                       then date, department, own status, why 未知, and the URL)\n"
     "         --output OUT  write the list to OUT (in place, whole or not at all) instead\n"
-    "                       of standard output; xlsx needs it\n"
+    "                       of standard output; its extension (.xlsx, .csv, .json, .tsv,\n"
+    "                       .txt) gives the format, or --format must; xlsx needs it\n"
     "         --help, --version\n"
-    "Ctrl+C during a batch stops it and prints what was checked (exit code 130);\n"
-    "a second Ctrl+C ends at once.\n";
+    "exit codes: 0 every number got an answer from the site; 1 the output could not be\n"
+    "  written; 2 a usage error or a list that cannot be read; 3 some lookup went\n"
+    "  unanswered or refused after its tries (the rows are written all the same);\n"
+    "  128 + the signal when Ctrl+C (130), SIGTERM or SIGHUP stopped a batch before every\n"
+    "  row was checked: it finishes the lookups under way and writes what was checked;\n"
+    "  a second signal ends at once.\n";
 
 // The most tries a user may ask for; past this the back-off alone is hours.
 constexpr int kMaxRetries = 100;
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "stdcheck: %s (see stdcheck --help)\n", message.c_str());
-    return 2;
+    return kExitUsage;
 }
 
-std::optional<int> whole_number(const std::string& s, int most) {
+std::optional<int> whole_number(const std::string& s, int least, int most) {
     if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const int n = std::stoi(s);
-    return n <= most ? std::optional<int>(n) : std::nullopt;
+    return n >= least && n <= most ? std::optional<int>(n) : std::nullopt;
 }
 
-std::optional<OutputFormat> output_format(const std::string& name) {
-    if (name == "tsv") return OutputFormat::kTsv;
-    if (name == "csv") return OutputFormat::kCsv;
-    if (name == "json") return OutputFormat::kJson;
-    if (name == "xlsx") return OutputFormat::kXlsx;
-    return std::nullopt;
+// What the arguments say, before anything acts on it.
+struct Arguments {
+    std::vector<std::string> positional;
+    int speed = kDefaultSpeed;
+    BatchOptions options;
+    std::optional<ExportFormat> format;
+    std::string output;
+    std::optional<std::string> host;
+    bool help = false;
+    bool version = false;
+};
+
+// "" when the arguments read, else the usage error's message.
+std::string parse(int argc, char** argv, Arguments& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            a.help = true;
+            return {};
+        }
+        if (arg == "--version") {
+            a.version = true;
+            return {};
+        }
+        if (arg != "--host" && arg != "--speed" && arg != "--retries" && arg != "--format" &&
+            arg != "--output") {
+            if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
+            a.positional.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= argc) return arg + " needs a value";
+        const std::string value = argv[++i];
+        std::string why;
+        if (arg == "--host") {
+            if (!(a.host = host_option(value, why))) return why;
+        } else if (arg == "--speed") {
+            const auto speed = whole_number(value, 1, kMaxSpeed);
+            if (!speed) return "--speed takes a number from 1 to " + std::to_string(kMaxSpeed);
+            a.speed = *speed;
+        } else if (arg == "--format") {
+            if (!(a.format = format_named(value))) return "--format takes tsv, csv, json or xlsx";
+        } else if (arg == "--output") {
+            if (value.empty()) return "--output needs a file";
+            a.output = value;
+        } else {
+            const auto retries = whole_number(value, 0, kMaxRetries);
+            if (!retries)
+                return "--retries takes a number from 0 to " + std::to_string(kMaxRetries);
+            a.options.retries = *retries;
+        }
+    }
+    return {};
+}
+
+// The output's format: --format, else the output's extension; "" or why not.
+std::string resolve_format(Arguments& a) {
+    if (a.output.empty()) return {};
+    const std::optional<ExportFormat> named = format_of_path(a.output);
+    if (a.format && named && *a.format != *named) {
+        return std::string("--format ") + format_name(*a.format) + " but --output names a ." +
+               format_name(*named) + " file";
+    }
+    if (!a.format && !named) {
+        return "--output needs --format: its extension is not .xlsx, .csv, .json, .tsv or .txt";
+    }
+    if (!a.format) a.format = named;
+    return {};
+}
+
+int print(const std::string& text) {
+    std::string why = write_standard_output(text);
+    if (why.empty()) why = close_standard_output();
+    if (why.empty()) return kExitOk;
+    std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
+    return kExitWriteFailed;
 }
 
 int run_query(const std::string& number_utf8) {
     text::Text number = text::utf8_to_gbk(number_utf8);
-    const text::Text keyword = lookup::search_keyword(number);
-    text::Text url;
-    const lookup::LookupResult result = lookup::lookup_standard(keyword, &url);
-    const text::Text report = "\r\n" + query_report(number, url, result);
-    const std::string shown = escape_report(text::crlf_to_lf(text::gbk_to_utf8(report)));
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    return 0;
+    const lookup::SearchAnswer answer = lookup::search(lookup::search_keyword(number));
+    const text::Text report = "\r\n" + query_report(number, answer.url, answer.page.current);
+    const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));
+    if (code != kExitOk) return code;
+    return lookup_failed(answer.http_status, answer.page.current) ? kExitUnanswered : kExitOk;
 }
 
 }  // namespace
 
+bool apply_window_options(int argc, char** argv) {
+    Arguments a;
+    if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
+        !a.output.empty())
+        return false;
+    if (a.host) lookup::set_search_host(*a.host);
+    return true;
+}
+
 int run_command_line(int argc, char** argv) {
-    int speed = kDefaultSpeed;
-    BatchOptions options;
-    OutputFormat format = OutputFormat::kTsv;
-    std::string output;
-    std::optional<std::string> host;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("stdcheck %s\n", STDCHECK_VERSION);
-            return 0;
-        }
-        if (arg == "--host" || arg == "--speed" || arg == "--retries" || arg == "--format" ||
-            arg == "--output") {
-            if (i + 1 >= argc) return usage_error(arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--host") {
-                if (value.empty()) return usage_error("--host needs a value");
-                host = value;
-            } else if (arg == "--speed") {
-                // Read as the window reads the speed typed beside its buttons.
-                speed = clamp_speed(text::text_to_int(value));
-            } else if (arg == "--format") {
-                const auto f = output_format(value);
-                if (!f) return usage_error("--format takes tsv, csv, json or xlsx");
-                format = *f;
-            } else if (arg == "--output") {
-                if (value.empty()) return usage_error("--output needs a file");
-                output = value;
-            } else {
-                const auto retries = whole_number(value, kMaxRetries);
-                if (!retries) {
-                    return usage_error("--retries takes a number from 0 to " +
-                                       std::to_string(kMaxRetries));
-                }
-                options.retries = *retries;
-            }
-            continue;
-        }
-        if (arg.size() > 1 && arg[0] == '-') return usage_error("unknown option " + arg);
-        positional.push_back(arg);
-    }
-    if (positional.empty()) return usage_error("missing command");
-    const std::string& name = positional[0];
+    Arguments a;
+    if (const std::string why = parse(argc, argv, a); !why.empty()) return usage_error(why);
+    if (a.help) return print(kUsage);
+    if (a.version) return print(std::string("stdcheck ") + STDCHECK_VERSION + "\n");
+    if (a.positional.empty()) return usage_error("a command is needed: query or batch");
+    const std::string& name = a.positional[0];
     if (name != "query" && name != "batch") return usage_error("unknown command " + name);
-    if (positional.size() < 2) {
+    if (a.positional.size() < 2) {
         return usage_error(name + " needs " + (name == "query" ? "a NUMBER" : "a FILE"));
     }
-    if (positional.size() > 2) return usage_error("unexpected argument " + positional[2]);
-    if (name == "batch" && format == OutputFormat::kXlsx && output.empty()) {
-        return usage_error("--format xlsx needs --output FILE");
-    }
-    if (name == "query" && (format != OutputFormat::kTsv || !output.empty())) {
+    if (a.positional.size() > 2) return usage_error("unexpected argument " + a.positional[2]);
+    if (name == "query" && (a.format || !a.output.empty())) {
         return usage_error("--format and --output are for batch");
     }
-    if (host) lookup::set_search_host(*host);
+    if (const std::string why = resolve_format(a); !why.empty()) return usage_error(why);
+    const ExportFormat format = a.format.value_or(ExportFormat::kTsv);
+    if (format == ExportFormat::kXlsx && a.output.empty()) {
+        return usage_error("--format xlsx needs --output FILE");
+    }
+    if (a.host) lookup::set_search_host(*a.host);
 
-    BatchCommand batch{positional[1], speed, options, format, output, {}};
+    BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}};
     if (name == "batch") {
-        // Before any thread starts: every thread then leaves Ctrl+C to the watcher.
+        // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch); code != 0) return code;
     }
 
@@ -153,7 +199,7 @@ int run_command_line(int argc, char** argv) {
     pool::set_event_pump(nullptr);
     pool::create_worker_pool();
     create_list_lock();  // the in-memory form exists from here to the end
-    const int code = name == "query" ? run_query(positional[1]) : run_batch_command(batch);
+    const int code = name == "query" ? run_query(a.positional[1]) : run_batch_command(batch);
     delete_list_lock();
     release_globals();
     return code;

@@ -4,29 +4,39 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "cli/exit_codes.h"
 #include "files/atomic_file.h"
 #include "pool/worker_pool.h"
 
 namespace stdcheck {
 
-void watch_interrupts(std::function<void()> on_first) {
+namespace {
+
+// The signals that ask a command to stop: Ctrl+C, kill's default and a
+// terminal that went away.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+void watch_interrupts(std::function<void(int signal)> on_first) {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    // Blocked before the watcher starts: it inherits the mask, and no SIGINT
+    for (const int s : kStopSignals)
+        sigaddset(&set, s);
+    // Blocked before the watcher starts: it inherits the mask, and no signal
     // can slip past it to the default action meanwhile.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     const bool watching = pool::start_thread([set, on_first = std::move(on_first)] {
         int signal = 0;
         sigwait(&set, &signal);
-        on_first();
+        on_first(signal);
         sigwait(&set, &signal);
         remove_unfinished_files();  // a write cut short leaves no temporary file
         static const char line[] = "\n";
         (void)!::write(STDERR_FILENO, line, sizeof line - 1);
-        _exit(kInterruptedExitCode);
+        _exit(kExitSignalBase + signal);
     });
-    // Blocked with no one to take it, a Ctrl+C would be lost.
+    // Blocked with no one to take them, the signals would be lost.
     if (!watching) pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 

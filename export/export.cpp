@@ -1,24 +1,88 @@
 #include "export/export.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "files/atomic_file.h"
 
 namespace stdcheck {
+
+namespace {
+
+struct Named {
+    std::string_view name;
+    ExportFormat format;
+};
+constexpr Named kNames[] = {{"tsv", ExportFormat::kTsv},
+                            {"csv", ExportFormat::kCsv},
+                            {"json", ExportFormat::kJson},
+                            {"xlsx", ExportFormat::kXlsx}};
+// Extensions that name a format besides the format's own name.
+constexpr Named kMoreExtensions[] = {{"txt", ExportFormat::kTsv}};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+std::optional<ExportFormat> format_named(std::string_view name) {
+    for (const Named& n : kNames) {
+        if (n.name == name) return n.format;
+    }
+    return std::nullopt;
+}
+
+const char* format_name(ExportFormat format) {
+    for (const Named& n : kNames) {
+        if (n.format == format) return n.name.data();
+    }
+    return "";
+}
+
+std::optional<ExportFormat> format_of_path(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;  // ".csv" is a hidden file
+    const std::string_view extension = name.substr(dot + 1);
+    for (const Named& n : kNames) {
+        if (same_ignoring_case(n.name, extension)) return n.format;
+    }
+    for (const Named& n : kMoreExtensions) {
+        if (same_ignoring_case(n.name, extension)) return n.format;
+    }
+    return std::nullopt;
+}
+
+void write_rows(std::ostream& out, ExportFormat format, const std::vector<Row>& rows) {
+    switch (format) {
+        case ExportFormat::kTsv:
+            write_tsv(out, rows);
+            break;
+        case ExportFormat::kCsv:
+            write_csv(out, rows);
+            break;
+        case ExportFormat::kJson:
+            write_json(out, rows);
+            break;
+        case ExportFormat::kXlsx:
+            break;  // libxlsxwriter writes files by name only
+    }
+}
 
 std::string export_rows(const std::vector<Row>& rows, ExportFormat format,
                         const std::string& path) {
     AtomicFile file(path);
     if (std::string why = file.open(); !why.empty()) return why;
-    switch (format) {
-        case ExportFormat::kXlsx:
-            if (std::string why = write_xlsx(file.temp_path(), rows); !why.empty())
-                return file.failure(why);
-            break;
-        case ExportFormat::kCsv:
-            write_csv(file.stream(), rows);
-            break;
-        case ExportFormat::kJson:
-            write_json(file.stream(), rows);
-            break;
+    if (format == ExportFormat::kXlsx) {
+        if (std::string why = write_xlsx(file.temp_path(), rows); !why.empty())
+            return file.failure(why);
+    } else {
+        write_rows(file.stream(), format, rows);
     }
     return file.commit();
 }

@@ -30,6 +30,23 @@ const std::string& export_column_title(int column) {
     return titles[static_cast<std::size_t>(column)];
 }
 
+const char* export_column_key(int column) {
+    static constexpr std::array<const char*, kExportColumnCount> kKeys = {
+        "index",
+        "number",
+        "status",
+        "latest_number",
+        "latest_title",
+        "latest_publish_date",
+        "latest_publisher",
+        "edition_status",
+        "reason",
+        "url",
+    };
+    if (column < 0 || column >= kExportColumnCount) return "";
+    return kKeys[static_cast<std::size_t>(column)];
+}
+
 const text::Text& export_cell(const Row& row, int column) {
     if (valid_column(column)) return row.cell(column);
     switch (column) {

@@ -32,6 +32,10 @@ static_assert(kExportUrl + 1 == kExportColumnCount);
 // The column's title, UTF-8. The first five are the list's own titles.
 const std::string& export_column_title(int column);
 
+// The column's key in a JSON object ("number", "reason", ...); "" for a
+// column that does not exist.
+const char* export_column_key(int column);
+
 // The row's text in that column, GBK; "" for a column that does not exist.
 const text::Text& export_cell(const Row& row, int column);
 

@@ -14,8 +14,9 @@ struct ExportOutcome {
     std::string path;   // UTF-8, as written
     std::string error;  // one line, UTF-8; "" when written
 };
-// Asks where to write and writes every row with its details: .csv as CSV,
-// anything else as an Excel workbook (.xlsx added when the name has no extension).
+// Asks where to write and writes every row with its details in the format the
+// name's extension says (.xlsx, .csv, .json; .tsv or .txt as TSV), .xlsx added
+// to a name without one. Another extension is refused, with nothing written.
 ExportOutcome export_list(SaveDialog& dialog, BatchList& list);
 
 }  // namespace stdcheck

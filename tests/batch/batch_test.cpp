@@ -60,7 +60,7 @@ TEST_P(PagesShared, EachRowClassifiedAgainstItsOwnNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PagesShared,
                          // With tries, the rows of a keyword take the page it already has; without,
-                         // every row asks, as the original tool did.
+                         // every row asks once.
                          ::testing::Values(SharingCase{"one_request_per_keyword",
                                                        stdcheck::kDefaultRetries, 2},
                                            SharingCase{"no_retries_one_request_per_row", 0, 6}),

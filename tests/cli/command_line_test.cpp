@@ -1,6 +1,8 @@
 // The stdcheck program's commands, run as a separate process against the stand-in site.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,22 +93,71 @@ TEST_F(CommandLine, AListWithoutNumbersIsOneLineAndExitCodeTwo) {
     EXPECT_TRUE(site_.requests().empty());
 }
 
-TEST_F(CommandLine, CtrlCStopsTheBatchAndPrintsWhatWasChecked) {
-    const std::string path = file(
-        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
-        "GB/T50104-2010\r\n");
+struct StopCase {
+    const char* name;
+    int signal;
+    int code;
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CommandLineStop : public ::testing::TestWithParam<StopCase> {
+  protected:
+    search_site::SearchSite site_;
+};
+
+// Ctrl+C, SIGTERM and SIGHUP each stop launching, let the lookup under way
+// end, write what was checked, leave no temporary file, and exit 128 + the signal.
+TEST_P(CommandLineStop, StopsTheBatchAndWritesWhatWasChecked) {
+    const std::string dir = ::testing::TempDir() + "cli_stop_" + std::to_string(::getpid());
+    ::mkdir(dir.c_str(), 0700);
+    const std::string list = dir + "/list.txt";
+    std::ofstream(list, std::ios::binary)
+        << "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+           "GB/T50104-2010\r\n";
     site_.set_latency(100);
     testsupport::RunOptions options;
+    options.interrupt_signal = GetParam().signal;
     options.interrupts = {[this] { return site_.requests().size() >= 2; }};
+    const std::string out = dir + "/out.tsv";
+    for (const bool to_file : {false, true}) {
+        site_.clear_requests();
+        std::vector<std::string> args = {"batch", list, "--speed", "1", "--host", site_.host()};
+        if (to_file) args.insert(args.end(), {"--output", out});
+        const Outcome o = testsupport::run_program(STDCHECK_BINARY, args, options);
+        EXPECT_EQ(o.code, GetParam().code) << o.err;
+        EXPECT_LE(site_.requests().size(), 3u);  // the lookup under way ends; nothing after it
+        std::string written = o.out;
+        if (to_file) {
+            std::ifstream in(out, std::ios::binary);
+            written.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string rows = written.substr(written.find('\n') + 1);
+        EXPECT_NE(rows.find("1\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t"), std::string::npos)
+            << written;
+        EXPECT_NE(rows.find("5\tGB50045-1995\t\t\t\n6\tGB/T50104-2010\t\t\t\n"), std::string::npos)
+            << written;
+    }
+    ::unlink(out.c_str());
+    ::unlink(list.c_str());
+    EXPECT_EQ(::rmdir(dir.c_str()), 0) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CommandLineStop,
+                         ::testing::Values(StopCase{"ctrl_c", SIGINT, 130},
+                                           StopCase{"sigterm", SIGTERM, 143},
+                                           StopCase{"sighup", SIGHUP, 129}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop that comes while the last row is under way leaves nothing unchecked:
+// the list is whole, and the exit code says so.
+TEST_F(CommandLine, AStopDuringTheLastLookupEndsWithEveryRowAndExitCodeZero) {
+    site_.set_latency(300);
+    testsupport::RunOptions options;
+    options.interrupts = {[this] { return site_.requests().size() >= 1; }};
     const Outcome o = testsupport::run_program(
-        STDCHECK_BINARY, {"batch", path, "--speed", "1", "--host", site_.host()}, options);
-    EXPECT_EQ(o.code, 130) << o.err;
-    EXPECT_LE(site_.requests().size(), 3u);  // the lookup under way ends; nothing after it
-    const std::string rows = o.out.substr(o.out.find('\n') + 1);
-    EXPECT_NE(rows.find("1\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t"), std::string::npos)
-        << o.out;
-    EXPECT_NE(rows.find("5\tGB50045-1995\t\t\t\n6\tGB/T50104-2010\t\t\t\n"), std::string::npos)
-        << o.out;
+        STDCHECK_BINARY, {"batch", file("GB/T50001-2010\r\n"), "--host", site_.host()}, options);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("1\tGB/T50001-2010\t有新标准\t"), std::string::npos) << o.out;
 }
 
 TEST_F(CommandLine, ASecondCtrlCEndsAtOnce) {
@@ -306,16 +357,164 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"retries_too_many", {"batch", "x", "--retries", "101"}, "--retries"},
         ErrorCase{"unknown_format", {"batch", "x", "--format", "xls"}, "--format"},
         ErrorCase{"xlsx_to_standard_output", {"batch", "x", "--format", "xlsx"}, "--output"},
-        ErrorCase{"format_for_query", {"query", "x", "--format", "json"}, "--format"}),
+        ErrorCase{"format_for_query", {"query", "x", "--format", "json"}, "--format"},
+        ErrorCase{"speed_zero", {"batch", "x", "--speed", "0"}, "--speed"},
+        ErrorCase{"speed_past_the_most", {"batch", "x", "--speed", "65"}, "--speed"},
+        ErrorCase{"speed_not_a_number", {"batch", "x", "--speed", "fast"}, "--speed"},
+        ErrorCase{"speed_negative", {"batch", "x", "--speed", "-3"}, "--speed"},
+        ErrorCase{"host_https", {"query", "x", "--host", "https://127.0.0.1:8080/"}, "https"},
+        ErrorCase{"host_other_scheme", {"query", "x", "--host", "ftp://127.0.0.1"}, "--host"},
+        ErrorCase{
+            "host_with_a_path", {"query", "x", "--host", "http://127.0.0.1/search"}, "--host"},
+        ErrorCase{"host_bad_port", {"query", "x", "--host", "127.0.0.1:99999"}, "--host"},
+        ErrorCase{"host_with_a_space", {"query", "x", "--host", "a b"}, "--host"},
+        ErrorCase{"extension_against_format",
+                  {"batch", "x", "--output", "o.csv", "--format", "json"},
+                  ".csv"},
+        ErrorCase{"txt_against_format",
+                  {"batch", "x", "--output", "o.txt", "--format", "xlsx"},
+                  "--format"},
+        ErrorCase{"unknown_extension", {"batch", "x", "--output", "o.doc"}, "--format"},
+        ErrorCase{"no_extension", {"batch", "x", "--output", "results"}, "--format"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {
     Outcome o = run_stdcheck({"--help"});
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find("stdcheck batch FILE"), std::string::npos);
+    for (const char* exit_code : {"0 every", "1 the output", "2 a usage", "3 some lookup", "128 +"})
+        EXPECT_NE(o.out.find(exit_code), std::string::npos) << exit_code;
     o = run_stdcheck({"--version"});
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out.rfind("stdcheck ", 0), 0u);
+}
+
+// --output without --format writes what the name says, in any case.
+TEST_F(CommandLine, TheOutputsExtensionGivesTheFormat) {
+    const std::string list = file("GB/T50001-2010\r\n");
+    const struct {
+        const char* name;
+        const char* start;  // what the file begins with
+    } cases[] = {
+        {"out.xlsx", "PK\x03\x04"},
+        {"OUT.XLSX", "PK\x03\x04"},
+        {"out.csv", "\xEF\xBB\xBF序号,"},
+        {"out.json", "[\n{\"index\": 1"},
+        {"out.tsv", "序号\t"},
+        {"out.txt", "序号\t"},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            ::testing::TempDir() + "cli_" + std::to_string(::getpid()) + "_" + c.name;
+        const Outcome o = run_stdcheck({"batch", list, "--output", path, "--host", site_.host()});
+        EXPECT_EQ(o.code, 0) << c.name << ": " << o.err;
+        std::ifstream in(path, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(content.rfind(c.start, 0), 0u) << c.name << ": " << content.substr(0, 20);
+        ::unlink(path.c_str());
+    }
+}
+
+// The host as a user copies it from a browser: the scheme and the slash go.
+TEST_F(CommandLine, HostTakesAnHttpAddress) {
+    for (const std::string& host :
+         {site_.host(), "http://" + site_.host() + "/", "HTTP://" + site_.host()}) {
+        const Outcome o = run_stdcheck({"query", "GB/T50001-2017", "--host", host});
+        EXPECT_EQ(o.code, 0) << host << ": " << o.err;
+        EXPECT_NE(o.out.find("查询结果网页：http://" + site_.host() + "/s.jsp?"), std::string::npos)
+            << host << ": " << o.out;
+    }
+}
+
+// A lookup the site did not answer, or refused after every try, is exit code
+// 3; the rows are written all the same.
+TEST_F(CommandLine, UnansweredLookupsAreExitCodeThree) {
+    const std::string list = file("GB/T50001-2010\r\nGB50016-2014\r\n");
+    const struct {
+        const char* name;
+        search_site::FaultKind kind;
+    } cases[] = {{"refused", search_site::FaultKind::kStatus},
+                 {"no_answer", search_site::FaultKind::kReset}};
+    for (const auto& c : cases) {
+        site_.set_fault_for_all({c.kind, 0});
+        Outcome o = run_stdcheck({"batch", list, "--retries", "0", "--host", site_.host()});
+        EXPECT_EQ(o.code, 3) << c.name << ": " << o.err;
+        EXPECT_NE(o.out.find("2\tGB50016-2014\t未知\t"), std::string::npos) << c.name << o.out;
+        o = run_stdcheck({"query", "GB50016-2014", "--host", site_.host()});
+        EXPECT_EQ(o.code, 3) << c.name << ": " << o.err;
+        EXPECT_NE(o.out.find("状态未知"), std::string::npos) << c.name << o.out;
+    }
+    // A 未知 the site answered (no current edition listed) is an answer.
+    site_.clear_faults();
+    const Outcome o = run_stdcheck({"batch", file("GB50045-1995\r\n"), "--host", site_.host()});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("1\tGB50045-1995\t未知\t"), std::string::npos) << o.out;
+}
+
+// Standard output that cannot take the text is a failure in one line and
+// exit code 1, for every command and format.
+TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenIsExitCodeOne) {
+    const std::string list = file("GB/T50001-2010\r\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"tsv", {"batch", list, "--host", site_.host()}},
+        {"csv", {"batch", list, "--format", "csv", "--host", site_.host()}},
+        {"json", {"batch", list, "--format", "json", "--host", site_.host()}},
+        {"query", {"query", "GB/T50001-2010", "--host", site_.host()}},
+        {"help", {"--help"}},
+    };
+    testsupport::RunOptions options;
+    options.stdout_file = "/dev/full";
+    for (const auto& c : cases) {
+        const Outcome o = testsupport::run_program(STDCHECK_BINARY, c.args, options);
+        EXPECT_EQ(o.code, 1) << c.name;
+        EXPECT_EQ(o.err, "stdcheck: cannot write standard output: No space left on device\n")
+            << c.name;
+    }
+}
+
+// A disk that fills up part way: the file named by --output is not replaced
+// by half a list, and standard output sent to a file there fails loudly.
+TEST_F(CommandLine, AFullDiskIsAFailureNotAShortFile) {
+    const std::string dir = ::testing::TempDir() + "cli_full_" + std::to_string(::getpid());
+    ::mkdir(dir.c_str(), 0700);
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=8k") != 0) {
+        ::rmdir(dir.c_str());
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    std::string numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers += "GB/T50001-2010\r\n";  // one keyword: one lookup, many rows
+    const std::string list = file(numbers);
+    const std::string out = dir + "/out.json";
+    Outcome o = run_stdcheck({"batch", list, "--output", out, "--host", site_.host()});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_EQ(o.err.rfind("stdcheck: cannot write " + out + ": ", 0), 0u) << o.err;
+    EXPECT_NE(o.out.find("300\tGB/T50001-2010\t"), std::string::npos);  // the list is not lost
+
+    testsupport::RunOptions options;
+    options.stdout_file = dir + "/stdout.json";
+    o = testsupport::run_program(
+        STDCHECK_BINARY, {"batch", list, "--format", "json", "--host", site_.host()}, options);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, "stdcheck: cannot write standard output: No space left on device\n");
+    ::umount(dir.c_str());
+    ::rmdir(dir.c_str());
+}
+
+// Options without a command open the window with them; with no display to
+// show it on, that is what the program says, not that a command is missing.
+TEST(CommandLineWindow, OptionsAloneOpenTheWindow) {
+    testsupport::RunOptions options;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        options.env[name] = std::nullopt;
+    const Outcome o = testsupport::run_program(STDCHECK_BINARY, {"--host", "127.0.0.1:1"}, options);
+    EXPECT_EQ(o.code, 1) << o.err;
+    if (o.err.find("this build has no window") != std::string::npos) return;  // no Qt build
+    EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("command"), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ namespace {
 using exporttest::ScratchDir;
 using stdcheck::ExportFormat;
 
-constexpr ExportFormat kFormats[] = {ExportFormat::kXlsx, ExportFormat::kCsv, ExportFormat::kJson};
-const char* format_name(ExportFormat f) {
-    return f == ExportFormat::kXlsx ? "xlsx" : f == ExportFormat::kCsv ? "csv" : "json";
-}
+using stdcheck::format_name;
+
+constexpr ExportFormat kFormats[] = {ExportFormat::kXlsx, ExportFormat::kCsv, ExportFormat::kJson,
+                                     ExportFormat::kTsv};
 
 std::vector<stdcheck::Row> some_rows() {
     exporttest::Shown shown{};

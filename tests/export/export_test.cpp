@@ -208,15 +208,61 @@ TEST_F(XlsxExport, LinksPastTheSheetsLimitStayAsText) {
               "http://h/?n=" + std::to_string(kRows - 1));
 }
 
-TEST_F(XlsxExport, TextLongerThanACellHoldsFailsInOneLine) {
-    std::vector<stdcheck::Row> rows = fixture_rows();
-    rows[2].cell(stdcheck::kColumnLatestTitle) = std::string(40000, 'x');
-    const std::string path = dir_.file("results.xlsx");
-    const std::string why = stdcheck::export_rows(rows, ExportFormat::kXlsx, path);
-    EXPECT_EQ(why.rfind("cannot write " + path + ": row 3, 最新标准名称: ", 0), 0u) << why;
-    EXPECT_EQ(why.find('\n'), std::string::npos);
-    EXPECT_NE(why.back(), '.');  // callers go on after it: "...; the list follows"
-    EXPECT_TRUE(dir_.entries().empty());
+// A cell holds 32,767 characters: a longer text is cut there with a mark, and
+// every other cell and row is written as usual. CSV and JSON keep it whole.
+TEST_F(XlsxExport, TextLongerThanACellHoldsIsCutWithAMark) {
+    const struct {
+        const char* name;
+        std::string title;
+        std::string kept;  // what the cell must start with
+        bool exact;        // the cell is exactly the limit long (escapes read back shorter)
+    } cases[] = {
+        {"latin", std::string(40000, 'x'), std::string(100, 'x'), true},
+        {"chinese",
+         [] {
+             std::string t;
+             for (int i = 0; i < 33000; ++i)
+                 t += "标";
+             return t;
+         }(),
+         "标标标", true},
+        {"excel_escapes",
+         [] {
+             std::string t;
+             for (int i = 0; i < 6000; ++i)
+                 t += "_x0041_";
+             return t;
+         }(),
+         "_x005F_x0041__x005F_x0041_", false},  // as stored; Excel shows _x0041_
+    };
+    for (const auto& c : cases) {
+        std::vector<stdcheck::Row> rows = fixture_rows();
+        rows[2].cell(stdcheck::kColumnLatestTitle) = text::utf8_to_gbk(c.title);
+        const std::string path = dir_.file(std::string(c.name) + ".xlsx");
+        ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kXlsx, path), "") << c.name;
+        const exporttest::Facts f = exporttest::read_back("xlsx", path);
+        const std::string cell = f.get("text", "E4");
+        EXPECT_EQ(cell.rfind(c.kept, 0), 0u) << c.name << ": " << cell.substr(0, 40);
+        const std::string mark = stdcheck::kCutMark;
+        ASSERT_GE(cell.size(), mark.size()) << c.name;
+        EXPECT_EQ(cell.substr(cell.size() - mark.size()), mark) << c.name;
+        const std::u32string chars = [&] {
+            std::u32string out;
+            for (const char ch : cell)
+                if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) out.push_back(U'?');
+            return out;
+        }();
+        EXPECT_LE(chars.size(), stdcheck::kMaxCellCharacters) << c.name;
+        if (c.exact) {
+            EXPECT_EQ(chars.size(), stdcheck::kMaxCellCharacters) << c.name;
+        }
+        EXPECT_EQ(f.get("text", "E2"), kFixture[0].shown[stdcheck::kExportLatestTitle]);
+        EXPECT_EQ(f.get("text", "B4"), kFixture[2].shown[stdcheck::kExportNumber]) << c.name;
+
+        const std::string json = dir_.file(std::string(c.name) + ".json");
+        ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kJson, json), "");
+        EXPECT_EQ(exporttest::read_back("json", json).get("text", "2.latest_title"), c.title);
+    }
 }
 
 // --- CSV ---------------------------------------------------------------------
@@ -284,7 +330,7 @@ TEST(CsvExport, EmptyListIsTheTitlesAlone) {
 
 const char kKeys[] =
     "index,number,status,latest_number,latest_title,latest_publish_date,latest_publisher,"
-    "edition_status,http_status,url";
+    "edition_status,reason,url,http_status";
 
 TEST(JsonExport, ReadsBackObjectForObject) {
     exporttest::ScratchDir dir;
@@ -304,6 +350,7 @@ TEST(JsonExport, ReadsBackObjectForObject) {
         {"latest_title", stdcheck::kExportLatestTitle},
         {"latest_publish_date", stdcheck::kExportPublishDate},
         {"latest_publisher", stdcheck::kExportPublisher},
+        {"reason", stdcheck::kExportReason},
         {"url", stdcheck::kExportUrl},
     };
     for (std::size_t r = 0; r < kFixture.size(); ++r) {

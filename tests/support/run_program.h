@@ -35,6 +35,9 @@ struct RunOptions {
     // SIGINT is sent once for each of these, in order, as soon as it holds
     // (tested every few milliseconds while the program runs).
     std::vector<std::function<bool()>> interrupts;
+    int interrupt_signal = SIGINT;  // what each of `interrupts` sends
+    // Standard output goes to this file (/dev/full, say) instead of a pipe.
+    std::string stdout_file;
     // Standard output or error goes to a terminal (a pseudo-terminal the test
     // reads) instead of a pipe, for what a program does only on a terminal.
     // A terminal writes each LF as CR LF.
@@ -61,7 +64,14 @@ inline Outcome run_program(const std::string& program, std::vector<std::string> 
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in_pipe[0], 0);
-        ::dup2(out_pipe[1], 1);
+        if (options.stdout_file.empty()) {
+            ::dup2(out_pipe[1], 1);
+        } else {
+            const int fd = ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0) ::_exit(126);
+            ::dup2(fd, 1);
+            ::close(fd);
+        }
         ::dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             ::close(fd);
@@ -112,7 +122,7 @@ inline Outcome run_program(const std::string& program, std::vector<std::string> 
         while (next_interrupt < options.interrupts.size() && sent_interrupts > next_interrupt)
             ++next_interrupt;
         if (next_interrupt < options.interrupts.size() && options.interrupts[next_interrupt]()) {
-            ::kill(pid, SIGINT);
+            ::kill(pid, options.interrupt_signal);
             ++sent_interrupts;
             continue;
         }

@@ -1,4 +1,4 @@
-// The command line's escaping of outside text: whatever the bytes, no control
+// The escaping of outside text: whatever the bytes, no control
 // character but the line's own LF (or CR LF) and tab reaches the terminal, and a cell
 // never spans two fields or two lines.
 #include <cstddef>
@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/terminal_text.h"
 #include "fuzz/check.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ bool has_control(std::string_view s, bool allow_lf_and_tab, bool allow_crlf = fa
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const std::string cell = stdcheck::escape_cell(in);
+    const std::string cell = text::escape_tsv_cell(in);
     FUZZ_CHECK(!has_control(cell, false));
-    const std::string report = stdcheck::escape_report(in);
+    const std::string report = text::escape_report(in);
     FUZZ_CHECK(!has_control(report, true));
-    FUZZ_CHECK(!has_control(stdcheck::escape_for_terminal(in), true, true));
+    FUZZ_CHECK(!has_control(text::escape_terminal(in), true, true));
     // Nothing is lost: text without controls or backslashes comes out as it went in.
     if (!has_control(in, false) && in.find('\\') == std::string_view::npos) {
         FUZZ_CHECK(cell == in);

@@ -1,6 +1,3 @@
-// The spreadsheet export, through libxlsxwriter: one sheet, the titles bold
-// and frozen above an autofilter, each status cell coloured by its status and
-// the search URLs as links.
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -13,8 +10,9 @@
 #include <string_view>
 
 #include "batch/statuses.h"
-#include "export/export.h"
 #include "export/export_columns.h"
+#include "export/xlsx_writer.h"
+#include "text/escape.h"
 
 namespace stdcheck {
 namespace {
@@ -82,27 +80,21 @@ double display_width_gbk(std::string_view gbk) {
     return static_cast<double>(gbk.size());
 }
 
-// Excel reads "_xHHHH_" in a cell as the character U+HHHH (libxlsxwriter
-// writes control characters that way); a text that holds such a sequence
-// itself keeps it by escaping its underscore as "_x005F_".
-bool is_excel_escape(std::string_view s, std::size_t at) {
-    constexpr std::size_t kLength = 7;  // _xHHHH_
-    if (s.size() - at < kLength || s[at] != '_' || s[at + 1] != 'x' || s[at + 6] != '_')
-        return false;
-    return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(at) + 2,
-                       s.begin() + static_cast<std::ptrdiff_t>(at) + 6,
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+// Characters in UTF-8 text: the bytes that do not continue one.
+std::size_t utf8_length(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
-std::string excel_text(std::string utf8) {
-    if (utf8.find("_x") == std::string::npos) return utf8;
-    std::string out;
-    out.reserve(utf8.size() + 14);
+// The first `characters` characters of UTF-8 text.
+std::string_view utf8_prefix(std::string_view utf8, std::size_t characters) {
+    std::size_t seen = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (is_excel_escape(utf8, i)) out.append("_x005F");
-        out.push_back(utf8[i]);
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && seen++ == characters)
+            return utf8.substr(0, i);
     }
-    return out;
+    return utf8;
 }
 
 bool is_web_address(std::string_view url) {
@@ -125,6 +117,22 @@ bool index_as_number(const text::Text& label, double& number) {
 }
 
 }  // namespace
+
+std::string xlsx_cell_text(std::string_view utf8) {
+    std::string cell = text::escape_excel_text(utf8);
+    if (utf8_length(cell) <= kMaxCellCharacters) return cell;
+    // Escaping only lengthens the text, so a cut of the text itself that is
+    // escaped again fits once it leaves room for what the escapes add.
+    const std::size_t room = kMaxCellCharacters - utf8_length(kCutMark);
+    std::size_t keep = room;
+    for (;;) {
+        cell = text::escape_excel_text(utf8_prefix(utf8, keep));
+        const std::size_t length = utf8_length(cell);
+        if (length <= room) break;
+        keep -= length - room;
+    }
+    return cell + kCutMark;
+}
 
 std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
     if (rows.size() >= kMaxSheetRows)
@@ -199,7 +207,7 @@ std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
                     continue;
                 }
             }
-            const std::string value = excel_text(export_cell_utf8(row, c));
+            const std::string value = xlsx_cell_text(export_cell_utf8(row, c));
             if (c == kExportUrl && links < kMaxLinks && value.size() <= kMaxLinkLength &&
                 is_web_address(value)) {
                 e = worksheet_write_url(sheet, sheet_row, col, value.c_str(), nullptr);

@@ -1,0 +1,26 @@
+#include "cli/exit_codes.h"
+
+#include <algorithm>
+
+#include "batch/row_check.h"
+#include "batch/statuses.h"
+
+namespace stdcheck {
+
+bool row_unanswered(const Row& row) {
+    // A 未知 row's page holds no current row, so only the answer decides.
+    return status_of(row.cell(kColumnStatus)) == Status::kUnknown &&
+           lookup_failed(row.details.http_status, lookup::LookupResult{});
+}
+
+bool row_unchecked(const Row& row) {
+    return status_of(row.cell(kColumnStatus)) == Status::kNone;
+}
+
+int batch_exit_code(const std::vector<Row>& rows, int signal) {
+    if (signal != 0 && std::any_of(rows.begin(), rows.end(), row_unchecked))
+        return kExitSignalBase + signal;
+    return std::any_of(rows.begin(), rows.end(), row_unanswered) ? kExitUnanswered : kExitOk;
+}
+
+}  // namespace stdcheck

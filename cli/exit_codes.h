@@ -1,0 +1,29 @@
+// The exit codes of the command line, which scripts read: one list, so the
+// program and its --help agree.
+#pragma once
+
+#include <vector>
+
+#include "batch/row_store.h"
+
+namespace stdcheck {
+
+constexpr int kExitOk = 0;           // every row got an answer from the site
+constexpr int kExitWriteFailed = 1;  // the output could not be written whole
+constexpr int kExitUsage = 2;        // a usage error, or a list that cannot be read
+constexpr int kExitUnanswered = 3;   // some lookup went unanswered or refused after its tries
+// A batch ended by a signal exits 128 + the signal (130 for Ctrl+C).
+constexpr int kExitSignalBase = 128;
+
+// A row the site did not answer, or refused, after all its tries: it reads
+// 未知 and its details hold no answer or a refusal.
+bool row_unanswered(const Row& row);
+
+// A row the batch never reached: it was stopped first.
+bool row_unchecked(const Row& row);
+
+// The exit code of a batch whose output was written: 128 + `signal` when a
+// signal stopped it with rows unchecked, else kExitUnanswered or kExitOk.
+int batch_exit_code(const std::vector<Row>& rows, int signal);
+
+}  // namespace stdcheck
