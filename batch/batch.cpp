@@ -54,11 +54,13 @@ int clamp_speed(std::int64_t speed) {
     return static_cast<int>(std::clamp<std::int64_t>(speed, 1, kMaxSpeed));
 }
 
-void fill_list(BatchList& list, const std::vector<text::Text>& numbers) {
+void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
+               const std::vector<RowSource>& sources) {
     list.clear();
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int row = list.add_row(text::int_to_text(static_cast<std::int32_t>(i + 1)));
         list.set_cell(row, kColumnNumber, numbers[i]);
+        if (i < sources.size()) list.set_source(row, sources[i].source, sources[i].place);
     }
 }
 

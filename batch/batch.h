@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,16 @@ namespace stdcheck {
 // kMaxSpeed at kMaxSpeed.
 int clamp_speed(std::int64_t speed);
 
-// Replaces the list with one row per number, labelled 1, 2, ...
-void fill_list(BatchList& list, const std::vector<text::Text>& numbers);
+// Where a row's number came from: the line or cell (GBK) and its place (UTF-8).
+struct RowSource {
+    text::Text source;
+    std::string place;
+};
+
+// Replaces the list with one row per number, labelled 1, 2, ...; `sources`,
+// when given, holds each number's source in the same order.
+void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
+               const std::vector<RowSource>& sources = {});
 
 // Checks every row of the list, `speed` rows in progress at once. Returns once
 // every row is launched; up to speed - 1 may still be in progress then.

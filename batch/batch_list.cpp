@@ -89,6 +89,13 @@ std::vector<std::pair<int, RowId>> BatchList::rows_with(int column, const Text& 
                     [&](RowStore& s) { return s.rows_with(column, t); });
 }
 
+void BatchList::set_source(int row, const Text& source, const std::string& place) {
+    on_store(0, [&](RowStore& s) {
+        s.set_source(row, source, place);
+        return 0;
+    });
+}
+
 std::vector<Row> BatchList::snapshot() {
     return on_store(std::vector<Row>{},
                     [](RowStore& s) { return std::vector<Row>(s.rows().begin(), s.rows().end()); });

@@ -57,6 +57,8 @@ class BatchList {
     std::vector<std::pair<int, RowId>> rows_with(int column, const Text& t);
     // A copy of every row, details included, in one step.
     std::vector<Row> snapshot();
+    // Where the row's number came from.
+    void set_source(int row, const Text& source, const std::string& place);
 
   protected:
     RowStoreOwner& owner() { return *owner_; }

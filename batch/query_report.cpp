@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "batch/classify.h"
+#include "batch/edition_match.h"
+#include "lookup/normalize.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
@@ -25,6 +27,38 @@ text::Text query_report(const text::Text& normalized_number, const text::Text& u
                               result.publisher, end);
     }
     return report + concat_text(GBK("查询结果网页："), url, end);
+}
+
+TypedQuery prepare_query(const text::Text& typed_text, bool literal) {
+    TypedQuery q;
+    if (!literal) q.typed = typed_number(typed_text);
+    text::Text number = q.typed ? q.typed->text : typed_text;
+    q.keyword = q.typed ? numbers::search_keyword_of(*q.typed) : lookup::search_keyword(number);
+    if (q.typed) lookup::normalize_number(number);
+    q.normalized = std::move(number);
+    return q;
+}
+
+text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answer) {
+    if (!query.typed) return query_report(query.normalized, answer.url, answer.page.current);
+    const EditionMatch match = match_current_edition(answer.page, *query.typed);
+    if (match.current == nullptr) {
+        text::Text report = GBK("状态未知\r\n\r\n");
+        if (match.look_alike != nullptr) {
+            report += text::concat_text(GBK("网站所列现行标准为 "), match.look_alike->fields.number,
+                                        GBK("，非所查标准\r\n\r\n"));
+        }
+        return report + text::concat_text(GBK("请查看查询结果网页："), answer.url, "\r\n\r\n");
+    }
+    lookup::LookupResult current = match.current->fields;
+    current.status = lookup::status_current();
+    // The report's 现行 lines go with the typed edition being the current one
+    // (or no edition typed); it compares by the normalized numbers.
+    if (classify_edition(*query.typed, current.number) == Status::kCurrent) {
+        text::Text own = current.number;
+        return query_report(lookup::normalize_number(own), answer.url, current);
+    }
+    return query_report(query.normalized, answer.url, current);
 }
 
 }  // namespace stdcheck

@@ -2,7 +2,11 @@
 // for one typed number once its lookup has answered.
 #pragma once
 
+#include <optional>
+
 #include "lookup/extract.h"
+#include "lookup/search.h"
+#include "numbers/standard_number.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -14,5 +18,19 @@ namespace stdcheck {
 // normalized.
 text::Text query_report(const text::Text& normalized_number, const text::Text& url,
                         const lookup::LookupResult& result);
+
+// What the user typed, ready to look up: the standard number recognized in
+// it (unless `literal`), its keyword and its normalized form.
+struct TypedQuery {
+    std::optional<numbers::StandardNumber> typed;
+    text::Text keyword;
+    text::Text normalized;
+};
+TypedQuery prepare_query(const text::Text& typed_text, bool literal);
+
+// The report for the page the query's keyword brought: the current edition
+// of the typed standard, never a look-alike listed first (which the report
+// names instead); as written when nothing was recognized.
+text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answer);
 
 }  // namespace stdcheck

@@ -76,9 +76,21 @@ bool RowStore::set_result_of(RowId id, int hint_row, const RowResult& result) {
     r.cell(kColumnStatus) = status_text(result.status);
     r.cell(kColumnLatestNumber) = result.latest_number;
     r.cell(kColumnLatestTitle) = result.latest_title;
+    text::Text source = std::move(r.details.source);
+    std::string place = std::move(r.details.place);
     r.details = result.details;
+    r.details.source = std::move(source);
+    r.details.place = std::move(place);
     if (observer_) observer_->changed(at, kColumnStatus, kColumnLatestTitle);
     return true;
+}
+
+void RowStore::set_source(int row, const text::Text& source, const std::string& place) {
+    if (!valid_row(row)) return;
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    r.details.source = source;
+    r.details.place = place;
+    if (observer_) observer_->changed(row, kColumnNumber, kColumnNumber);
 }
 
 std::vector<std::pair<int, RowId>> RowStore::rows_with(int column, const text::Text& t) const {

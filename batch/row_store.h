@@ -100,8 +100,10 @@ class RowStore {
     // Where the row with that identity stands now and its cell in `column`;
     // index -1 and "" when it is gone.
     std::pair<int, text::Text> locate_row(RowId id, int hint_row, int column) const;
+    // Where the row's number came from; a row that does not exist is left alone.
+    void set_source(int row, const text::Text& source, const std::string& place);
     // Writes a batch's result into the row with that identity, wherever it
-    // stands; false when it is gone.
+    // stands, keeping where its number came from; false when it is gone.
     bool set_result_of(RowId id, int hint_row, const RowResult& result);
     // Every row whose cell in `column` equals `t`: its index and identity.
     std::vector<std::pair<int, RowId>> rows_with(int column, const text::Text& t) const;

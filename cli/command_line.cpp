@@ -145,10 +145,10 @@ int print(const std::string& text) {
     return kExitWriteFailed;
 }
 
-int run_query(const std::string& number_utf8) {
-    text::Text number = text::utf8_to_gbk(number_utf8);
-    const lookup::SearchAnswer answer = lookup::search(lookup::search_keyword(number));
-    const text::Text report = "\r\n" + query_report(number, answer.url, answer.page.current);
+int run_query(const std::string& number_utf8, bool literal) {
+    const TypedQuery query = prepare_query(text::utf8_to_gbk(number_utf8), literal);
+    const lookup::SearchAnswer answer = lookup::search(query.keyword);
+    const text::Text report = "\r\n" + report_for(query, answer);
     const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));
     if (code != kExitOk) return code;
     return lookup_failed(answer.http_status, answer.page.current) ? kExitUnanswered : kExitOk;
@@ -199,7 +199,8 @@ int run_command_line(int argc, char** argv) {
     pool::set_event_pump(nullptr);
     pool::create_worker_pool();
     create_list_lock();  // the in-memory form exists from here to the end
-    const int code = name == "query" ? run_query(a.positional[1]) : run_batch_command(batch);
+    const int code = name == "query" ? run_query(a.positional[1], batch.options.literal)
+                                     : run_batch_command(batch);
     delete_list_lock();
     release_globals();
     return code;

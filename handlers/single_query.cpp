@@ -9,10 +9,9 @@
 namespace stdcheck {
 
 void run_single_query(EditBox& number_box, EditBox& report_box,
-                      const std::function<bool()>& abandon) {
+                      const std::function<bool()>& abandon, bool literal) {
     set_control_text(report_box, "\r\n");
-    Text number = get_control_text(number_box);
-    const Text keyword = lookup::search_keyword(number);
+    const TypedQuery query = prepare_query(get_control_text(number_box), literal);
     // The URL of this lookup itself: a batch running meanwhile replaces
     // last_search_url with its own rows' URLs.
     // The lookup runs beside the window thread, which keeps serving events;
@@ -20,17 +19,15 @@ void run_single_query(EditBox& number_box, EditBox& report_box,
     // left to end unwatched and nothing is written.
     struct Lookup {
         Text keyword;
-        Text url;
-        lookup::LookupResult result;
+        lookup::SearchAnswer answer;
     };
     auto job = std::make_shared<Lookup>();
-    job->keyword = keyword;
-    if (!run_serving_events(
-            [job] { job->result = lookup::lookup_standard(job->keyword, &job->url); },
-            [&abandon] { return abandon && abandon(); })) {
+    job->keyword = query.keyword;
+    if (!run_serving_events([job] { job->answer = lookup::search(job->keyword); },
+                            [&abandon] { return abandon && abandon(); })) {
         return;
     }
-    append_edit_text(report_box, query_report(number, job->url, job->result));
+    append_edit_text(report_box, report_for(query, job->answer));
 }
 
 }  // namespace stdcheck
