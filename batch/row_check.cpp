@@ -31,6 +31,22 @@ std::chrono::seconds back_off(int retry, int retry_after) {
 
 namespace {
 
+// A page lists the keyword's standards when one of its rows' numbers holds
+// the keyword's serial digits (a code may have gained /T since), or it lists
+// nothing at all. Another search's page (a server that answers a kept
+// connection with the page it sent before) is never kept for the rest of the
+// run or for later runs.
+bool page_answers(const lookup::SearchPage& page, const text::Text& keyword) {
+    std::size_t digits = keyword.size();
+    while (digits > 0 && keyword[digits - 1] >= '0' && keyword[digits - 1] <= '9')
+        --digits;
+    const std::string_view serial = std::string_view(keyword).substr(digits);
+    if (page.editions.empty() || serial.empty()) return true;
+    for (const lookup::ListedEdition& e : page.editions)
+        if (e.normalized_number.find(serial) != text::Text::npos) return true;
+    return false;
+}
+
 // The page for the keyword: one the run already has, one kept from an earlier
 // run while fresh, or the site's answer after tries and back-off.
 KnownAnswer page_for(BatchRun& run, const text::Text& keyword, int& requests) {
@@ -58,7 +74,8 @@ KnownAnswer page_for(BatchRun& run, const text::Text& keyword, int& requests) {
     KnownAnswer answer{got.url, got.http_status,
                        std::make_shared<const lookup::SearchPage>(std::move(got.page)), unix_now(),
                        false};
-    if (!lookup_failed(answer.http_status, answer.page->current)) {
+    if (!lookup_failed(answer.http_status, answer.page->current) &&
+        page_answers(*answer.page, keyword)) {
         if (share_pages) run.remember(keyword, answer);
         store_answer(run.options(), keyword, answer);
     }
