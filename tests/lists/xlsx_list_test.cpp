@@ -288,6 +288,12 @@ rows = ''.join('<row r="%d"><c r="A%d" t="s"><v>0</v></c></row>' % (r, r) for r 
 write_zip(handmade([('sheet1.xml', rows)], shared='<si><t>%s</t></si>' % ('GB' * 32768)))
 )PY",
                     "", stdcheck::FileError::kTooLarge, "more than 256 MiB of text"},
+        // expat holds every open element, so depth alone would cost memory.
+        RefusedXlsx{"deep_nesting", R"PY(
+write_zip(handmade([('sheet1.xml', '<row r="1">' + '<x>' * 100000)]))
+)PY",
+                    "", stdcheck::FileError::kNotASpreadsheet,
+                    "elements nested more than 256 deep"},
         RefusedXlsx{"too_many_entries", R"PY(
 p = handmade([('sheet1.xml', '')])
 for i in range(10001):
