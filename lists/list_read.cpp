@@ -1,0 +1,44 @@
+#include "lists/list_read.h"
+
+#include <charconv>
+
+namespace stdcheck {
+namespace {
+
+void note(ListRead& read, const std::string& place, std::string_view what) {
+    if (read.notes.size() < kMaxListNotes) read.notes.push_back(place + ": " + std::string(what));
+}
+
+}  // namespace
+
+std::vector<text::Text> ListRead::numbers() const {
+    std::vector<text::Text> texts;
+    texts.reserve(entries.size());
+    for (const ListEntry& e : entries)
+        texts.push_back(e.text);
+    return texts;
+}
+
+void note_too_long(ListRead& read, const std::string& place) {
+    ++read.too_long;
+    note(read, place,
+         "longer than " + std::to_string(kMaxListField >> 10) +
+             " KiB, so no standard number; left out");
+}
+
+void note_mended(ListRead& read, const std::string& place) {
+    ++read.mended;
+    note(read, place, "bytes that are no character of the file's encoding were dropped");
+}
+
+std::string line_place(std::size_t line) {
+    // Built in one buffer: a list of a million lines makes a million places.
+    char buffer[32] = "第";
+    constexpr std::size_t kLead = sizeof("第") - 1;
+    char* end = std::to_chars(buffer + kLead, buffer + sizeof buffer, line).ptr;
+    constexpr std::string_view kTail = "行";
+    kTail.copy(end, kTail.size());
+    return std::string(buffer, static_cast<std::size_t>(end - buffer) + kTail.size());
+}
+
+}  // namespace stdcheck
