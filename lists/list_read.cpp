@@ -32,13 +32,21 @@ void note_mended(ListRead& read, const std::string& place) {
 }
 
 std::string line_place(std::size_t line) {
-    // Built in one buffer: a list of a million lines makes a million places.
-    char buffer[32] = "第";
-    constexpr std::size_t kLead = sizeof("第") - 1;
-    char* end = std::to_chars(buffer + kLead, buffer + sizeof buffer, line).ptr;
+    std::string place;
+    assign_line_place(line, place);
+    return place;
+}
+
+void assign_line_place(std::size_t line, std::string& place) {
+    // Written in one buffer and assigned once: a list of a million lines
+    // makes a million places, each short enough to stay inside its string.
+    constexpr std::string_view kHead = "第";
     constexpr std::string_view kTail = "行";
+    char buffer[32];
+    kHead.copy(buffer, kHead.size());
+    char* end = std::to_chars(buffer + kHead.size(), buffer + sizeof buffer, line).ptr;
     kTail.copy(end, kTail.size());
-    return std::string(buffer, static_cast<std::size_t>(end - buffer) + kTail.size());
+    place.assign(buffer, static_cast<std::size_t>(end - buffer) + kTail.size());
 }
 
 }  // namespace stdcheck

@@ -59,6 +59,7 @@ void note_mended(ListRead& read, const std::string& place);
 
 // "第12行".
 std::string line_place(std::size_t line);
+void assign_line_place(std::size_t line, std::string& place);
 
 // One UTF-8 line, without a newline, saying why `read` failed, e.g.
 // "cannot read numbers.xlsx: not a spreadsheet (damaged, truncated or encrypted)";

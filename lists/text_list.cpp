@@ -59,7 +59,7 @@ ListRead read_text_list(std::string_view raw) {
             note_too_long(read, line_place(line));
         } else {
             ListEntry& entry = read.entries.emplace_back();
-            entry.place = line_place(line);
+            assign_line_place(line, entry.place);
             entry.sheet_row = static_cast<int>(line);
             if (to_gbk.append(s.substr(pos, end - pos), entry.text) > 0)
                 note_mended(read, entry.place);
