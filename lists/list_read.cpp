@@ -2,11 +2,14 @@
 
 #include <charconv>
 
+#include "lists/one_line.h"
+
 namespace stdcheck {
 namespace {
 
 void note(ListRead& read, const std::string& place, std::string_view what) {
-    if (read.notes.size() < kMaxListNotes) read.notes.push_back(place + ": " + std::string(what));
+    if (read.notes.size() < kMaxListNotes)
+        read.notes.push_back(one_line(place + ": " + std::string(what)));
 }
 
 }  // namespace
