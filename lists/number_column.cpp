@@ -56,6 +56,8 @@ std::string NumberTaker::place(int row) const {
 }
 
 void NumberTaker::cell(std::size_t column, text::Text gbk, CellState state) {
+    // Nothing readable was left: no number to take, none to get wrong.
+    if (state == CellState::kMended && is_blank_cell(gbk)) return;
     if (!chosen_) {
         // A cell too long to hold is no title, but may be the row's number.
         if (state != CellState::kWhole) first_row_states_.emplace_back(column, state);
