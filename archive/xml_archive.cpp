@@ -22,28 +22,6 @@ std::string zip_message(zip_error_t* error) {
     return lower_first(zip_error_strerror(error));
 }
 
-XmlHandler& handler_of(void* user_data) {
-    return *static_cast<XmlHandler*>(user_data);
-}
-
-void on_start(void* user_data, const XML_Char* name, const XML_Char** attributes) {
-    handler_of(user_data).start(local_name(name), attributes);
-}
-
-void on_end(void* user_data, const XML_Char* name) {
-    handler_of(user_data).end(local_name(name));
-}
-
-void on_text(void* user_data, const XML_Char* s, int length) {
-    handler_of(user_data).text(std::string_view(s, static_cast<std::size_t>(length)));
-}
-
-// No part of a workbook declares a document type; refusing one rules out
-// entity expansion altogether.
-void on_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    handler_of(user_data).halt(FileError::kNotASpreadsheet, "a document type declaration");
-}
-
 // The fixed sizes of the zip records read below, and their signatures.
 constexpr std::uint64_t kEndRecordSize = 22;
 constexpr std::uint64_t kZip64LocatorSize = 20;
@@ -154,6 +132,44 @@ struct FileCloser {
 
 }  // namespace
 
+// expat's callbacks, which keep the nesting count and stop passing anything
+// on once the handler has halted: expat may still report what it holds.
+struct XmlCallbacks {
+    static XmlHandler& of(void* user_data) { return *static_cast<XmlHandler*>(user_data); }
+
+    static void start(void* user_data, const XML_Char* name, const XML_Char** attributes) {
+        XmlHandler& h = of(user_data);
+        if (h.halted_) return;
+        if (++h.depth_ > kMaxXmlNesting) {
+            h.fault_ = ArchiveFault::kTooDeep;
+            h.halt(FileError::kNotASpreadsheet,
+                   "elements nested more than " + std::to_string(kMaxXmlNesting) + " deep");
+            return;
+        }
+        h.start(local_name(name), attributes);
+    }
+
+    static void end(void* user_data, const XML_Char* name) {
+        XmlHandler& h = of(user_data);
+        if (h.halted_) return;
+        --h.depth_;
+        h.end(local_name(name));
+    }
+
+    static void text(void* user_data, const XML_Char* s, int length) {
+        XmlHandler& h = of(user_data);
+        if (!h.halted_) h.text(std::string_view(s, static_cast<std::size_t>(length)));
+    }
+
+    // No part of a workbook or Word document declares a document type;
+    // refusing one rules out entity expansion altogether.
+    static void doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        XmlHandler& h = of(user_data);
+        h.fault_ = ArchiveFault::kDocumentType;
+        h.halt(FileError::kNotASpreadsheet, "a document type declaration");
+    }
+};
+
 void XmlHandler::halt(FileError error, std::string detail) {
     if (halted_) return;
     halted_ = true;
@@ -179,13 +195,13 @@ const char* attribute(const char** attributes, std::string_view name, bool prefi
 XmlArchive::XmlArchive(std::string_view bytes) {
     // libzip takes no bytes at all for an archive without entries.
     if (bytes.empty()) {
-        fail(FileError::kNotASpreadsheet, "an empty file");
+        fail(ArchiveFault::kEmpty, FileError::kNotASpreadsheet, "an empty file");
         return;
     }
     // Counted before libzip opens the archive: it reads and holds the whole
     // central directory first, so its own count comes only after that cost.
     if (entries_libzip_would_read(bytes) > static_cast<std::uint64_t>(kMaxArchiveEntries)) {
-        fail(FileError::kTooLarge, too_many_entries());
+        fail(ArchiveFault::kTooManyEntries, FileError::kTooLarge, too_many_entries());
         return;
     }
     zip_error_t error;
@@ -198,19 +214,20 @@ XmlArchive::XmlArchive(std::string_view bytes) {
     zip_error_fini(&error);
     if (zip_ == nullptr) {
         // libzip's own words ("Not a zip archive") say less than this.
-        fail(FileError::kNotASpreadsheet, {});
+        fail(ArchiveFault::kNotAnArchive, FileError::kNotASpreadsheet, {});
         return;
     }
     if (zip_get_num_entries(zip_, 0) > kMaxArchiveEntries)
-        fail(FileError::kTooLarge, too_many_entries());
+        fail(ArchiveFault::kTooManyEntries, FileError::kTooLarge, too_many_entries());
 }
 
 XmlArchive::~XmlArchive() {
     if (zip_ != nullptr) zip_discard(zip_);
 }
 
-bool XmlArchive::fail(FileError error, std::string detail) {
+bool XmlArchive::fail(ArchiveFault fault, FileError error, std::string detail) {
     if (error_ == FileError::kNone) {
+        fault_ = fault;
         error_ = error;
         detail_ = std::move(detail);
     }
@@ -224,56 +241,62 @@ bool XmlArchive::has(const std::string& name) const {
 bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
     if (failed()) return false;
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
-    if (index < 0) return fail(FileError::kNotASpreadsheet, name + " is missing");
+    if (index < 0)
+        return fail(ArchiveFault::kMissingPart, FileError::kNotASpreadsheet, name + " is missing");
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
-        return fail(FileError::kNotASpreadsheet, "damaged " + name);
+        return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet, "damaged " + name);
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        return fail(FileError::kNotASpreadsheet, "encrypted");
+        return fail(ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
     const std::string too_large =
         "unpacks to more than " + std::to_string(kMaxUnpackedArchive >> 20) + " MiB";
     // The header's claim is only a shortcut: the count below is what holds.
     if ((st.valid & ZIP_STAT_SIZE) &&
         st.size > static_cast<zip_uint64_t>(kMaxUnpackedArchive - unpacked_))
-        return fail(FileError::kTooLarge, too_large);
+        return fail(ArchiveFault::kTooLarge, FileError::kTooLarge, too_large);
 
     const std::unique_ptr<zip_file_t, FileCloser> file(
         zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
     if (!file) {
         zip_error_t* error = zip_get_error(zip_);
         if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD)
-            return fail(FileError::kNotASpreadsheet, "encrypted");
-        return fail(FileError::kNotASpreadsheet, "damaged " + name + ": " + zip_message(error));
+            return fail(ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
+        return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
+                    "damaged " + name + ": " + zip_message(error));
     }
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
-    if (!parser) return fail(FileError::kUnreadable, "out of memory");
+    if (!parser) return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
     XML_Parser p = parser.get();
     handler.parser_ = p;
+    handler.depth_ = 0;
     XML_SetUserData(p, &handler);
-    XML_SetElementHandler(p, on_start, on_end);
-    XML_SetCharacterDataHandler(p, on_text);
-    XML_SetStartDoctypeDeclHandler(p, on_doctype);
+    XML_SetElementHandler(p, XmlCallbacks::start, XmlCallbacks::end);
+    XML_SetCharacterDataHandler(p, XmlCallbacks::text);
+    XML_SetStartDoctypeDeclHandler(p, XmlCallbacks::doctype);
 
     for (;;) {
         void* buffer = XML_GetBuffer(p, kChunk);
-        if (buffer == nullptr) return fail(FileError::kUnreadable, "out of memory");
+        if (buffer == nullptr)
+            return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
         const zip_int64_t n = zip_fread(file.get(), buffer, kChunk);
         if (n < 0) {
-            return fail(FileError::kNotASpreadsheet,
+            return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
                         "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
         }
         unpacked_ += n;
-        if (unpacked_ > kMaxUnpackedArchive) return fail(FileError::kTooLarge, too_large);
+        if (unpacked_ > kMaxUnpackedArchive)
+            return fail(ArchiveFault::kTooLarge, FileError::kTooLarge, too_large);
         if (XML_ParseBuffer(p, static_cast<int>(n), n == 0) == XML_STATUS_ERROR) {
             if (handler.halted_) break;
-            return fail(FileError::kNotASpreadsheet,
+            return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
                         "damaged " + name + ": " + XML_ErrorString(XML_GetErrorCode(p)) +
                             " at line " + std::to_string(XML_GetCurrentLineNumber(p)));
         }
         if (n == 0) break;
     }
-    if (handler.error() != FileError::kNone) return fail(handler.error(), handler.detail());
+    if (handler.error() != FileError::kNone)
+        return fail(handler.fault_, handler.error(), handler.detail());
     return true;
 }
 

@@ -17,6 +17,25 @@ namespace stdcheck {
 constexpr std::int64_t kMaxUnpackedArchive = std::int64_t{256} << 20;
 // An archive with more entries than this is refused before any is read.
 constexpr std::int64_t kMaxArchiveEntries = 10'000;
+// Elements open at once in one part: expat holds every open one, so depth is
+// memory (about 140 bytes a level), and no workbook or Word body nests deeper.
+constexpr int kMaxXmlNesting = 256;
+
+// What stopped an archive, so each reader can say it in its own words.
+enum class ArchiveFault {
+    kNone,
+    kEmpty,           // no bytes at all
+    kNotAnArchive,    // not a zip archive libzip can open
+    kTooManyEntries,  // past kMaxArchiveEntries
+    kMissingPart,     // the part asked for is not in the archive
+    kEncrypted,       // the part needs a password
+    kDamaged,         // the part's data or XML is broken
+    kTooLarge,        // unpacks past kMaxUnpackedArchive
+    kDocumentType,    // a DOCTYPE, refused so no entity can expand
+    kTooDeep,         // elements nested past kMaxXmlNesting
+    kOutOfMemory,
+    kHandler,  // the handler halted with an error of its own
+};
 
 // Receives one XML part's elements by local name (any namespace prefix
 // dropped) and its character data.
@@ -33,10 +52,15 @@ class XmlHandler {
     FileError error() const { return error_; }
     const std::string& detail() const { return detail_; }
 
+    bool halted() const { return halted_; }
+
   private:
     friend class XmlArchive;
+    friend struct XmlCallbacks;
     void* parser_ = nullptr;
     bool halted_ = false;
+    int depth_ = 0;
+    ArchiveFault fault_ = ArchiveFault::kHandler;
     FileError error_ = FileError::kNone;
     std::string detail_;
 };
@@ -58,6 +82,7 @@ class XmlArchive {
 
     bool failed() const { return error_ != FileError::kNone; }
     FileError error() const { return error_; }
+    ArchiveFault fault() const { return fault_; }
     const std::string& detail() const { return detail_; }
 
     bool has(const std::string& name) const;
@@ -65,11 +90,15 @@ class XmlArchive {
     // now or before (see error()); a part that is absent is a failure.
     bool parse(const std::string& name, XmlHandler& handler);
 
+    // Bytes unpacked so far, over every part parsed.
+    std::int64_t unpacked() const { return unpacked_; }
+
   private:
-    bool fail(FileError error, std::string detail);
+    bool fail(ArchiveFault fault, FileError error, std::string detail);
 
     ::zip* zip_ = nullptr;
     std::int64_t unpacked_ = 0;
+    ArchiveFault fault_ = ArchiveFault::kNone;
     FileError error_ = FileError::kNone;
     std::string detail_;
 };

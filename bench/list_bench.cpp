@@ -87,7 +87,7 @@ std::string fixture(const char* name) {
 }
 
 void check_numbers(benchmark::State& state, const stdcheck::ListRead& read) {
-    if (!read.ok() || read.numbers.size() != kRows)
+    if (!read.ok() || read.entries.size() != kRows)
         state.SkipWithError(("not " + std::to_string(kRows) + " numbers").c_str());
 }
 
@@ -96,7 +96,7 @@ void BM_ReadListFile(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         const stdcheck::ListRead read = stdcheck::read_list_file(path);
         check_numbers(state, read);
-        benchmark::DoNotOptimize(read.numbers.data());
+        benchmark::DoNotOptimize(read.entries.data());
     }
     state.SetItemsProcessed(state.iterations() * kRows);
     state.SetBytesProcessed(state.iterations() *

@@ -95,12 +95,12 @@ int prepare_batch_command(BatchCommand& command) {
         std::fprintf(stderr, "stdcheck: %s\n", describe(read, command.file).c_str());
         return kExitUsage;
     }
-    if (!holds_numbers(read.numbers)) {
+    if (!holds_numbers(read.numbers())) {
         // Nothing to check, and nothing written: an earlier --output file stays.
         std::fprintf(stderr, "stdcheck: %s\n", describe_no_numbers(command.file).c_str());
         return kExitUsage;
     }
-    command.numbers = std::move(read.numbers);
+    command.numbers = read.numbers();
     if (!command.output.empty()) {
         // A place that cannot take the file is told before the batch runs,
         // not after; the trial file goes with `trial`.

@@ -2,8 +2,9 @@
 // from word/document.xml.
 #include <string>
 
+#include "archive/xml_archive.h"
+
 #include "documents/documents.h"
-#include "documents/docx_part.h"
 #include "documents/limits.h"
 #include "documents/passage_builder.h"
 #include "documents/places.h"
@@ -15,15 +16,11 @@ const std::string kBodyPart = "word/document.xml";
 // An encrypted .docx, like a Word 97-2003 .doc, is an OLE compound file.
 constexpr std::string_view kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-class BodyHandler : public PartHandler {
+class BodyHandler : public stdcheck::XmlHandler {
   public:
     explicit BodyHandler(Read& read) : builder_(read) {}
 
-    void start(std::string_view name) override {
-        if (++depth_ > kMaxNesting) {
-            halt("elements nested more than " + std::to_string(kMaxNesting) + " deep");
-            return;
-        }
+    void start(std::string_view name, const char**) override {
         if (skipping_ > 0) {
             ++skipping_;
         } else if (name == "Fallback" || name == "delText" || name == "instrText") {
@@ -51,7 +48,6 @@ class BodyHandler : public PartHandler {
     }
 
     void end(std::string_view name) override {
-        --depth_;
         if (skipping_ > 0) {
             --skipping_;
         } else if (name == "t") {
@@ -80,7 +76,6 @@ class BodyHandler : public PartHandler {
     }
 
     PassageBuilder builder_;
-    int depth_ = 0;
     int skipping_ = 0;
     bool in_text_ = false;
     int paragraphs_open_ = 0;
@@ -90,6 +85,23 @@ class BodyHandler : public PartHandler {
     int paragraphs_ = 0;
 };
 
+// The archive's fault as a clause about a Word document.
+std::string clause_of(const stdcheck::XmlArchive& archive) {
+    using stdcheck::ArchiveFault;
+    switch (archive.fault()) {
+        case ArchiveFault::kNotAnArchive:
+            return "not a .docx file";
+        case ArchiveFault::kMissingPart:
+            return "not a .docx file (no " + kBodyPart + ")";
+        case ArchiveFault::kEncrypted:
+            return "protected by a password";
+        case ArchiveFault::kDocumentType:
+            return "a document type declaration in it";
+        default:
+            return archive.detail();
+    }
+}
+
 }  // namespace
 
 Read read_docx(std::string_view bytes) {
@@ -97,9 +109,9 @@ Read read_docx(std::string_view bytes) {
     if (bytes.empty()) return fail(read, "an empty file");
     if (bytes.starts_with(kCompoundFileMagic))
         return fail(read, "protected by a password, or a Word 97-2003 .doc");
+    stdcheck::XmlArchive archive(bytes);
     BodyHandler body(read);
-    const std::string failure = stream_part(bytes, kBodyPart, body);
-    if (!failure.empty()) return fail(read, failure);
+    if (!archive.parse(kBodyPart, body)) return fail(read, clause_of(archive));
     return require_text(read);
 }
 

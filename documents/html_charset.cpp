@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "documents/passage_builder.h"
+#include "text/utf8.h"
 
 namespace documents {
 namespace {
@@ -44,24 +44,6 @@ std::string meta_charset(std::string_view head) {
         if (end > i) return lower_head.substr(i, end - i);
     }
     return {};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The named references a document written in Word or a web editor uses.
@@ -109,7 +91,7 @@ Charset html_charset(std::string_view bytes, std::size_t& bom) {
     if (named == "gbk" || named == "gb2312" || named == "gb18030" || named == "x-gbk" ||
         named == "cp936")
         return Charset::kGbk;
-    return is_utf8(bytes) ? Charset::kUtf8 : Charset::kGbk;
+    return text::is_valid_utf8(bytes) ? Charset::kUtf8 : Charset::kGbk;
 }
 
 std::string decode_reference(std::string_view s, std::size_t& length) {
@@ -135,7 +117,7 @@ std::string decode_reference(std::string_view s, std::size_t& length) {
     }
     length = semicolon + 1;
     std::string out;
-    append_utf8(out, c);
+    text::append_utf8(c, out);
     return out;
 }
 

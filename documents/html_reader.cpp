@@ -10,6 +10,7 @@
 #include "documents/passage_builder.h"
 #include "documents/places.h"
 #include "text/codepage.h"
+#include "text/utf8.h"
 
 namespace documents {
 namespace {
@@ -183,16 +184,6 @@ class HtmlReader {
     int paragraphs_ = 0;
 };
 
-// UTF-16 text (after its mark) as UTF-8.
-std::string from_utf16(std::string_view bytes, bool big_endian) {
-    std::string le(bytes.substr(0, bytes.size() & ~std::size_t{1}));
-    if (big_endian)
-        for (std::size_t i = 0; i + 1 < le.size(); i += 2)
-            std::swap(le[i], le[i + 1]);
-    le.append(2, '\0');
-    return text::wide_to_multibyte(text::Bytes(std::move(le)), text::kCodePageUtf8);
-}
-
 }  // namespace
 
 Read read_html(std::string_view bytes) {
@@ -202,7 +193,7 @@ Read read_html(std::string_view bytes) {
     const Charset charset = html_charset(bytes, bom);
     const std::string_view body = bytes.substr(bom);
     if (charset == Charset::kUtf16Le || charset == Charset::kUtf16Be) {
-        const std::string utf8 = from_utf16(body, charset == Charset::kUtf16Be);
+        const std::string utf8 = text::utf16_to_utf8(body, charset == Charset::kUtf16Be);
         HtmlReader(utf8, false, read).run();
     } else {
         HtmlReader(body, charset == Charset::kGbk, read).run();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace documents {
 
@@ -12,10 +11,5 @@ constexpr std::size_t kMaxPassage = 64 << 10;
 // All passages' GBK bytes together: a small compressed file can unpack to far
 // more text than any design document holds.
 constexpr std::size_t kMaxDocumentText = std::size_t{64} << 20;
-// Elements open at once in a document's XML.
-constexpr int kMaxNesting = 256;
-// A .docx archive's entries and the bytes its parts unpack to.
-constexpr std::int64_t kMaxArchiveEntries = 10'000;
-constexpr std::int64_t kMaxUnpacked = std::int64_t{256} << 20;
 
 }  // namespace documents

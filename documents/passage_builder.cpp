@@ -136,27 +136,4 @@ Read& require_text(Read& read) {
     return read;
 }
 
-bool is_utf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t width = 0;
-        if (c < 0x80)
-            width = 1;
-        else if (c >= 0xC2 && c <= 0xDF)
-            width = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            width = 3;
-        else if (c >= 0xF0 && c <= 0xF4)
-            width = 4;
-        else
-            return false;
-        if (width > bytes.size() - i) return false;
-        for (std::size_t k = 1; k < width; ++k)
-            if (!is_continuation(static_cast<unsigned char>(bytes[i + k]))) return false;
-        i += width;
-    }
-    return true;
-}
-
 }  // namespace documents

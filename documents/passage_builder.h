@@ -49,7 +49,4 @@ Read& fail(Read& read, std::string clause);
 // Ends a read that found no words at all with the clause that says so.
 Read& require_text(Read& read);
 
-// `bytes` is UTF-8 throughout.
-bool is_utf8(std::string_view bytes);
-
 }  // namespace documents

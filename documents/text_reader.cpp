@@ -5,6 +5,7 @@
 #include "documents/documents.h"
 #include "documents/passage_builder.h"
 #include "documents/places.h"
+#include "text/utf8.h"
 
 namespace documents {
 namespace {
@@ -28,7 +29,7 @@ Read read_plain_text(std::string_view bytes) {
     if (bytes.empty()) return fail(read, "an empty file");
     const bool bom = bytes.starts_with(kUtf8Bom);
     if (bom) bytes.remove_prefix(kUtf8Bom.size());
-    const bool gbk = !bom && !is_utf8(bytes);
+    const bool gbk = !bom && !text::is_valid_utf8(bytes);
     PassageBuilder builder(read);
     int line = 0;
     std::size_t at = 0;

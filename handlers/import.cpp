@@ -28,7 +28,7 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list) {
         outcome.error = describe(read, path);
         return outcome;
     }
-    return replace_list(list, read.numbers);
+    return replace_list(list, read.numbers());
 }
 
 ImportOutcome paste_numbers(std::string_view utf8, BatchList& list) {
@@ -39,7 +39,7 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list) {
         outcome.error = describe(read, "the clipboard");
         return outcome;
     }
-    return replace_list(list, read.numbers);
+    return replace_list(list, read.numbers());
 }
 
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list) {

@@ -18,14 +18,21 @@ class CsvScanner {
 
     bool at_end() const { return pos_ >= s_.size(); }
     std::size_t line() const { return line_; }
+    // The last field read was longer than kMaxListField: it is left empty.
+    bool too_long() const { return too_long_; }
 
     // Reads the field at the current position into `field` (a view into the
     // input, or into `scratch_` when quoting had to be undone). False when a
     // quoted field is never closed.
     bool next_field(std::string_view& field) {
+        too_long_ = false;
         if (pos_ < s_.size() && s_[pos_] == kQuote) return quoted_field(field);
         const std::size_t end = field_end(pos_);
         field = s_.substr(pos_, end - pos_);
+        if (field.size() > kMaxListField) {
+            too_long_ = true;
+            field = {};
+        }
         pos_ = end;
         return true;
     }
@@ -62,6 +69,18 @@ class CsvScanner {
         return n;
     }
 
+    // Undone quoting is kept only up to the cap, so a huge field costs no
+    // more than a field at the cap.
+    void keep(std::string_view piece) {
+        if (too_long_) return;
+        if (scratch_.size() + piece.size() > kMaxListField) {
+            too_long_ = true;
+            scratch_.clear();
+            return;
+        }
+        scratch_.append(piece);
+    }
+
     bool quoted_field(std::string_view& field) {
         scratch_.clear();
         std::size_t pos = pos_ + 1;
@@ -70,10 +89,10 @@ class CsvScanner {
             if (hit == nullptr) return false;
             const std::size_t quote =
                 static_cast<std::size_t>(static_cast<const char*>(hit) - s_.data());
-            scratch_.append(s_.substr(pos, quote - pos));
+            keep(s_.substr(pos, quote - pos));
             line_ += count_breaks(pos, quote);
             if (quote + 1 < s_.size() && s_[quote + 1] == kQuote) {
-                scratch_.push_back(kQuote);
+                keep(s_.substr(quote, 1));
                 pos = quote + 2;
                 continue;
             }
@@ -83,7 +102,7 @@ class CsvScanner {
         // Text between the closing quote and the separator is kept as it
         // stands, as spreadsheet programs do, rather than dropped.
         const std::size_t end = field_end(pos);
-        scratch_.append(s_.substr(pos, end - pos));
+        keep(s_.substr(pos, end - pos));
         pos_ = end;
         field = scratch_;
         return true;
@@ -93,6 +112,7 @@ class CsvScanner {
     char separator_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
+    bool too_long_ = false;
     std::string scratch_;
 };
 
@@ -116,22 +136,30 @@ ListRead read_csv_list(std::string_view raw, char separator) {
     GbkConverter to_gbk(decoded.encoding());
     NumberTaker taker(read);
     CsvScanner scanner(s, separator);
+    int record = 0;
     while (!scanner.at_end()) {
+        ++record;
         std::size_t column = 0;
         do {
             const std::size_t opened_on = scanner.line();
             std::string_view field;
             if (!scanner.next_field(field)) {
-                read.numbers.clear();
+                read.entries.clear();
                 read.error = FileError::kBadCsv;
                 read.detail = "the quoted field opened on line " + std::to_string(opened_on) +
                               " never closes";
                 return read;
             }
-            if (taker.wants(column) && !field.empty()) taker.cell(column, to_gbk.convert(field));
+            if (taker.wants(column) && scanner.too_long()) {
+                taker.cell(column, {}, CellState::kTooLong);
+            } else if (taker.wants(column) && !field.empty()) {
+                text::Text gbk;
+                const bool mended = to_gbk.append(field, gbk) > 0;
+                taker.cell(column, std::move(gbk), mended ? CellState::kMended : CellState::kWhole);
+            }
             ++column;
         } while (scanner.next_in_record());
-        if (!taker.end_row()) return read;
+        if (!taker.end_row(record)) return read;
     }
     return read;
 }

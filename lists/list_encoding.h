@@ -3,12 +3,11 @@
 // byte can never join two lines, and convert each piece afterwards.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "text/iconv_loop.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -33,28 +32,21 @@ class DecodedList {
     ListEncoding encoding_ = ListEncoding::kUtf8;
 };
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);
-
 // Pieces of one file into GBK. A character GBK lacks becomes "?", as
-// text::utf8_to_gbk has it; GBK pieces are taken as they are.
+// text::utf8_to_gbk has it. Bytes that are no character of the piece's own
+// encoding (a cut GBK character, malformed UTF-8, the U+FFFD that stands for
+// an unreadable UTF-16 unit) are dropped, never passed on to join the
+// characters around them into a number.
 class GbkConverter {
   public:
     explicit GbkConverter(ListEncoding from);
-    ~GbkConverter();
-    GbkConverter(const GbkConverter&) = delete;
-    GbkConverter& operator=(const GbkConverter&) = delete;
 
-    void append(std::string_view piece, text::Text& out);
-    text::Text convert(std::string_view piece) {
-        text::Text out;
-        append(piece, out);
-        return out;
-    }
+    // Returns how many unreadable sequences were dropped.
+    std::size_t append(std::string_view piece, text::Text& out);
 
   private:
     ListEncoding from_;
-    iconv_t cd_;
+    text::Iconv to_gbk_;
 };
 
 }  // namespace stdcheck

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "files/files.h"
+#include "lists/one_line.h"
 
 namespace stdcheck {
 namespace {
@@ -119,23 +119,6 @@ std::string shown_name(const std::string& path) {
     return path == kStandardInput ? "standard input" : path;
 }
 
-// Keeps the message on one line whatever a path or a file's names hold.
-std::string escape_controls(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (const char c : s) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 // 1000000 as "1,000,000".
 std::string grouped(std::size_t n) {
     std::string digits = std::to_string(n);
@@ -173,7 +156,7 @@ std::string reason(const ListRead& read) {
 
 std::string describe(const ListRead& read, const std::string& path) {
     if (read.ok()) return {};
-    return escape_controls("cannot read " + shown_name(path) + ": " + reason(read));
+    return one_line("cannot read " + shown_name(path) + ": " + reason(read));
 }
 
 bool holds_numbers(const std::vector<text::Text>& numbers) {
@@ -182,7 +165,7 @@ bool holds_numbers(const std::vector<text::Text>& numbers) {
 }
 
 std::string describe_no_numbers(const std::string& path) {
-    return escape_controls(shown_name(path) + " holds no standard numbers");
+    return one_line(shown_name(path) + " holds no standard numbers");
 }
 
 ListRead read_list_file(const std::string& path) {

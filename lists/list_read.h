@@ -1,5 +1,6 @@
-// What a list reader hands back: the numbers, or one reason why the file
-// cannot be used, and the caps every reader keeps.
+// What a list reader hands back: each line or cell to check with its place,
+// what was left out or mended on the way, or one reason why the file cannot
+// be used; and the caps every reader keeps.
 #pragma once
 
 #include <cstddef>
@@ -20,13 +21,45 @@ constexpr std::size_t kMaxListNumbers = 1'000'000;
 // text together: one shared string can be handed out to any number of cells,
 // so the unpacked cap alone does not bound them.
 constexpr std::int64_t kMaxWorkbookText = std::int64_t{256} << 20;
+// ... nor more than the workbook unpacks to plus this much, so the text a
+// small workbook hands out stays in proportion to it.
+constexpr std::int64_t kWorkbookTextAllowance = std::int64_t{16} << 20;
+// One line, field or cell, in the file's bytes. A standard number takes a few
+// dozen; a longer piece is left out and counted rather than held and passed
+// on as one huge "number", or cut into a wrong one.
+constexpr std::size_t kMaxListField = std::size_t{64} << 10;
+// Notes kept; past this many the counts still grow.
+constexpr std::size_t kMaxListNotes = 100;
+
+// One line of a text list or one cell of a table's number column.
+struct ListEntry {
+    text::Text text;    // GBK, the whole line or cell
+    std::string place;  // UTF-8: "第12行", or "Sheet1!C7" in a workbook
+    int sheet_row = 0;  // 1-based: the sheet's row, the table's record or the list's line
+};
 
 struct ListRead {
-    std::vector<text::Text> numbers;  // GBK, in list order; a text list's empty lines stay
+    std::vector<ListEntry> entries;  // in list order; a text list's empty lines stay
+    int header_row = 0;              // 1-based row that titles the number column; 0 for none
+    std::size_t too_long = 0;        // lines or cells over kMaxListField, left out
+    std::size_t mended = 0;          // lines or cells kept with unreadable bytes dropped
+    // UTF-8, one line each, naming the place: what was left out or mended.
+    std::vector<std::string> notes;
     FileError error = FileError::kNone;
     std::string detail;  // UTF-8: the system's reason, or what is wrong inside the file
     bool ok() const { return error == FileError::kNone; }
+    // The entries' texts, in order.
+    std::vector<text::Text> numbers() const;
 };
+
+// Files a line or cell left out for its length, or kept with unreadable bytes
+// dropped, under its place.
+void note_too_long(ListRead& read, const std::string& place);
+void note_mended(ListRead& read, const std::string& place);
+
+// "第12行".
+std::string line_place(std::size_t line);
+void assign_line_place(std::size_t line, std::string& place);
 
 // One UTF-8 line, without a newline, saying why `read` failed, e.g.
 // "cannot read numbers.xlsx: not a spreadsheet (damaged, truncated or encrypted)";

@@ -1,6 +1,8 @@
 #include "lists/number_column.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 #include "text/gbk.h"
 
@@ -30,46 +32,81 @@ bool is_blank_cell(std::string_view gbk) {
     return text::trim_text(gbk).empty();
 }
 
-bool add_number(ListRead& read, text::Text number) {
-    if (read.numbers.size() >= kMaxListNumbers) {
+bool add_entry(ListRead& read, ListEntry entry) {
+    if (read.entries.size() >= kMaxListNumbers) {
         read.error = FileError::kTooManyNumbers;
-        read.numbers.clear();
-        read.numbers.shrink_to_fit();
+        read.entries.clear();
+        read.entries.shrink_to_fit();
         return false;
     }
-    read.numbers.push_back(std::move(number));
+    read.entries.push_back(std::move(entry));
     return true;
 }
 
-void NumberTaker::cell(std::size_t column, text::Text gbk) {
+std::string column_letters(std::size_t column) {
+    std::string letters;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+std::string NumberTaker::place(int row) const {
+    if (sheet_.empty()) return line_place(static_cast<std::size_t>(row));
+    return sheet_ + "!" + column_letters(column_.index) + std::to_string(row);
+}
+
+void NumberTaker::cell(std::size_t column, text::Text gbk, CellState state) {
+    // Nothing readable was left: no number to take, none to get wrong.
+    if (state == CellState::kMended && is_blank_cell(gbk)) return;
     if (!chosen_) {
-        if (!is_blank_cell(gbk)) first_row_.emplace_back(column, std::move(gbk));
+        // A cell too long to hold is no title, but may be the row's number.
+        if (state != CellState::kWhole) first_row_states_.emplace_back(column, state);
+        if (state != CellState::kTooLong && !is_blank_cell(gbk))
+            first_row_.emplace_back(column, std::move(gbk));
         return;
     }
-    if (column == column_.index && !is_blank_cell(gbk)) {
+    if (column != column_.index) return;
+    if (state == CellState::kTooLong || !is_blank_cell(gbk)) {
         pending_ = std::move(gbk);
+        pending_state_ = state;
         has_pending_ = true;
     }
 }
 
-bool NumberTaker::end_row() {
+bool NumberTaker::end_row(int row) {
     if (!chosen_) {
-        if (first_row_.empty()) return true;
+        if (first_row_.empty() && first_row_states_.empty()) return true;
         column_ = choose_number_column(first_row_);
         chosen_ = true;
-        if (!column_.header) {
+        if (column_.header) {
+            read_.header_row = row;
+        } else {
             for (TableCell& c : first_row_) {
                 if (c.first == column_.index) {
                     pending_ = std::move(c.second);
                     has_pending_ = true;
                 }
             }
+            for (const auto& [column, state] : first_row_states_) {
+                if (column == column_.index) {
+                    pending_state_ = state;
+                    has_pending_ = true;
+                }
+            }
         }
         first_row_.clear();
+        first_row_states_.clear();
     }
     if (!has_pending_) return true;
     has_pending_ = false;
-    return add_number(read_, std::move(pending_));
+    const CellState state = std::exchange(pending_state_, CellState::kWhole);
+    if (state == CellState::kTooLong) {
+        note_too_long(read_, place(row));
+        return true;
+    }
+    ListEntry entry{std::move(pending_), place(row), row};
+    if (state == CellState::kMended) note_mended(read_, entry.place);
+    return add_entry(read_, std::move(entry));
 }
 
 }  // namespace stdcheck

@@ -48,12 +48,22 @@ ListRead read_text_list(std::string_view raw) {
         read.error = FileError::kTooManyNumbers;
         return read;
     }
-    read.numbers.reserve(lines);
+    read.entries.reserve(lines);
 
     GbkConverter to_gbk(decoded.encoding());
+    std::size_t line = 0;
     for (std::size_t pos = 0; pos < s.size();) {
         const std::size_t end = next_break(s, pos);
-        read.numbers.push_back(to_gbk.convert(s.substr(pos, end - pos)));
+        ++line;
+        if (end - pos > kMaxListField) {
+            note_too_long(read, line_place(line));
+        } else {
+            ListEntry& entry = read.entries.emplace_back();
+            assign_line_place(line, entry.place);
+            entry.sheet_row = static_cast<int>(line);
+            if (to_gbk.append(s.substr(pos, end - pos), entry.text) > 0)
+                note_mended(read, entry.place);
+        }
         pos = end < s.size() ? after_break(s, end) : end;
     }
     return read;

@@ -1,5 +1,6 @@
 // The XLSX reader: the first sheet of a workbook, found as the package's
 // relationships point, with its shared strings, inline strings and numbers.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
 #include "lists/xlsx_list.h"
+#include "text/utf8.h"
 
 namespace stdcheck {
 namespace {
@@ -93,17 +95,19 @@ const Relationship* find_type(const std::vector<Relationship>& all, std::string_
     return nullptr;
 }
 
-// The relationship id of the first sheet the workbook lists.
+// The relationship id and name of the first sheet the workbook lists.
 class WorkbookHandler final : public XmlHandler {
   public:
     void start(std::string_view name, const char** attributes) override {
         if (name != "sheet") return;
         if (const char* id = attribute(attributes, "id", true)) first_sheet = id;
+        if (const char* title = attribute(attributes, "name")) sheet_name = title;
         halt();
     }
     void end(std::string_view) override {}
 
     std::optional<std::string> first_sheet;
+    std::string sheet_name;
 };
 
 // Spreadsheet text escapes a character XML cannot carry as _xHHHH_.
@@ -128,16 +132,7 @@ std::string unescape_ooxml(std::string s) {
             }
             // A zero byte has no place in a text, nor half a surrogate pair.
             if (ok && code != 0 && (code < 0xD800 || code >= 0xE000)) {
-                if (code < 0x80) {
-                    out.push_back(static_cast<char>(code));
-                } else if (code < 0x800) {
-                    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-                } else {
-                    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-                    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-                }
+                text::append_utf8(code, out);
                 i += 7;
                 continue;
             }
@@ -160,18 +155,29 @@ class StringItem {
         if (name == "t") in_t_ = false;
     }
     void text(std::string_view s) {
-        if (in_t_ && phonetic_depth_ == 0) value_.append(s);
+        if (!in_t_ || phonetic_depth_ > 0 || too_long_) return;
+        if (value_.size() + s.size() > kMaxListField) {
+            too_long_ = true;
+            value_.clear();
+            value_.shrink_to_fit();
+            return;
+        }
+        value_.append(s);
     }
+    // The item was longer than kMaxListField: take() gives "".
+    bool too_long() const { return too_long_; }
     std::string take() {
         std::string v = unescape_ooxml(std::move(value_));
         value_.clear();
         in_t_ = false;
+        too_long_ = false;
         phonetic_depth_ = 0;
         return v;
     }
 
   private:
     std::string value_;
+    bool too_long_ = false;
     bool in_t_ = false;
     int phonetic_depth_ = 0;
 };
@@ -190,6 +196,7 @@ class SharedStringsHandler final : public XmlHandler {
     void end(std::string_view name) override {
         if (name == "si" && in_item_) {
             in_item_ = false;
+            if (item_.too_long()) too_long_.push_back(static_cast<std::uint32_t>(ends_.size()));
             blob_ += item_.take();
             ends_.push_back(static_cast<std::uint32_t>(blob_.size()));
         } else if (in_item_) {
@@ -201,6 +208,9 @@ class SharedStringsHandler final : public XmlHandler {
     }
 
     std::size_t count() const { return ends_.size(); }
+    bool too_long(std::size_t i) const {
+        return std::binary_search(too_long_.begin(), too_long_.end(), i);
+    }
     std::string_view at(std::size_t i) const {
         const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(blob_).substr(begin, ends_[i] - begin);
@@ -209,6 +219,7 @@ class SharedStringsHandler final : public XmlHandler {
   private:
     std::string blob_;
     std::vector<std::uint32_t> ends_;
+    std::vector<std::uint32_t> too_long_;  // items past kMaxListField, in order
     StringItem item_;
     bool in_item_ = false;
 };
@@ -246,10 +257,21 @@ std::optional<std::size_t> column_of(const char* reference) {
     return column - 1;
 }
 
+// A row's 1-based number from its r attribute; nullopt when absent or not one.
+std::optional<int> row_number(const char* r) {
+    if (r == nullptr) return std::nullopt;
+    int row = 0;
+    const char* end = r + std::char_traits<char>::length(r);
+    const auto [ptr, ec] = std::from_chars(r, end, row);
+    if (ec != std::errc() || ptr != end || row <= 0) return std::nullopt;
+    return row;
+}
+
 class SheetHandler final : public XmlHandler {
   public:
-    SheetHandler(const SharedStringsHandler& shared, GbkConverter& to_gbk, NumberTaker& taker)
-        : shared_(shared), to_gbk_(to_gbk), taker_(taker) {}
+    SheetHandler(const SharedStringsHandler& shared, const XmlArchive& archive,
+                 GbkConverter& to_gbk, NumberTaker& taker)
+        : shared_(shared), archive_(archive), to_gbk_(to_gbk), taker_(taker) {}
 
     void start(std::string_view name, const char** attributes) override {
         if (!in_data_) {
@@ -259,6 +281,7 @@ class SheetHandler final : public XmlHandler {
         if (name == "row") {
             in_row_ = true;
             next_column_ = 0;
+            row_ = row_number(attribute(attributes, "r")).value_or(row_ + 1);
         } else if (name == "c" && in_row_) {
             in_cell_ = true;
             column_ = column_of(attribute(attributes, "r")).value_or(next_column_);
@@ -267,6 +290,7 @@ class SheetHandler final : public XmlHandler {
             type_ = type ? type : "n";
             wanted_ = taker_.wants(column_);
             value_.clear();
+            value_too_long_ = false;
             has_inline_ = false;
         } else if (in_cell_ && name == "v") {
             in_value_ = true;
@@ -284,7 +308,7 @@ class SheetHandler final : public XmlHandler {
             halt();
         } else if (name == "row" && in_row_) {
             in_row_ = false;
-            if (!taker_.end_row()) halt();
+            if (!taker_.end_row(row_)) halt();
         } else if (name == "c" && in_cell_) {
             in_cell_ = false;
             if (wanted_) finish_cell();
@@ -299,15 +323,27 @@ class SheetHandler final : public XmlHandler {
 
     void text(std::string_view s) override {
         if (!wanted_) return;
-        if (in_value_) value_.append(s);
+        if (in_value_ && !value_too_long_) {
+            if (value_.size() + s.size() > kMaxListField) {
+                value_too_long_ = true;
+                value_.clear();
+                value_.shrink_to_fit();
+            } else {
+                value_.append(s);
+            }
+        }
         if (in_inline_) inline_.text(s);
     }
 
   private:
     void finish_cell() {
         std::string cell;
+        bool too_long = false;
         if (has_inline_) {
+            too_long = inline_.too_long();
             cell = inline_.take();
+        } else if (value_too_long_) {
+            too_long = true;
         } else if (type_ == "s") {
             std::size_t index = 0;
             const auto [end, ec] =
@@ -319,6 +355,7 @@ class SheetHandler final : public XmlHandler {
                                                       std::to_string(shared_.count()));
                 return;
             }
+            too_long = shared_.too_long(index);
             cell = shared_.at(index);
         } else if (type_ == "b") {
             cell = value_ == "1" ? "TRUE" : value_ == "0" ? "FALSE" : value_;
@@ -327,16 +364,26 @@ class SheetHandler final : public XmlHandler {
         } else {
             cell = value_;  // "str" (a formula's text), "e" (an error), "d" (a date)
         }
-        taken_ += static_cast<std::int64_t>(cell.size());
-        if (taken_ > kMaxWorkbookText) {
-            halt(FileError::kTooLarge, "its cells hold more than " +
-                                           std::to_string(kMaxWorkbookText >> 20) + " MiB of text");
+        if (too_long) {
+            taker_.cell(column_, {}, CellState::kTooLong);
             return;
         }
-        if (!cell.empty()) taker_.cell(column_, to_gbk_.convert(cell));
+        taken_ += static_cast<std::int64_t>(cell.size());
+        const std::int64_t most =
+            std::min(kMaxWorkbookText, archive_.unpacked() + kWorkbookTextAllowance);
+        if (taken_ > most) {
+            halt(FileError::kTooLarge,
+                 "its cells hold more than " + std::to_string(most >> 20) + " MiB of text");
+            return;
+        }
+        if (cell.empty()) return;
+        text::Text gbk;
+        const bool mended = to_gbk_.append(cell, gbk) > 0;
+        taker_.cell(column_, std::move(gbk), mended ? CellState::kMended : CellState::kWhole);
     }
 
     const SharedStringsHandler& shared_;
+    const XmlArchive& archive_;
     GbkConverter& to_gbk_;
     NumberTaker& taker_;
     bool in_data_ = false;
@@ -346,6 +393,8 @@ class SheetHandler final : public XmlHandler {
     bool in_inline_ = false;
     bool wanted_ = false;
     bool has_inline_ = false;
+    bool value_too_long_ = false;
+    int row_ = 0;
     std::size_t column_ = 0;
     std::size_t next_column_ = 0;
     std::int64_t taken_ = 0;  // bytes of text in the cells taken so far
@@ -401,10 +450,10 @@ ListRead read_xlsx_list(std::string_view bytes) {
 
     ListRead read;
     GbkConverter to_gbk(ListEncoding::kUtf8);
-    NumberTaker taker(read);
-    SheetHandler cells(shared, to_gbk, taker);
+    NumberTaker taker(read, book.sheet_name.empty() ? "Sheet1" : book.sheet_name);
+    SheetHandler cells(shared, archive, to_gbk, taker);
     if (!archive.parse(sheet, cells)) return failed(archive);
-    if (!read.ok()) read.numbers.clear();
+    if (!read.ok()) read.entries.clear();
     return read;
 }
 

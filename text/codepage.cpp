@@ -1,11 +1,9 @@
 #include "text/codepage.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <map>
-#include <memory>
 #include <utility>
+
+#include "text/iconv_loop.h"
 
 namespace text {
 namespace {
@@ -24,54 +22,16 @@ std::string iconv_name(int code_page) {
 // One converter per direction and thread: an iconv_t keeps shift state and must
 // not be shared between threads, and opening one costs more than a short
 // conversion.
-iconv_t converter(const std::string& from, const std::string& to) {
-    struct Cache {
-        std::map<std::pair<std::string, std::string>, iconv_t> open;
-        ~Cache() {
-            for (auto& [key, cd] : open) {
-                if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-            }
-        }
-    };
-    thread_local Cache cache;
-    auto [it, inserted] = cache.open.try_emplace({from, to}, reinterpret_cast<iconv_t>(-1));
-    if (inserted) it->second = iconv_open(to.c_str(), from.c_str());
-    if (it->second != reinterpret_cast<iconv_t>(-1))
-        iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-    return it->second;
+Iconv& converter(const std::string& from, const std::string& to) {
+    thread_local std::map<std::pair<std::string, std::string>, Iconv> cache;
+    return cache.try_emplace({from, to}, to.c_str(), from.c_str()).first->second;
 }
 
-// Converts `in`; at a sequence iconv cannot take, `on_error` appends a stand-in
-// to `out` and returns how many input bytes to skip.
+// Converts `in` whole; see Iconv::append for `on_error`.
 template <typename OnError>
-std::string convert(iconv_t cd, std::string_view in, OnError on_error) {
+std::string convert(Iconv& cd, std::string_view in, OnError on_error) {
     std::string out;
-    if (cd == reinterpret_cast<iconv_t>(-1)) return out;
-    out.resize(in.size() * 2 + 16);
-    char* src = const_cast<char*>(in.data());
-    std::size_t src_left = in.size();
-    std::size_t used = 0;
-    while (src_left > 0) {
-        char* dst = out.data() + used;
-        std::size_t dst_left = out.size() - used;
-        const std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
-        used = out.size() - dst_left;
-        if (rc != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        // EILSEQ or EINVAL: a malformed or incomplete sequence, or a character
-        // the target lacks.
-        out.resize(used);
-        const std::size_t skip = std::min(src_left, on_error(std::string_view(src, src_left), out));
-        used = out.size();
-        out.resize(used + src_left * 2 + 16);
-        src += skip;
-        src_left -= skip;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(used);
+    cd.append(in, out, in.size() * 2 + 16, on_error);
     return out;
 }
 

@@ -24,7 +24,7 @@ class CsvList : public ::testing::TestWithParam<CsvCase> {};
 TEST_P(CsvList, ReadsTheNumberColumn) {
     const stdcheck::ListRead read = stdcheck::read_csv_list(GetParam().bytes, GetParam().separator);
     ASSERT_TRUE(read.ok()) << read.detail;
-    EXPECT_EQ(read.numbers, GetParam().numbers);
+    EXPECT_EQ(read.numbers(), GetParam().numbers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +79,7 @@ TEST_P(CsvRefused, SaysWhy) {
     const stdcheck::ListRead read = stdcheck::read_csv_list(GetParam().bytes, ',');
     EXPECT_EQ(read.error, GetParam().error);
     EXPECT_EQ(read.detail, GetParam().detail);
-    EXPECT_TRUE(read.numbers.empty());
+    EXPECT_TRUE(read.entries.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,7 +36,7 @@ TEST_P(ListFileKind, FollowsTheExtension) {
     const std::string path = dir_.write(GetParam().file_name, "x,标准编号\r\ny,\"GB\t1\"\r\n");
     const stdcheck::ListRead read = stdcheck::read_list_file(path);
     ASSERT_TRUE(read.ok()) << stdcheck::describe(read, path);
-    EXPECT_EQ(read.numbers, GetParam().numbers);
+    EXPECT_EQ(read.numbers(), GetParam().numbers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +59,7 @@ class ListFile : public ::testing::Test {
 TEST_F(ListFile, EmptyFileIsAnEmptyList) {
     const stdcheck::ListRead read = stdcheck::read_list_file(dir_.write("empty.txt", ""));
     EXPECT_TRUE(read.ok());
-    EXPECT_TRUE(read.numbers.empty());
+    EXPECT_TRUE(read.entries.empty());
 }
 
 TEST_F(ListFile, XlsxByExtension) {
@@ -72,7 +72,7 @@ wb.save(out)
     ASSERT_FALSE(bytes.empty());
     const stdcheck::ListRead read = stdcheck::read_list_file(dir_.path("book.XLSX"));
     ASSERT_TRUE(read.ok()) << read.detail;
-    EXPECT_EQ(read.numbers, std::vector<std::string>{"GB 1"});
+    EXPECT_EQ(read.numbers(), std::vector<std::string>{"GB 1"});
     const stdcheck::ListRead text = stdcheck::read_list_file(dir_.write("text.xlsx", "GB 1\r\n"));
     EXPECT_EQ(text.error, FileError::kNotASpreadsheet);
 }
@@ -121,7 +121,7 @@ TEST_F(ListFile, FifoReadOnceAsAStream) {
     const stdcheck::ListRead read = stdcheck::read_list_file(path);
     writer.join();
     ASSERT_TRUE(read.ok()) << read.detail;
-    EXPECT_EQ(read.numbers, (std::vector<std::string>{"GB 1", "GB 2"}));
+    EXPECT_EQ(read.numbers(), (std::vector<std::string>{"GB 1", "GB 2"}));
 }
 
 TEST_F(ListFile, StreamPastTheCapStopsAtIt) {
@@ -153,7 +153,7 @@ TEST_F(ListFile, DashIsStandardInput) {
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     ASSERT_TRUE(read.ok()) << read.detail;
-    EXPECT_EQ(read.numbers, (std::vector<std::string>{"GB 1", "GB 2"}));
+    EXPECT_EQ(read.numbers(), (std::vector<std::string>{"GB 1", "GB 2"}));
 }
 
 struct DescribeCase {

@@ -23,7 +23,7 @@ class TextList : public ::testing::TestWithParam<TextCase> {};
 TEST_P(TextList, ReadsLines) {
     const stdcheck::ListRead read = stdcheck::read_text_list(GetParam().bytes);
     ASSERT_TRUE(read.ok()) << read.detail;
-    EXPECT_EQ(read.numbers, GetParam().numbers);
+    EXPECT_EQ(read.numbers(), GetParam().numbers);
 }
 
 const std::string kUtf16Le = std::string("\xFF\xFE", 2);
@@ -62,13 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
                                         12),
                  {"GB", "1" + gbk("建")}},
         TextCase{"utf16be", kUtf16Be + std::string("\0G\0B\0\n\x5E\xFA", 8), {"GB", gbk("建")}},
+        // A unit that is no character is dropped, never a "?" that joins
+        // what stands either side of it.
         TextCase{"utf16_pair_and_lone_surrogate",
                  kUtf16Le + std::string("\x3D\xD8\x00\xDE"
                                         "a\0\x00\xD8"
                                         "b\0",
                                         10),
-                 {"?a?b"}},
-        TextCase{"utf16_odd_last_byte", kUtf16Le + std::string("a\0b", 3), {"a?"}}),
+                 {"?ab"}},
+        TextCase{"utf16_odd_last_byte", kUtf16Le + std::string("a\0b", 3), {"a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedText {
@@ -85,7 +87,7 @@ TEST_P(TextListRefused, SaysWhy) {
     const stdcheck::ListRead read = stdcheck::read_text_list(GetParam().bytes);
     EXPECT_EQ(read.error, GetParam().error);
     EXPECT_EQ(read.detail, GetParam().detail);
-    EXPECT_TRUE(read.numbers.empty());
+    EXPECT_TRUE(read.entries.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,10 +111,10 @@ std::string lines(std::size_t count) {
 TEST(TextListCap, HoldsTheMostAndRefusesOneMore) {
     const stdcheck::ListRead full = stdcheck::read_text_list(lines(stdcheck::kMaxListNumbers));
     EXPECT_TRUE(full.ok());
-    EXPECT_EQ(full.numbers.size(), stdcheck::kMaxListNumbers);
+    EXPECT_EQ(full.entries.size(), stdcheck::kMaxListNumbers);
     const stdcheck::ListRead over = stdcheck::read_text_list(lines(stdcheck::kMaxListNumbers + 1));
     EXPECT_EQ(over.error, stdcheck::FileError::kTooManyNumbers);
-    EXPECT_TRUE(over.numbers.empty());
+    EXPECT_TRUE(over.entries.empty());
 }
 
 }  // namespace

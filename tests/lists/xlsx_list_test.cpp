@@ -30,7 +30,7 @@ TEST_P(XlsxList, ReadsTheFirstSheetsNumberColumn) {
     ASSERT_FALSE(bytes.empty());
     const stdcheck::ListRead read = stdcheck::read_xlsx_list(bytes);
     ASSERT_TRUE(read.ok()) << stdcheck::describe(read, "book.xlsx");
-    EXPECT_EQ(read.numbers, GetParam().numbers);
+    EXPECT_EQ(read.numbers(), GetParam().numbers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,7 +189,7 @@ TEST_P(XlsxRefused, SaysWhy) {
     const stdcheck::ListRead read = stdcheck::read_xlsx_list(bytes);
     EXPECT_EQ(read.error, c.error) << read.detail;
     EXPECT_THAT(read.detail, ::testing::HasSubstr(c.detail));
-    EXPECT_TRUE(read.numbers.empty());
+    EXPECT_TRUE(read.entries.empty());
 }
 
 constexpr const char* kOpenpyxlBook = R"PY(
@@ -282,12 +282,18 @@ write_zip(handmade([('sheet1.xml', '<row r="1"><c r="A1" t="s"><v>5</v></c></row
 )PY",
                     "", stdcheck::FileError::kNotASpreadsheet, "shared string"},
         // A small part handed out many times over: 4,097 cells of 64 KiB each
-        // come to just past the cap.
+        // would come to 256 MiB, far past what the workbook unpacks to.
         RefusedXlsx{"shared_string_taken_past_the_cap", R"PY(
 rows = ''.join('<row r="%d"><c r="A%d" t="s"><v>0</v></c></row>' % (r, r) for r in range(1, 4098))
 write_zip(handmade([('sheet1.xml', rows)], shared='<si><t>%s</t></si>' % ('GB' * 32768)))
 )PY",
-                    "", stdcheck::FileError::kTooLarge, "more than 256 MiB of text"},
+                    "", stdcheck::FileError::kTooLarge, "more than 16 MiB of text"},
+        // expat holds every open element, so depth alone would cost memory.
+        RefusedXlsx{"deep_nesting", R"PY(
+write_zip(handmade([('sheet1.xml', '<row r="1">' + '<x>' * 100000)]))
+)PY",
+                    "", stdcheck::FileError::kNotASpreadsheet,
+                    "elements nested more than 256 deep"},
         RefusedXlsx{"too_many_entries", R"PY(
 p = handmade([('sheet1.xml', '')])
 for i in range(10001):

@@ -1,0 +1,44 @@
+#include "lists/listed_numbers.h"
+
+#include "lists/number_column.h"
+#include "numbers/recognize.h"
+
+namespace stdcheck {
+
+namespace {
+// Places named in the skipped line; the count says the rest.
+constexpr std::size_t kSkippedPlacesShown = 5;
+}  // namespace
+
+ListedNumbers listed_numbers(const ListRead& read, bool literal) {
+    ListedNumbers listed;
+    for (const ListEntry& entry : read.entries) {
+        if (literal) {
+            listed.rows.push_back({entry.text, entry.text, entry.place, entry.sheet_row});
+            continue;
+        }
+        const auto found = numbers::recognize(entry.text);
+        if (found.empty()) {
+            if (!is_blank_cell(entry.text)) {
+                ++listed.skipped;
+                if (listed.skipped_places.size() < kMaxListNotes)
+                    listed.skipped_places.push_back(entry.place);
+            }
+            continue;
+        }
+        for (const numbers::StandardNumber& n : found)
+            listed.rows.push_back({n.text, entry.text, entry.place, entry.sheet_row});
+    }
+    return listed;
+}
+
+std::string describe_skipped(const ListedNumbers& listed) {
+    if (listed.skipped == 0) return {};
+    std::string line = "已跳过 " + std::to_string(listed.skipped) + " 处（无标准编号）：";
+    for (std::size_t i = 0; i < listed.skipped_places.size() && i < kSkippedPlacesShown; ++i)
+        line += (i ? "、" : "") + listed.skipped_places[i];
+    if (listed.skipped > kSkippedPlacesShown) line += " 等";
+    return line;
+}
+
+}  // namespace stdcheck

@@ -1,0 +1,109 @@
+#include "text/utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace text {
+namespace {
+
+bool continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+void append_utf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        const char bytes[] = {static_cast<char>(0xC0 | (cp >> 6)),
+                              static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, sizeof bytes);
+    } else if (cp < 0x10000) {
+        const char bytes[] = {static_cast<char>(0xE0 | (cp >> 12)),
+                              static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, sizeof bytes);
+    } else {
+        const char bytes[] = {
+            static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, sizeof bytes);
+    }
+}
+
+std::size_t utf8_width(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2) return 2;
+    return 1;
+}
+
+bool is_valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t width = utf8_width(c);
+        if (width == 1 || i + width > n) return false;
+        // The second byte's range rules out overlong forms, surrogates and
+        // code points above U+10FFFF.
+        const unsigned char second = p[i + 1];
+        unsigned char low = 0x80, high = 0xBF;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+        if (second < low || second > high) return false;
+        for (std::size_t k = 2; k < width; ++k) {
+            if (!continuation(p[i + k])) return false;
+        }
+        i += width;
+    }
+    return true;
+}
+
+std::string utf16_to_utf8(std::string_view units, bool big_endian) {
+    std::string out;
+    // Every unit makes at most three UTF-8 bytes; a pair makes four from two.
+    out.reserve(units.size() / 2 * 3 + kUtf8Replacement.size());
+    const auto unit = [&](std::size_t i) -> std::uint32_t {
+        const auto hi = static_cast<unsigned char>(units[big_endian ? i : i + 1]);
+        const auto lo = static_cast<unsigned char>(units[big_endian ? i + 1 : i]);
+        return (std::uint32_t{hi} << 8) | lo;
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= units.size(); i += 2) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 4 <= units.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                append_utf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                i += 2;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u < 0xE000) {
+            out.append(kUtf8Replacement);
+        } else {
+            append_utf8(u, out);
+        }
+    }
+    if (i < units.size()) out.append(kUtf8Replacement);
+    return out;
+}
+
+}  // namespace text

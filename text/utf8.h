@@ -1,0 +1,27 @@
+// UTF-8 written and checked in one place: the encoder every reader uses, the
+// strict test of validity, and UTF-16 turned into UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// U+FFFD, which stands for what could not be read.
+constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
+
+// Appends `code_point` (at most U+10FFFF, not a surrogate) to `out`.
+void append_utf8(char32_t code_point, std::string& out);
+
+// Bytes the sequence led by `lead` takes; 1 for a byte that leads none.
+std::size_t utf8_width(unsigned char lead);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+// UTF-16 code units (after any byte-order mark) as UTF-8. A lone surrogate or
+// a dangling last byte becomes U+FFFD.
+std::string utf16_to_utf8(std::string_view units, bool big_endian);
+
+}  // namespace text
