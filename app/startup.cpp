@@ -86,8 +86,11 @@ void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
     } else if (outcome.no_numbers) {
         window.say(to_qstring(GBK("没有找到标准编号，列表未改动")));
     } else {
-        window.say(
-            to_qstring(GBK("已导入 ") + text::int_to_text(outcome.rows) + GBK(" 个标准编号")));
+        QString said =
+            to_qstring(GBK("已导入 ") + text::int_to_text(outcome.rows) + GBK(" 个标准编号"));
+        if (!outcome.skipped.empty())
+            said += QStringLiteral("；") + QString::fromStdString(outcome.skipped);
+        window.say(said);
     }
 }
 

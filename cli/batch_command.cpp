@@ -17,6 +17,7 @@
 #include "export/export.h"
 #include "files/atomic_file.h"
 #include "lists/list_file.h"
+#include "lists/listed_numbers.h"
 #include "pool/worker_pool.h"
 #include "text/codepage.h"
 #include "text/escape.h"
@@ -95,12 +96,18 @@ int prepare_batch_command(BatchCommand& command) {
         std::fprintf(stderr, "stdcheck: %s\n", describe(read, command.file).c_str());
         return kExitUsage;
     }
-    if (!holds_numbers(read.numbers())) {
+    const ListedNumbers listed = listed_numbers(read, command.options.literal);
+    for (const ListedNumber& n : listed.rows) {
+        command.numbers.push_back(n.number);
+        command.sources.push_back({n.source, n.place});
+    }
+    if (!holds_numbers(command.numbers)) {
         // Nothing to check, and nothing written: an earlier --output file stays.
         std::fprintf(stderr, "stdcheck: %s\n", describe_no_numbers(command.file).c_str());
         return kExitUsage;
     }
-    command.numbers = read.numbers();
+    if (const std::string left_out = describe_left_out(read, listed); !left_out.empty())
+        std::fprintf(stderr, "stdcheck: %s\n", left_out.c_str());
     if (!command.output.empty()) {
         // A place that cannot take the file is told before the batch runs,
         // not after; the trial file goes with `trial`.
@@ -122,7 +129,7 @@ int prepare_batch_command(BatchCommand& command) {
 int run_batch_command(const BatchCommand& command) {
     pool::set_event_pump(&interruptible_pump());
     auto list = std::make_shared<MemoryList>();
-    fill_list(*list, command.numbers);
+    fill_list(*list, command.numbers, command.sources);
 
     const bool progress = ::isatty(STDERR_FILENO) != 0;
     interruptible_pump().show_progress_while_running(progress);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch.h"
 #include "batch/batch_run.h"
 #include "export/export.h"
 #include "text/text.h"
@@ -17,6 +18,7 @@ struct BatchCommand {
     ExportFormat format = ExportFormat::kTsv;
     std::string output;               // "" for standard output
     std::vector<text::Text> numbers;  // the list, once read
+    std::vector<RowSource> sources;   // where each number came from
 };
 
 // Checks what can be checked before anything runs (the list file, the output

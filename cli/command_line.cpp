@@ -187,7 +187,7 @@ int run_command_line(int argc, char** argv) {
     }
     if (a.host) lookup::set_search_host(*a.host);
 
-    BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}};
+    BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}, {}};
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch); code != 0) return code;

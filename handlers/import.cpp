@@ -2,25 +2,34 @@
 #include "batch/batch.h"
 #include "files/files.h"
 #include "lists/list_file.h"
+#include "lists/listed_numbers.h"
 #include "lists/text_list.h"
 #include "text/codepage.h"
 
 namespace stdcheck {
 
-ImportOutcome replace_list(BatchList& list, const std::vector<Text>& numbers) {
+ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal) {
     ImportOutcome outcome;
     outcome.asked = true;
+    const ListedNumbers listed = listed_numbers(read, literal);
+    outcome.skipped = describe_left_out(read, listed);
+    std::vector<Text> numbers;
+    std::vector<RowSource> sources;
+    for (const ListedNumber& n : listed.rows) {
+        numbers.push_back(n.number);
+        sources.push_back({n.source, n.place});
+    }
     if (!holds_numbers(numbers)) {
         // Nothing to check: the list the user has is worth more than an empty one.
         outcome.no_numbers = true;
         return outcome;
     }
-    fill_list(list, numbers);
+    fill_list(list, numbers, sources);
     outcome.rows = static_cast<int>(numbers.size());
     return outcome;
 }
 
-ImportOutcome import_list_file(const std::string& path, BatchList& list) {
+ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal) {
     const ListRead read = read_list_file(path);
     if (!read.ok()) {
         ImportOutcome outcome;
@@ -28,10 +37,10 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list) {
         outcome.error = describe(read, path);
         return outcome;
     }
-    return replace_list(list, read.numbers());
+    return replace_list(list, read, literal);
 }
 
-ImportOutcome paste_numbers(std::string_view utf8, BatchList& list) {
+ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal) {
     const ListRead read = read_text_list(utf8);
     if (!read.ok()) {
         ImportOutcome outcome;
@@ -39,13 +48,13 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list) {
         outcome.error = describe(read, "the clipboard");
         return outcome;
     }
-    return replace_list(list, read.numbers());
+    return replace_list(list, read, literal);
 }
 
-ImportOutcome import_number_list(FileDialog& dialog, BatchList& list) {
+ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal) {
     dialog.initial_directory = run_directory();
     if (!open_file_dialog(dialog)) return {};
-    return import_list_file(text::gbk_to_utf8(dialog.file_name), list);
+    return import_list_file(text::gbk_to_utf8(dialog.file_name), list, literal);
 }
 
 }  // namespace stdcheck

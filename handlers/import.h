@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "handlers/controls.h"
+#include "lists/list_read.h"
 
 namespace stdcheck {
 
@@ -15,19 +16,25 @@ struct ImportOutcome {
     int rows = 0;             // rows the list now has from the import
     bool no_numbers = false;  // the file held no numbers: the list was left as it was
     std::string error;        // one line, UTF-8, when the file could not be read
+    // One line, UTF-8, on what was left out: lines or cells without a standard
+    // number (and where), pieces too long or with unreadable bytes; "" for none.
+    std::string skipped;
 };
 
 // 按钮2: replaces the list with the numbers of a list file the user picks
 // (text in UTF-8, UTF-16 or GBK, CSV, TSV or XLSX). A file that cannot be read
 // or holds no numbers leaves the list as it was.
-ImportOutcome import_number_list(FileDialog& dialog, BatchList& list);
+//
+// Every standard number recognized in a line or cell makes a row; `literal`
+// makes a row of every line as it stands, blank ones included.
+ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal = false);
 // The same for a file named outright (dropped on the window).
-ImportOutcome import_list_file(const std::string& path, BatchList& list);
+ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal = false);
 // Ctrl+V or 粘贴 in the list: one row per pasted line (a column copied from a
 // spreadsheet arrives as lines). No numbers leave the list as it was.
-ImportOutcome paste_numbers(std::string_view utf8, BatchList& list);
-// Replaces the list with one row per number, labelled 1, 2, ...; no numbers,
-// or only blank ones, leave it as it was.
-ImportOutcome replace_list(BatchList& list, const std::vector<Text>& numbers);
+ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal = false);
+// Replaces the list with one row per number read, labelled 1, 2, ...; no
+// numbers, or only blank ones, leave it as it was.
+ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal);
 
 }  // namespace stdcheck

@@ -32,12 +32,21 @@ ListedNumbers listed_numbers(const ListRead& read, bool literal) {
     return listed;
 }
 
-std::string describe_skipped(const ListedNumbers& listed) {
-    if (listed.skipped == 0) return {};
-    std::string line = "已跳过 " + std::to_string(listed.skipped) + " 处（无标准编号）：";
-    for (std::size_t i = 0; i < listed.skipped_places.size() && i < kSkippedPlacesShown; ++i)
-        line += (i ? "、" : "") + listed.skipped_places[i];
-    if (listed.skipped > kSkippedPlacesShown) line += " 等";
+std::string describe_left_out(const ListRead& read, const ListedNumbers& listed) {
+    std::string line;
+    if (listed.skipped > 0) {
+        line = "已跳过 " + std::to_string(listed.skipped) + " 处（无标准编号）：";
+        for (std::size_t i = 0; i < listed.skipped_places.size() && i < kSkippedPlacesShown; ++i)
+            line += (i ? "、" : "") + listed.skipped_places[i];
+        if (listed.skipped > kSkippedPlacesShown) line += " 等";
+    }
+    if (read.too_long > 0)
+        line += (line.empty() ? "" : "；") + std::to_string(read.too_long) + " 处过长未读";
+    if (read.mended > 0) {
+        line += (line.empty() ? "" : "；") + std::to_string(read.mended) +
+                " 处含无法识别的字节，已略去";
+        if (!read.notes.empty()) line += "（" + read.notes.front() + "）";
+    }
     return line;
 }
 

@@ -29,7 +29,9 @@ struct ListedNumbers {
 // `literal`: every entry becomes a row as it stands, blank ones included.
 ListedNumbers listed_numbers(const ListRead& read, bool literal);
 
-// "已跳过 3 行（无标准编号）：第4行、第7行、第9行", UTF-8; "" when none was skipped.
-std::string describe_skipped(const ListedNumbers& listed);
+// What the list left out, in one UTF-8 line: "已跳过 3 处（无标准编号）：第4行、第7行、
+// 第9行", and pieces the reader left out as too long or kept with unreadable
+// bytes dropped; "" when nothing was.
+std::string describe_left_out(const ListRead& read, const ListedNumbers& listed);
 
 }  // namespace stdcheck

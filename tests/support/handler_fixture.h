@@ -86,7 +86,7 @@ class HandlerTest : public ::testing::Test {
     }
     stdcheck::ImportOutcome import_bytes(const std::string& bytes, const char* extension = ".txt") {
         AnsweredDialog dialog(write_file(bytes, extension));
-        return stdcheck::import_number_list(dialog, *list_);
+        return stdcheck::import_number_list(dialog, *list_, literal_);
     }
     // Clicks 按钮3 with `speed` in 编辑框3; returns when the handler does.
     void start_batch(const char* speed = "2") {
