@@ -2,6 +2,8 @@
 // back-off, stop, 重查未知, progress, and what a row keeps beside its columns.
 #include "tests/support/handler_fixture.h"
 
+#include <algorithm>
+
 #include "batch/batch_run.h"
 #include "batch/row_check.h"
 #include "batch/statuses.h"
@@ -86,31 +88,65 @@ TEST_F(Batch, RowKeepsItsDetailsAndWhyItIsUnknown) {
     EXPECT_EQ(row(2).cell(stdcheck::kColumnLatestNumber), "GB/T 50001-2017");
 }
 
+// What one row of a batch got: its requests and why it reads 未知.
+using RowOutcome = std::pair<int, Text>;
+
 struct RetryCase {
     const char* name;
     int retries;
-    std::size_t requests;  // for the one keyword
+    // For the two rows of one keyword, fewer requests first: the rows take
+    // their turns in either order.
+    std::vector<std::pair<int, const char*>> rows;
     friend void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Retries : public Batch, public ::testing::WithParamInterface<RetryCase> {};
+class Retries : public Batch, public ::testing::WithParamInterface<RetryCase> {
+  protected:
+    std::vector<RowOutcome> outcomes() {
+        std::vector<RowOutcome> got;
+        for (const stdcheck::Row& r : list_->snapshot())
+            got.emplace_back(r.details.requests, r.details.reason);
+        std::sort(got.begin(), got.end());
+        return got;
+    }
+};
 
+// With tries, refusals while the batch still slows down (1 s, 2 s, ... 60 s
+// apart: seven of them) cost a row nothing; at the slowest pace each counts as
+// one of the row's tries, and after five there in a row the batch gives up on
+// the site, the rows left reading so.
 TEST_P(Retries, ALookupWithoutAnAnswerIsTriedAgainThenReadsUnknown) {
     import_bytes("GB/T50001-2010\r\nGB/T50001-2017\r\n");
     site_.set_fault_for_all({FaultKind::kReset, 0});
     run("2", fast_back_off(GetParam().retries));
+    std::vector<RowOutcome> expected;
+    std::size_t total = 0;
+    for (const auto& [requests, reason] : GetParam().rows) {
+        expected.emplace_back(requests, gbk(reason));
+        total += static_cast<std::size_t>(requests);
+    }
     // A failed keyword is not remembered: each row asks on its own.
-    EXPECT_EQ(requests(), 2 * GetParam().requests);
+    EXPECT_EQ(requests(), total);
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
-    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+    EXPECT_EQ(outcomes(), expected);
     EXPECT_EQ(row(0).details.http_status, 0);
-    EXPECT_EQ(row(0).details.requests, static_cast<int>(GetParam().requests));
+    EXPECT_EQ(row(1).details.http_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Retries,
-                         ::testing::Values(RetryCase{"none", 0, 1}, RetryCase{"default", 2, 3},
-                                           RetryCase{"five", 5, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr const char* kNoAnswer = "查询失败：无应答";
+constexpr const char* kGaveUp = "查询失败：网站持续拒绝，已停止询问";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Retries,
+    ::testing::Values(
+        // The plain mode: one request a row, no pace.
+        RetryCase{"none", 0, {{1, kNoAnswer}, {1, kNoAnswer}}},
+        // The first row: 7 free refusals and its 3 tries at the slowest pace;
+        // the second: 2 more there, and the batch gives up.
+        RetryCase{"default", 2, {{2, kGaveUp}, {10, kNoAnswer}}},
+        // The batch gives up within the first row's tries; the second is never asked.
+        RetryCase{"five", 5, {{0, kGaveUp}, {12, kGaveUp}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
     import_bytes("GB50016-2014\r\n");
@@ -241,10 +277,14 @@ TEST_F(Batch, ASiteThatRefusesEveryRequestLeavesEveryRowUnknownWithItsReason) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
     site_.set_throttle({1, 1, 503, 1});
     run("2", fast_back_off(1));
-    EXPECT_EQ(requests(), 4u);
+    // 7 refusals slow the batch to its slowest pace at no cost to the first
+    // row; there each row spends its 2 tries, short of the 5 that give up.
+    EXPECT_EQ(requests(), 11u);
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
-    EXPECT_EQ(row(0).details.reason, gbk("查询失败：HTTP 503"));
-    EXPECT_EQ(row(0).details.http_status, 503);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(row(r).details.reason, gbk("查询失败：HTTP 503"));
+        EXPECT_EQ(row(r).details.http_status, 503);
+    }
 }
 
 struct SpeedCase {
