@@ -346,11 +346,13 @@ TEST_F(RateLimited, ABatchFasterThanTheSiteAllowsLosesNoRow) {
 TEST_F(Batch, APauseTheSiteAsksForShowsInTheProgressAndAStopEndsIt) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
     site_.set_throttle({1000, 1, 429, 30});
+    stdcheck::BatchProgress during;
     std::string line;
     std::chrono::steady_clock::time_point stopped_at;
     pump_.post([] { return stdcheck::runs_progress().site_wait_seconds > 0; },
                [&] {
-                   line = text::gbk_to_utf8(stdcheck::progress_line(stdcheck::runs_progress()));
+                   during = stdcheck::runs_progress();
+                   line = text::gbk_to_utf8(stdcheck::progress_line(during));
                    stopped_at = std::chrono::steady_clock::now();
                    stdcheck::stop_batches();
                });
@@ -366,6 +368,8 @@ TEST_F(Batch, APauseTheSiteAsksForShowsInTheProgressAndAStopEndsIt) {
     EXPECT_GE(seconds, 25) << line;
     EXPECT_LE(seconds, 30) << line;
     EXPECT_TRUE(line.ends_with(" 秒")) << line;
+    // No row is written yet, so only the pace can tell the time left.
+    EXPECT_GE(during.seconds_left, 25) << line;
 }
 
 struct ProgressLineCase {
@@ -399,6 +403,20 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressLineCase{"site_wait", true, 75, 12, "　剩余约 1 分 15 秒　网站限流，等待 12 秒"},
         ProgressLineCase{"site_wait_time_left_unknown", true, -1, 3, "　网站限流，等待 3 秒"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pause longer than the batch waits for an answer ends the batch at once:
+// no row waits an hour, and each says why it reads 未知.
+TEST_F(Batch, ARetryAfterPastTheGiveUpBoundEndsTheBatch) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
+    site_.set_throttle({1000, 1, 429, 3600});
+    run("1", {});
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(row(r).details.reason, gbk("查询失败：网站久无应答，已停止询问"));
+    EXPECT_EQ(row(0).details.http_status, 429);
+    EXPECT_EQ(row(1).details.requests, 0);
+}
 
 struct SpeedCase {
     const char* typed;
