@@ -1,6 +1,8 @@
 #include "batch/batch_run.h"
 
+#include "batch/pace_time.h"
 #include "batch/statuses.h"
+#include "pace/estimate.h"
 
 namespace stdcheck {
 
@@ -26,7 +28,10 @@ BatchRun::BatchRun(int total, BatchOptions options)
       started_at_(std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count()),
-      options_(std::move(options)) {}
+      options_(std::move(options)),
+      pace_(options_.retries > 0 ? std::make_unique<pace::Pace>(
+                                       pace::PaceOptions{scaled_clock(options_.back_off_second)})
+                                 : nullptr) {}
 
 void BatchRun::stop() {
     {
@@ -44,6 +49,10 @@ bool BatchRun::stopped() const {
 bool BatchRun::wait(std::chrono::milliseconds how_long) {
     std::unique_lock lock(mutex_);
     return !stop_cv_.wait_for(lock, how_long, [this] { return stopped_; });
+}
+
+bool BatchRun::wait_for_pace(std::chrono::milliseconds pace_time) {
+    return wait(real_time(pace_time, options_.back_off_second));
 }
 
 std::optional<KnownAnswer> BatchRun::known(const text::Text& keyword) const {
@@ -83,6 +92,9 @@ void BatchRun::row_written(Status status) {
 }
 
 BatchProgress BatchRun::progress() const {
+    // Taken before the run's own lock: the pace has its own.
+    const std::optional<pace::PaceSnapshot> pace =
+        pace_ ? std::optional(pace_->snapshot()) : std::nullopt;
     std::lock_guard lock(mutex_);
     BatchProgress p;
     p.running = !launching_ended_ || ended_ < launched_;
@@ -99,6 +111,18 @@ BatchProgress BatchRun::progress() const {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - recent_.back())
                 .count();
         p.seconds_left = std::max(0.0, per_row * left - std::min(since_last, per_row));
+    }
+    if (pace && left > 0) {
+        if (pace->waiting) p.site_wait_seconds = pace->seconds_left;
+        // While the site holds the batch back the recent rate says too little.
+        if (pace->waiting || pace->interval > std::chrono::milliseconds(0)) {
+            const std::chrono::milliseconds per_search(
+                static_cast<long long>(std::max(p.seconds_left, 0.0) / left * 1000));
+            const auto paced = real_time(
+                pace::estimate_time_left(*pace, static_cast<std::size_t>(left), per_search),
+                options_.back_off_second);
+            p.seconds_left = std::max(p.seconds_left, std::chrono::duration<double>(paced).count());
+        }
     }
     return p;
 }
@@ -134,6 +158,7 @@ BatchProgress runs_progress() {
         sum.tally.newer += p.tally.newer;
         sum.tally.unknown += p.tally.unknown;
         sum.seconds_left = std::max(sum.seconds_left, p.seconds_left);
+        sum.site_wait_seconds = std::max(sum.site_wait_seconds, p.site_wait_seconds);
     }
     return sum;
 }

@@ -13,6 +13,7 @@
 
 #include "batch/statuses.h"
 #include "lookup/search_page.h"
+#include "pace/pace.h"
 #include "store/store.h"
 #include "text/text.h"
 
@@ -56,7 +57,8 @@ struct BatchProgress {
     int total = 0;  // rows the run checks
     int done = 0;   // rows it has written
     StatusTally tally;
-    double seconds_left = -1;  // at the recent rate; -1 while it cannot be told
+    double seconds_left = -1;    // at the recent rate and the pace; -1 while it cannot be told
+    int site_wait_seconds = -1;  // left of a wait for the site's sake; -1 when none
 };
 
 class BatchRun {
@@ -73,6 +75,12 @@ class BatchRun {
     bool stopped() const;
     // Waits `how_long` unless the run is stopped first; false when stopped.
     bool wait(std::chrono::milliseconds how_long);
+
+    // The pace the run's searches keep with the site, shared by its tasks;
+    // null in the plain mode (no tries), which asks at once.
+    pace::Pace* pace() { return pace_.get(); }
+    // Waits a span of the pace's time (see back_off_second); false when stopped.
+    bool wait_for_pace(std::chrono::milliseconds pace_time);
 
     std::optional<KnownAnswer> known(const text::Text& keyword) const;
     void remember(const text::Text& keyword, KnownAnswer answer);
@@ -92,6 +100,7 @@ class BatchRun {
     const int total_;
     const std::int64_t started_at_;
     const BatchOptions options_;
+    const std::unique_ptr<pace::Pace> pace_;
     mutable std::mutex mutex_;
     std::condition_variable stop_cv_;
     bool stopped_ = false;

@@ -31,6 +31,8 @@ text::Text progress_line(const BatchProgress& p) {
             line += int_to_text(seconds) + GBK(" 秒");
         }
     }
+    if (p.running && p.site_wait_seconds >= 0)
+        line += GBK("　网站限流，等待 ") + int_to_text(p.site_wait_seconds) + GBK(" 秒");
     return line;
 }
 

@@ -6,6 +6,7 @@
 #include "batch/edition_match.h"
 #include "batch/statuses.h"
 #include "batch/stored_answers.h"
+#include "lookup/search.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
@@ -47,39 +48,69 @@ bool page_answers(const lookup::SearchPage& page, const text::Text& keyword) {
     return false;
 }
 
+// The page for a keyword, and whether the batch gave up on the site for it.
+struct Fetched {
+    KnownAnswer answer;
+    pace::GiveUpReason gave_up = pace::GiveUpReason::kNone;
+};
+
 // The page for the keyword: one the run already has, one kept from an earlier
-// run while fresh, or the site's answer after tries and back-off.
-KnownAnswer page_for(BatchRun& run, const text::Text& keyword, int& requests) {
+// run while fresh, or the site's answer, asked at the run's pace; nullopt when
+// the run stopped before the site was asked.
+std::optional<Fetched> page_for(BatchRun& run, const text::Text& keyword, int& requests) {
     // With tries a keyword's answered page serves every row that shares it;
     // the plain mode asks once for every row.
     const bool share_pages = run.options().retries > 0;
     if (share_pages) {
-        if (auto known = run.known(keyword)) return *known;
+        if (auto known = run.known(keyword)) return Fetched{*known};
         if (auto kept = stored_answer(run.options(), keyword)) {
             run.remember(keyword, *kept);
-            return *kept;
+            return Fetched{*kept};
         }
     }
-    // Asks until an answer comes, the tries are used up, or the run stops.
-    lookup::SearchAnswer got;
-    for (int retry = 0;; ++retry) {
+    // Asks until an answer comes, the row's tries are used up, the pace gives
+    // up on the site, or the run stops. A refusal while the pace is still
+    // slowing down is the site's doing, not the row's: it costs no try.
+    pace::Pace* const pace = run.pace();
+    const pace::Sleep sleep = [&run](std::chrono::milliseconds d) { return run.wait_for_pace(d); };
+    std::optional<lookup::SearchAnswer> got;
+    bool gave_up = false;
+    for (int tries_used = 0;;) {
+        if (pace != nullptr && !pace->wait_turn(sleep)) {
+            gave_up = !run.stopped();
+            break;
+        }
         got = lookup::search(keyword);
         ++requests;
-        if (got.url_refused) break;  // never sent: asking again changes nothing
-        if (!lookup_failed(got.http_status, got.page.current)) break;
-        if (retry >= run.options().retries) break;
-        const auto wait = back_off(retry + 1, got.retry_after).count();
-        if (!run.wait(wait * run.options().back_off_second)) break;
+        if (got->url_refused) break;  // never sent: asking again changes nothing
+        if (pace == nullptr) break;   // the plain mode asks once
+        if (!lookup_failed(got->http_status, got->page.current)) {
+            pace->answered();
+            break;
+        }
+        const pace::Refusal refusal = pace->refused(got->retry_after);
+        if (refusal.gave_up) {
+            gave_up = true;
+            break;
+        }
+        if (refusal.counts_against_row && ++tries_used > run.options().retries) break;
     }
-    KnownAnswer answer{got.url, got.http_status,
-                       std::make_shared<const lookup::SearchPage>(std::move(got.page)), unix_now(),
-                       false};
+    if (!got && !gave_up) return std::nullopt;
+    if (!got) {
+        got.emplace();  // the site was not asked for this keyword at all
+        got->url = lookup::search_url(keyword);
+    }
+    Fetched fetched{KnownAnswer{got->url, got->http_status,
+                                std::make_shared<const lookup::SearchPage>(std::move(got->page)),
+                                unix_now(), false}};
+    if (gave_up) fetched.gave_up = pace->snapshot().gave_up;
+    const KnownAnswer& answer = fetched.answer;
     if (!lookup_failed(answer.http_status, answer.page->current) &&
         page_answers(*answer.page, keyword)) {
         if (share_pages) run.remember(keyword, answer);
         store_answer(run.options(), keyword, answer);
     }
-    return answer;
+    return fetched;
 }
 
 void take_edition(RowResult& result, const lookup::LookupResult& edition) {
@@ -114,7 +145,9 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                                       const numbers::StandardNumber* typed) {
     if (run.stopped()) return std::nullopt;
     RowResult result;
-    const KnownAnswer answer = page_for(run, keyword, result.details.requests);
+    const std::optional<Fetched> fetched = page_for(run, keyword, result.details.requests);
+    if (!fetched) return std::nullopt;
+    const KnownAnswer& answer = fetched->answer;
     const lookup::SearchPage& page = *answer.page;
     result.details.http_status = answer.http_status;
     result.details.url = answer.url;
@@ -150,8 +183,17 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                 result.details.reason += GBK("，本版状态：") + result.details.edition_status;
         }
     }
+    if (fetched->gave_up != pace::GiveUpReason::kNone) {
+        result.status = Status::kUnknown;
+        result.details.reason = gave_up_reason(fetched->gave_up);
+    }
     note_change(run, result, normalized_number, !lookup_failed(answer.http_status, page.current));
     return result;
+}
+
+text::Text gave_up_reason(pace::GiveUpReason why) {
+    return why == pace::GiveUpReason::kNoAnswer ? GBK("查询失败：网站久无应答，已停止询问")
+                                                : GBK("查询失败：网站持续拒绝，已停止询问");
 }
 
 text::Text unknown_reason(int http_status, const lookup::LookupResult& current,

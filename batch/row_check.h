@@ -1,5 +1,5 @@
 // Checking one row's number within a batch run: the page for its keyword
-// (one the run already has, or requested with tries and back-off), the
+// (one the run already has, or requested with tries at the run's pace), the
 // row's status, and why it reads 未知 when it does.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "batch/row_store.h"
 #include "lookup/search.h"
 #include "numbers/standard_number.h"
+#include "pace/pace.h"
 
 namespace stdcheck {
 
@@ -20,19 +21,25 @@ constexpr std::chrono::seconds kLongestBackOff{30};
 // and its page holds no current row; such a lookup is worth trying again.
 bool lookup_failed(int http_status, const lookup::LookupResult& current);
 
-// The wait before try `retry` (1 for the first retry): the answer's
+// A fixed back-off schedule (the batch itself waits at its pace instead):
+// the wait before try `retry` (1 for the first retry): the answer's
 // Retry-After when it gave one, else 1 s, 2 s, 4 s, ...; at most kLongestBackOff.
 std::chrono::seconds back_off(int retry, int retry_after);
 
 // The row's result for a number the caller has normalized, looked up with
-// `keyword`; nullopt when the run was stopped before the lookup began. Holds
-// no lock itself: the batch calls it under list_lock, so the whole batch backs
-// off together.
+// `keyword`; nullopt when the run was stopped before the site was asked. Holds
+// no lock itself: the batch calls it under list_lock, so its searches go one
+// at a time at the run's pace. A row whose search the pace gave up on reads
+// 未知 with gave_up_reason.
 // `typed`: the standard number recognized in the row, whose own current
 // edition the row takes; nullptr takes the page's first current edition.
 std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                                       const text::Text& normalized_number,
                                       const numbers::StandardNumber* typed = nullptr);
+
+// Why a row reads 未知 when the batch stopped asking a site that kept refusing
+// (or never answered): the row's own tries were not what ran out.
+text::Text gave_up_reason(pace::GiveUpReason why);
 
 // Why a row reads 未知, e.g. "查询失败：HTTP 503" or "网站未列出现行版本", followed
 // by the typed edition's own status on the page when there is one.

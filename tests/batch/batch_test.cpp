@@ -2,7 +2,11 @@
 // back-off, stop, 重查未知, progress, and what a row keeps beside its columns.
 #include "tests/support/handler_fixture.h"
 
+#include <algorithm>
+
 #include "batch/batch_run.h"
+#include "batch/pace_time.h"
+#include "batch/progress_text.h"
 #include "batch/row_check.h"
 #include "batch/statuses.h"
 
@@ -86,31 +90,65 @@ TEST_F(Batch, RowKeepsItsDetailsAndWhyItIsUnknown) {
     EXPECT_EQ(row(2).cell(stdcheck::kColumnLatestNumber), "GB/T 50001-2017");
 }
 
+// What one row of a batch got: its requests and why it reads 未知.
+using RowOutcome = std::pair<int, Text>;
+
 struct RetryCase {
     const char* name;
     int retries;
-    std::size_t requests;  // for the one keyword
+    // For the two rows of one keyword, fewer requests first: the rows take
+    // their turns in either order.
+    std::vector<std::pair<int, const char*>> rows;
     friend void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Retries : public Batch, public ::testing::WithParamInterface<RetryCase> {};
+class Retries : public Batch, public ::testing::WithParamInterface<RetryCase> {
+  protected:
+    std::vector<RowOutcome> outcomes() {
+        std::vector<RowOutcome> got;
+        for (const stdcheck::Row& r : list_->snapshot())
+            got.emplace_back(r.details.requests, r.details.reason);
+        std::sort(got.begin(), got.end());
+        return got;
+    }
+};
 
+// With tries, refusals while the batch still slows down (1 s, 2 s, ... 60 s
+// apart: seven of them) cost a row nothing; at the slowest pace each counts as
+// one of the row's tries, and after five there in a row the batch gives up on
+// the site, the rows left reading so.
 TEST_P(Retries, ALookupWithoutAnAnswerIsTriedAgainThenReadsUnknown) {
     import_bytes("GB/T50001-2010\r\nGB/T50001-2017\r\n");
     site_.set_fault_for_all({FaultKind::kReset, 0});
     run("2", fast_back_off(GetParam().retries));
+    std::vector<RowOutcome> expected;
+    std::size_t total = 0;
+    for (const auto& [requests, reason] : GetParam().rows) {
+        expected.emplace_back(requests, gbk(reason));
+        total += static_cast<std::size_t>(requests);
+    }
     // A failed keyword is not remembered: each row asks on its own.
-    EXPECT_EQ(requests(), 2 * GetParam().requests);
+    EXPECT_EQ(requests(), total);
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
-    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+    EXPECT_EQ(outcomes(), expected);
     EXPECT_EQ(row(0).details.http_status, 0);
-    EXPECT_EQ(row(0).details.requests, static_cast<int>(GetParam().requests));
+    EXPECT_EQ(row(1).details.http_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Retries,
-                         ::testing::Values(RetryCase{"none", 0, 1}, RetryCase{"default", 2, 3},
-                                           RetryCase{"five", 5, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr const char* kNoAnswer = "查询失败：无应答";
+constexpr const char* kGaveUp = "查询失败：网站持续拒绝，已停止询问";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Retries,
+    ::testing::Values(
+        // The plain mode: one request a row, no pace.
+        RetryCase{"none", 0, {{1, kNoAnswer}, {1, kNoAnswer}}},
+        // The first row: 7 free refusals and its 3 tries at the slowest pace;
+        // the second: 2 more there, and the batch gives up.
+        RetryCase{"default", 2, {{2, kGaveUp}, {10, kNoAnswer}}},
+        // The batch gives up within the first row's tries; the second is never asked.
+        RetryCase{"five", 5, {{0, kGaveUp}, {12, kGaveUp}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
     import_bytes("GB50016-2014\r\n");
@@ -237,14 +275,147 @@ INSTANTIATE_TEST_SUITE_P(Statuses, Throttled,
                                            ThrottleCase{"forbidden", 403}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Four refusals in a row, more than a row has tries: they slow the batch
+// down, and cost no row a try.
+TEST_F(Batch, ARunOfRefusalsLongerThanARowsTriesCostsNoRow) {
+    import_bytes(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\nGB50045-1995\r\n"
+        "GB/T50104-2010\r\nGB/T50001-2017\r\nGB50016-2006\r\n");
+    site_.set_throttle({8, 4, 429, 1});
+    run("2", fast_back_off(1));
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
+                                 gbk("未知"), gbk("现行"), gbk("现行"), gbk("有新标准")}));
+    EXPECT_EQ(row(4).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+}
+
 TEST_F(Batch, ASiteThatRefusesEveryRequestLeavesEveryRowUnknownWithItsReason) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
     site_.set_throttle({1, 1, 503, 1});
     run("2", fast_back_off(1));
-    EXPECT_EQ(requests(), 4u);
+    // 7 refusals slow the batch to its slowest pace at no cost to the first
+    // row; there each row spends its 2 tries, short of the 5 that give up.
+    EXPECT_EQ(requests(), 11u);
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
-    EXPECT_EQ(row(0).details.reason, gbk("查询失败：HTTP 503"));
-    EXPECT_EQ(row(0).details.http_status, 503);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(row(r).details.reason, gbk("查询失败：HTTP 503"));
+        EXPECT_EQ(row(r).details.http_status, 503);
+    }
+}
+
+// A site that limits its rate, on a clock that runs as fast as the batch's
+// shortened seconds: the site and the batch's pace agree on what a second is.
+class RateLimited : public Batch {
+  protected:
+    static constexpr auto kSecond = 10ms;
+    static constexpr int kRows = 12;
+
+    static search_site::SearchSite::Options limited_site() {
+        search_site::SearchSite::Options o;
+        o.rate_limit = {2, 3, 5, 429};  // 2 searches a second, 3 at once, then 5 s refused
+        o.now = stdcheck::scaled_clock(kSecond);
+        o.fixtures.clear();
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string code = std::to_string(90000 + i);
+            o.fixtures.push_back(
+                {"GBT" + code, "GB/T " + code + "-2020", "标准", "2020-01-01", "部门", "现行"});
+        }
+        return o;
+    }
+    void SetUp() override {
+        Batch::SetUp();
+        lookup::set_search_host(limited_.host());
+    }
+
+    search_site::SearchSite limited_{limited_site()};
+};
+
+TEST_F(RateLimited, ABatchFasterThanTheSiteAllowsLosesNoRow) {
+    std::string list;
+    for (int i = 1; i <= kRows; ++i)
+        list += "GB/T" + std::to_string(90000 + i) + "-2020\r\n";
+    import_bytes(list);
+    stdcheck::BatchOptions options;
+    options.back_off_second = kSecond;
+    run("2", options);
+    EXPECT_GT(limited_.search_counts().refused, 0) << "the site never refused: nothing was tested";
+    EXPECT_EQ(column(stdcheck::kColumnStatus), std::vector<Text>(kRows, gbk("现行")));
+}
+
+// Retry-After: 30 on the first search holds the whole batch back 30 s.
+TEST_F(Batch, APauseTheSiteAsksForShowsInTheProgressAndAStopEndsIt) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
+    site_.set_throttle({1000, 1, 429, 30});
+    stdcheck::BatchProgress during;
+    std::string line;
+    std::chrono::steady_clock::time_point stopped_at;
+    pump_.post([] { return stdcheck::runs_progress().site_wait_seconds > 0; },
+               [&] {
+                   during = stdcheck::runs_progress();
+                   line = text::gbk_to_utf8(stdcheck::progress_line(during));
+                   stopped_at = std::chrono::steady_clock::now();
+                   stdcheck::stop_batches();
+               });
+    run("2", {});
+    const auto stopping = std::chrono::steady_clock::now() - stopped_at;
+    // Far below the 30 s pause: the stop ended the wait, not its end.
+    EXPECT_LT(stopping, 5s) << "the stop did not end the pause";
+    EXPECT_EQ(requests(), 1u);
+    const std::string waiting = "　网站限流，等待 ";
+    const auto at = line.find(waiting);
+    ASSERT_NE(at, std::string::npos) << line;
+    const int seconds = std::atoi(line.c_str() + at + waiting.size());
+    EXPECT_GE(seconds, 25) << line;
+    EXPECT_LE(seconds, 30) << line;
+    EXPECT_TRUE(line.ends_with(" 秒")) << line;
+    // No row is written yet, so only the pace can tell the time left.
+    EXPECT_GE(during.seconds_left, 25) << line;
+}
+
+struct ProgressLineCase {
+    const char* name;
+    bool running;
+    double seconds_left;
+    int site_wait_seconds;
+    const char* tail;  // what follows the counts
+    friend void PrintTo(const ProgressLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProgressLine : public ::testing::TestWithParam<ProgressLineCase> {};
+
+TEST_P(ProgressLine, AddsTheTimeLeftAndTheSitesWaitWhileRunning) {
+    stdcheck::BatchProgress p;
+    p.running = GetParam().running;
+    p.total = 4;
+    p.done = 1;
+    p.tally.current = 1;
+    p.seconds_left = GetParam().seconds_left;
+    p.site_wait_seconds = GetParam().site_wait_seconds;
+    EXPECT_EQ(text::gbk_to_utf8(stdcheck::progress_line(p)),
+              std::string("已查 1/4　现行 1　有新标准 0　未知 0") + GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressLine,
+    ::testing::Values(
+        ProgressLineCase{"idle", false, 12, 12, ""},
+        ProgressLineCase{"no_wait", true, 75, -1, "　剩余约 1 分 15 秒"},
+        ProgressLineCase{"site_wait", true, 75, 12, "　剩余约 1 分 15 秒　网站限流，等待 12 秒"},
+        ProgressLineCase{"site_wait_time_left_unknown", true, -1, 3, "　网站限流，等待 3 秒"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pause longer than the batch waits for an answer ends the batch at once:
+// no row waits an hour, and each says why it reads 未知.
+TEST_F(Batch, ARetryAfterPastTheGiveUpBoundEndsTheBatch) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
+    site_.set_throttle({1000, 1, 429, 3600});
+    run("1", {});
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(row(r).details.reason, gbk("查询失败：网站久无应答，已停止询问"));
+    EXPECT_EQ(row(0).details.http_status, 429);
+    EXPECT_EQ(row(1).details.requests, 0);
 }
 
 struct SpeedCase {
