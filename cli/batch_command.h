@@ -7,6 +7,7 @@
 #include "batch/batch.h"
 #include "batch/batch_run.h"
 #include "export/export.h"
+#include "export/register_file.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -19,6 +20,8 @@ struct BatchCommand {
     std::string output;               // "" for standard output
     std::vector<text::Text> numbers;  // the list, once read
     std::vector<RowSource> sources;   // where each number came from
+    bool annotate = false;            // write the list file back to `output`, results added
+    RegisterSource register_source;   // the list file as read, when annotating
 };
 
 // Checks what can be checked before anything runs (the list file, the output

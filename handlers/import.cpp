@@ -17,7 +17,7 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal) 
     std::vector<RowSource> sources;
     for (const ListedNumber& n : listed.rows) {
         numbers.push_back(n.number);
-        sources.push_back({n.source, n.place});
+        sources.push_back({n.source, n.place, n.sheet_row});
     }
     if (!holds_numbers(numbers)) {
         // Nothing to check: the list the user has is worth more than an empty one.
