@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "numbers/recognize.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
@@ -73,9 +74,26 @@ void NumberTaker::cell(std::size_t column, text::Text gbk, CellState state) {
     }
 }
 
+namespace {
+
+// A register's title or subtitle over its table ("外来文件清单", often a merged
+// cell): one cell alone in its row, no column title and no standard number.
+bool is_title_above(const std::vector<TableCell>& row,
+                    const std::vector<std::pair<std::size_t, CellState>>& states) {
+    return row.size() == 1 && states.empty() && !choose_number_column(row).header &&
+           numbers::recognize(row.front().second).empty();
+}
+
+}  // namespace
+
 bool NumberTaker::end_row(int row) {
     if (!chosen_) {
         if (first_row_.empty() && first_row_states_.empty()) return true;
+        if (is_title_above(first_row_, first_row_states_) && title_rows_ < kMaxTitleRows) {
+            ++title_rows_;
+            first_row_.clear();
+            return true;
+        }
         column_ = choose_number_column(first_row_);
         chosen_ = true;
         if (column_.header) {

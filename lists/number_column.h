@@ -21,7 +21,7 @@ struct NumberColumn {
 // A table cell: its 0-based column and its GBK text.
 using TableCell = std::pair<std::size_t, text::Text>;
 
-// Chosen from the table's first non-blank row: the column whose trimmed cell
+// Chosen from the table's first row: the column whose trimmed cell
 // is a number title (the more specific title wins, then the leftmost), else
 // the first column.
 NumberColumn choose_number_column(const std::vector<TableCell>& first_row);
@@ -40,7 +40,10 @@ std::string column_letters(std::size_t column);
 enum class CellState { kWhole, kMended, kTooLong };
 
 // Takes the first non-blank row's cells and then each row's number, so a
-// reader only reports the cells it finds and where each row ends.
+// reader only reports the cells it finds and where each row ends. Up to
+// kMaxTitleRows rows above the table that hold one cell alone, with no
+// standard number in it, are the register's title: the row after them is the
+// table's first.
 class NumberTaker {
   public:
     // `sheet`: a workbook sheet's name, so places read "Sheet1!C7"; empty for
@@ -61,6 +64,8 @@ class NumberTaker {
 
     ListRead& read_;
     std::string sheet_;
+    static constexpr int kMaxTitleRows = 3;
+    int title_rows_ = 0;
     bool chosen_ = false;
     NumberColumn column_;
     std::vector<TableCell> first_row_;
