@@ -49,6 +49,20 @@ std::string result_cell(const Row& row, int column) {
     return {};
 }
 
+// The parts in order, "；" between them so each stays with its number; "" when
+// every part is.
+std::string joined(const std::vector<std::string>& parts) {
+    bool any = false;
+    for (const std::string& part : parts)
+        any = any || !part.empty();
+    std::string cell;
+    for (std::size_t i = 0; any && i < parts.size(); ++i) {
+        if (i > 0) cell += kJoin;
+        cell += parts[i];
+    }
+    return cell;
+}
+
 enum class TableKind { kXlsx, kCsv, kTsv };
 
 TableKind kind_of(const std::string& path) {
@@ -81,16 +95,19 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
     annotate::Annotation annotation;
     annotation.titles = register_titles();
     annotation.header_row = source.header_row;
+    // Each sheet row's results, column by column, one part per number in it.
+    std::map<int, std::vector<std::vector<std::string>>> parts;
     for (const Row& row : rows) {
         if (row.details.sheet_row <= 0) continue;  // typed or pasted: no row of the register
-        auto [at, added] = annotation.rows.try_emplace(row.details.sheet_row);
-        std::vector<std::string>& cells = at->second;
-        if (added) cells.resize(kRegisterColumnCount);
-        for (int column = 0; column < kRegisterColumnCount; ++column) {
-            std::string& cell = cells[static_cast<std::size_t>(column)];
-            if (!added) cell += kJoin;
-            cell += result_cell(row, column);
-        }
+        auto& columns = parts[row.details.sheet_row];
+        columns.resize(kRegisterColumnCount);
+        for (int column = 0; column < kRegisterColumnCount; ++column)
+            columns[static_cast<std::size_t>(column)].push_back(result_cell(row, column));
+    }
+    for (const auto& [sheet_row, columns] : parts) {
+        std::vector<std::string>& cells = annotation.rows[sheet_row];
+        for (const std::vector<std::string>& column : columns)
+            cells.push_back(joined(column));
     }
     const TableKind kind = kind_of(source.path);
     const annotate::Result result =
