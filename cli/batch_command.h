@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/row_store.h"
 #include "export/export.h"
 #include "text/text.h"
 
@@ -18,6 +19,13 @@ struct BatchCommand {
     std::string output;               // "" for standard output
     std::vector<text::Text> numbers;  // the list, once read
 };
+
+// Leads the summary line on standard error that counts the rows whose
+// status or latest edition changed since their last check. UTF-8.
+inline constexpr const char* kChangedRowsLabel = "较上次变化";
+
+// Rows with a change note.
+int changed_rows(const std::vector<Row>& rows);
 
 // Checks what can be checked before anything runs (the list file, the output
 // file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a
