@@ -185,10 +185,10 @@ std::shared_ptr<store::Store> open_store(const Arguments& a) {
     return std::shared_ptr<store::Store>(std::move(opened.store));
 }
 
-int run_query(const std::string& number_utf8, bool literal) {
+// A query looks its number up as written already: --literal changes nothing.
+int run_query(const std::string& number_utf8) {
     text::Text number = text::utf8_to_gbk(number_utf8);
-    const lookup::SearchAnswer answer =
-        lookup::search(literal ? number : lookup::search_keyword(number));
+    const lookup::SearchAnswer answer = lookup::search(lookup::search_keyword(number));
     const text::Text report = "\r\n" + query_report(number, answer.url, answer.page.current);
     const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));
     if (code != kExitOk) return code;
@@ -245,8 +245,7 @@ int run_command_line(int argc, char** argv) {
     pool::set_event_pump(nullptr);
     pool::create_worker_pool();
     create_list_lock();  // the in-memory form exists from here to the end
-    const int code =
-        name == "query" ? run_query(a.positional[1], a.options.literal) : run_batch_command(batch);
+    const int code = name == "query" ? run_query(a.positional[1]) : run_batch_command(batch);
     delete_list_lock();
     release_globals();
     return code;

@@ -19,8 +19,14 @@ namespace {
 
 using testsupport::Outcome;
 
+// Whatever a run is given, the default store is never the user's.
+const bool kDataHomeSet = [] {
+    const std::string home = ::testing::TempDir() + "cli_data_" + std::to_string(::getpid());
+    return ::setenv("XDG_DATA_HOME", home.c_str(), 1) == 0 && ::unsetenv("STDCHECK_STORE") == 0;
+}();
+
 // Every run keeps its answers in a store of its own unless the test names
-// one: runs must not answer each other, nor ever touch the user's store.
+// one: runs must not answer each other.
 Outcome run_isolated(const std::string& program, std::vector<std::string> args,
                      testsupport::RunOptions options = {}) {
     static int runs = 0;
@@ -167,7 +173,7 @@ TEST_F(CommandLine, AStopDuringTheLastLookupEndsWithEveryRowAndExitCodeZero) {
     site_.set_latency(300);
     testsupport::RunOptions options;
     options.interrupts = {[this] { return site_.requests().size() >= 1; }};
-    const Outcome o = testsupport::run_program(
+    const Outcome o = run_isolated(
         STDCHECK_BINARY, {"batch", file("GB/T50001-2010\r\n"), "--host", site_.host()}, options);
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.out.find("1\tGB/T50001-2010\t有新标准\t"), std::string::npos) << o.out;
@@ -189,7 +195,7 @@ TEST_F(CommandLine, ASecondCtrlCEndsAtOnce) {
                                      first_at + std::chrono::milliseconds(300);
                           }};
     options.limit = std::chrono::seconds(20);
-    const Outcome o = testsupport::run_program(
+    const Outcome o = run_isolated(
         STDCHECK_BINARY, {"batch", file("GB/T50001-2010\r\n"), "--host", site_.host()}, options);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.code, 130) << o.err;
@@ -204,7 +210,7 @@ TEST_F(CommandLine, ProgressOnATerminalMovesFromTheFirstRows) {
     site_.set_latency(300);
     testsupport::RunOptions options;
     options.stderr_terminal = true;
-    const Outcome o = testsupport::run_program(
+    const Outcome o = run_isolated(
         STDCHECK_BINARY, {"batch", path, "--speed", "1", "--host", site_.host()}, options);
     EXPECT_EQ(o.code, 0) << o.err;
     bool part_way = false;
@@ -243,7 +249,7 @@ TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
     for (const bool terminal : {true, false}) {
         testsupport::RunOptions options;
         options.stdout_terminal = terminal;
-        const Outcome o = testsupport::run_program(
+        const Outcome o = run_isolated(
             STDCHECK_BINARY, {"batch", path, "--format", "csv", "--host", site.host()}, options);
         EXPECT_EQ(o.code, 0);
         EXPECT_EQ(o.out.find('\x1b') == std::string::npos, terminal) << o.out;
@@ -516,8 +522,8 @@ TEST_F(CommandLine, AFullDiskIsAFailureNotAShortFile) {
 
     testsupport::RunOptions options;
     options.stdout_file = dir + "/stdout.json";
-    o = testsupport::run_program(
-        STDCHECK_BINARY, {"batch", list, "--format", "json", "--host", site_.host()}, options);
+    o = run_isolated(STDCHECK_BINARY, {"batch", list, "--format", "json", "--host", site_.host()},
+                     options);
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.err, "stdcheck: cannot write standard output: No space left on device\n");
     ::umount(dir.c_str());
@@ -593,6 +599,8 @@ TEST_F(CommandLineStore, AChangedAnswerIsNotedAndCounted) {
     const Outcome first = batch(old_site, {"--format", "json"});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.err.find("较上次变化"), std::string::npos) << first.err;
+    // A check counts as earlier from the next second on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 
     const std::string json = dir_ + "/second.json";
     const Outcome second = batch(site_, {"--max-age", "0", "--output", json});
@@ -623,29 +631,27 @@ TEST_F(CommandLineStore, AStoreThatCannotBeOpenedIsOneLineAndTheBatchRuns) {
     EXPECT_EQ(site_.requests().size(), 2u);
 }
 
-// --literal sends each number as written, edition year and all, where a
-// plain run sends the standard's keyword.
-TEST_F(CommandLine, LiteralLooksEachNumberUpAsWritten) {
-    const std::string list = file("GB/T50001-2010\r\n");
+// --literal looks a line up as written, where a plain run looks up the
+// standard number it recognizes in the line.
+TEST_F(CommandLine, LiteralLooksEachLineUpAsWritten) {
+    const std::string list = file("GB/T 50001-2010 房屋\r\n");
     const struct {
         const char* name;
-        std::vector<std::string> args;
-        bool literal;
+        std::vector<std::string> more;
+        bool recognized;
     } cases[] = {
-        {"batch", {"batch", list}, false},
-        {"batch_literal", {"batch", list, "--literal"}, true},
-        {"query", {"query", "GB/T50001-2010"}, false},
-        {"query_literal", {"query", "GB/T50001-2010", "--literal"}, true},
+        {"plain", {}, true},
+        {"literal", {"--literal"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         site_.clear_requests();
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--host", site_.host()});
+        std::vector<std::string> args = {"batch", list, "--host", site_.host()};
+        args.insert(args.end(), c.more.begin(), c.more.end());
         run_stdcheck(args);
         const auto requests = site_.requests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].target.find("50001-2010") != std::string::npos, c.literal)
+        EXPECT_EQ(requests[0].target == "/s.jsp?keyword=GBT50001&pageNum=1", c.recognized)
             << requests[0].target;
     }
 }

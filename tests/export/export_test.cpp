@@ -91,7 +91,7 @@ TEST_F(XlsxExport, ReadsBackCellForCell) {
     }
     EXPECT_EQ(f.count("formula"), 0u);  // "=1+2" stays the text it was
     EXPECT_EQ(f.get("freeze", "-"), "A2");
-    EXPECT_EQ(f.get("filter", "-"), "A1:J5");
+    EXPECT_EQ(f.get("filter", "-"), "A1:Q5");
 }
 
 TEST_F(XlsxExport, StatusCellsFilledByStatus) {
@@ -280,7 +280,8 @@ TEST(CsvExport, ReadsBackFieldForField) {
     for (int c = 0; c < stdcheck::kExportColumnCount; ++c)
         EXPECT_EQ(f.get("text", "0," + std::to_string(c)), kTitles[static_cast<std::size_t>(c)]);
     for (std::size_t r = 0; r < kFixture.size(); ++r) {
-        EXPECT_EQ(f.get("fields", std::to_string(r + 1)), "10");
+        EXPECT_EQ(f.get("fields", std::to_string(r + 1)),
+                  std::to_string(stdcheck::kExportColumnCount));
         for (int c = 0; c < stdcheck::kExportColumnCount; ++c) {
             const std::string at = std::to_string(r + 1) + "," + std::to_string(c);
             std::string expected = kFixture[r].shown[static_cast<std::size_t>(c)];
