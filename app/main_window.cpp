@@ -250,6 +250,11 @@ void MainWindow::show_progress() {
     text::Text line = stdcheck::progress_line(running.running ? running : idle_counts_);
     if (changed_rows_ > 0) line += GBK("  较上次变化 ") + text::int_to_text(changed_rows_);
     progress_label->setText(to_qstring(line));
+    // A store that failed during a run says so once; the batch went on without it.
+    if (answer_store) {
+        if (const std::string why = answer_store->take_message(); !why.empty())
+            say(QString::fromStdString(why));
+    }
     // A new run clears the pool's pause; the button follows.
     if (!running.running || pool::worker_pool == nullptr || pool::worker_pool->paused == 0) {
         按钮7->setText(to_qstring(GBK("暂停")));
