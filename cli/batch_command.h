@@ -6,6 +6,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_run.h"
+#include "batch/row_store.h"
 #include "export/export.h"
 #include "text/text.h"
 
@@ -20,6 +21,13 @@ struct BatchCommand {
     std::vector<text::Text> numbers;  // the list, once read
     std::vector<RowSource> sources;   // where each number came from
 };
+
+// Leads the summary line on standard error that counts the rows whose
+// status or latest edition changed since their last check. UTF-8.
+inline constexpr const char* kChangedRowsLabel = "较上次变化";
+
+// Rows with a change note.
+int changed_rows(const std::vector<Row>& rows);
 
 // Checks what can be checked before anything runs (the list file, the output
 // file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a
