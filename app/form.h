@@ -24,7 +24,7 @@ struct FormControl {
 inline constexpr int kQueryTab = 0;
 inline constexpr int kBatchTab = 1;
 
-inline constexpr std::array<FormControl, 18> kForm = {{
+inline constexpr std::array<FormControl, 19> kForm = {{
     {"标签1", ControlKind::kLabel, kQueryTab, 101, 58, 336, 40,
      "例子：GB/T50001-2010   【必须按这个格式】"},
     {"编辑框1", ControlKind::kLineEdit, kQueryTab, 101, 106, 224, 32, "GB/T50001-2010"},
@@ -47,6 +47,8 @@ inline constexpr std::array<FormControl, 18> kForm = {{
     {"按钮7", ControlKind::kButton, kBatchTab, 90, 84, 80, 24, "暂停"},
     {"按钮8", ControlKind::kButton, kBatchTab, 175, 84, 88, 24, "重查未知"},
     {"按钮9", ControlKind::kButton, kBatchTab, 268, 84, 80, 24, "导出"},
+    // Beside them: every row asked of the site again, whatever the local store holds.
+    {"按钮10", ControlKind::kButton, kBatchTab, 353, 84, 200, 24, "重新查询全部（不用本地记录）"},
     {"超级列表框1", ControlKind::kList, kBatchTab, 5, 110, 904, 628, ""},
 }};
 

@@ -1,10 +1,16 @@
 #include "app/list_model.h"
 
+#include <QBrush>
+#include <QColor>
+
 #include "app/qt_text.h"
 
 namespace app {
 
 namespace {
+// The background of a row whose status or latest edition changed since its last check.
+const QColor kChangedRowBackground(255, 243, 205);
+
 constexpr int kWidths[stdcheck::kColumnCount] = {40, 200, 80, 200, 400};
 
 Qt::Alignment column_alignment(int column) {
@@ -35,8 +41,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         if (index.column() == stdcheck::kColumnStatus && !row.details.reason.empty()) {
             return shown_text(row.details.reason);
         }
+        // What changed since the last check, anywhere on a changed row.
+        if (!row.details.change_note.empty()) return shown_text(row.details.change_note);
         return shown_text(row.cell(index.column()));
     }
+    if (role == Qt::BackgroundRole && !row.details.change_note.empty())
+        return QBrush(kChangedRowBackground);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(index.column()));
     return {};
 }
@@ -75,7 +85,12 @@ void ListModel::after_reset() {
 }
 void ListModel::changed(int row, int first_column, int last_column) {
     ++changes_;
-    emit dataChanged(index(row, first_column), index(row, last_column), {Qt::DisplayRole});
+    // A result brings its change note too: the row's colour and tooltip follow.
+    // The whole row: its background is every column's.
+    (void)first_column;
+    (void)last_column;
+    emit dataChanged(index(row, 0), index(row, stdcheck::kColumnCount - 1),
+                     {Qt::DisplayRole, Qt::ToolTipRole, Qt::BackgroundRole});
 }
 
 }  // namespace app

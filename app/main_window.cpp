@@ -60,6 +60,7 @@ MainWindow::MainWindow()
       按钮7(new QPushButton(选择夹1)),
       按钮8(new QPushButton(选择夹1)),
       按钮9(new QPushButton(选择夹1)),
+      按钮10(new QPushButton(选择夹1)),
       超级列表框1(new QTableView(选择夹1)),
       list_model(new ListModel(this)),
       状态栏1(new QStatusBar(this)),
@@ -133,6 +134,7 @@ MainWindow::MainWindow()
     button(按钮7, "按钮7");
     button(按钮8, "按钮8");
     button(按钮9, "按钮9");
+    button(按钮10, "按钮10");
     label(标签4, "标签4");
     line_edit(编辑框3, "编辑框3");
     label(标签5, "标签5");
@@ -224,14 +226,35 @@ void MainWindow::say(const QString& message) {
     状态栏1->showMessage(message, kMessageMs);
 }
 
+stdcheck::BatchOptions MainWindow::batch_options() const {
+    stdcheck::BatchOptions options;
+    options.store = answer_store;
+    options.max_age = max_age;
+    options.retries = retries;
+    return options;
+}
+
 void MainWindow::show_progress() {
     const stdcheck::BatchProgress running = stdcheck::runs_progress();
     if (!running.running && idle_counts_at_ != list_model->changes()) {
         idle_counts_ = stdcheck::list_progress(list_model->store().rows());
         idle_counts_at_ = list_model->changes();
     }
-    progress_label->setText(
-        to_qstring(stdcheck::progress_line(running.running ? running : idle_counts_)));
+    if (changed_rows_at_ != list_model->changes()) {
+        const auto& rows = list_model->store().rows();
+        changed_rows_ = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const auto& r) {
+            return !r.details.change_note.empty();
+        }));
+        changed_rows_at_ = list_model->changes();
+    }
+    text::Text line = stdcheck::progress_line(running.running ? running : idle_counts_);
+    if (changed_rows_ > 0) line += GBK("  较上次变化 ") + text::int_to_text(changed_rows_);
+    progress_label->setText(to_qstring(line));
+    // A store that failed during a run says so once; the batch went on without it.
+    if (answer_store) {
+        if (const std::string why = answer_store->take_message(); !why.empty())
+            say(QString::fromStdString(why));
+    }
     // A new run clears the pool's pause; the button follows.
     if (!running.running || pool::worker_pool == nullptr || pool::worker_pool->paused == 0) {
         按钮7->setText(to_qstring(GBK("暂停")));

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "app/qt_controls.h"
 #include "app/window_list.h"
 #include "batch/batch_run.h"
+#include "store/max_age.h"
+#include "store/store.h"
 
 namespace app {
 
@@ -44,10 +47,11 @@ class MainWindow final : public QWidget {
     QLabel* 标签4;
     QLineEdit* 编辑框3;
     QLabel* 标签5;
-    QPushButton* 按钮6;  // 停止
-    QPushButton* 按钮7;  // 暂停 / 继续
-    QPushButton* 按钮8;  // 重查未知
-    QPushButton* 按钮9;  // 导出
+    QPushButton* 按钮6;   // 停止
+    QPushButton* 按钮7;   // 暂停 / 继续
+    QPushButton* 按钮8;   // 重查未知
+    QPushButton* 按钮9;   // 导出
+    QPushButton* 按钮10;  // 重新查询全部（不用本地记录）
     QTableView* 超级列表框1;
     ListModel* list_model;
     // Under the tab control: the batch's progress, and one-line messages.
@@ -61,6 +65,13 @@ class MainWindow final : public QWidget {
     QtSaveDialog save_dialog;
     // Shared with the tasks, which may outlive the window; detached at the close.
     std::shared_ptr<WindowList> list;
+
+    // What every batch the window starts runs with: the local answer store
+    // (none until one is opened), the age a kept answer may have, the tries.
+    std::shared_ptr<store::Store> answer_store;
+    std::chrono::seconds max_age = store::kDefaultMaxAge;
+    int retries = stdcheck::kDefaultRetries;
+    stdcheck::BatchOptions batch_options() const;
 
     // The sub-item hit test: row and column under a point of the list's
     // viewport; row -1 below the last row.
@@ -102,6 +113,9 @@ class MainWindow final : public QWidget {
     // an idle window does not walk a long list four times a second.
     stdcheck::BatchProgress idle_counts_;
     std::uint64_t idle_counts_at_ = UINT64_MAX;
+    // Rows with a change note, counted at the change the list was at.
+    int changed_rows_ = 0;
+    std::uint64_t changed_rows_at_ = UINT64_MAX;
     bool paint_deferred_ = false;
     bool destroyed_ = false;
 };

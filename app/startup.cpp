@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
 #include "app/qt_text.h"
+#include "app/window_state.h"
 #include "batch/globals.h"
 #include "batch/list_lock.h"
 #include "batch/statuses.h"
@@ -120,7 +121,14 @@ void bind_window(MainWindow& window) {
     };
     QObject::connect(window.按钮3, &QPushButton::clicked, &window, [&window] {
         tell_if_speed_capped(window);
-        stdcheck::start_batch_check(window.edit3, window.list);
+        stdcheck::start_batch_check(window.edit3, window.list, window.batch_options());
+    });
+    QObject::connect(window.按钮10, &QPushButton::clicked, &window, [&window] {
+        tell_if_speed_capped(window);
+        // Every row asked of the site again; the answers still go to the store.
+        stdcheck::BatchOptions options = window.batch_options();
+        options.max_age = std::chrono::seconds(0);
+        stdcheck::start_batch_check(window.edit3, window.list, options);
     });
     QObject::connect(window.按钮6, &QPushButton::clicked, &window,
                      [] { stdcheck::stop_batches(); });
@@ -168,7 +176,7 @@ void bind_window(MainWindow& window) {
     });
     QObject::connect(window.按钮8, &QPushButton::clicked, &window, [&window] {
         tell_if_speed_capped(window);
-        stdcheck::recheck_unknown_rows(window.edit3, window.list);
+        stdcheck::recheck_unknown_rows(window.edit3, window.list, window.batch_options());
     });
     QObject::connect(window.按钮4, &QPushButton::clicked, &window, [&window] {
         stdcheck::delete_rows_with_status(window.list, stdcheck::status_current_edition());
@@ -242,7 +250,10 @@ void finish_program(std::unique_ptr<MainWindow> window) {
     pool::set_event_pump(&pump);
 
     auto window = start_program();
+    restore_window_settings(*window);
+    open_answer_store(*window);
     QApplication::exec();
+    save_window_settings(*window);
     finish_program(std::move(window));
 
     // Tasks still running end with the process: nothing waits for them, and

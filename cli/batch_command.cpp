@@ -96,6 +96,11 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
 
 }  // namespace
 
+int changed_rows(const std::vector<Row>& rows) {
+    return static_cast<int>(std::count_if(
+        rows.begin(), rows.end(), [](const Row& row) { return !row.details.change_note.empty(); }));
+}
+
 int prepare_batch_command(BatchCommand& command) {
     // Read once, before anything runs: a pipe or a FIFO can be read only once.
     std::string bytes;
@@ -153,6 +158,13 @@ int run_batch_command(const BatchCommand& command) {
     if (progress) {
         show_progress(list_progress(rows));
         std::fputc('\n', stderr);
+    }
+    if (const int changed = changed_rows(rows); changed > 0)
+        std::fprintf(stderr, "%s %d\n", kChangedRowsLabel, changed);
+    if (command.options.store) {
+        // A store that failed during the run said so once; the rows stand.
+        if (const std::string why = command.options.store->take_message(); !why.empty())
+            std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
     }
     if (const std::string why = write_output(command, rows); !why.empty()) {
         if (command.output.empty()) {

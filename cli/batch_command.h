@@ -6,6 +6,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_run.h"
+#include "batch/row_store.h"
 #include "export/export.h"
 #include "export/register_file.h"
 #include "text/text.h"
@@ -23,6 +24,13 @@ struct BatchCommand {
     bool annotate = false;            // write the list file back to `output`, results added
     RegisterSource register_source;   // the list file as read, when annotating
 };
+
+// Leads the summary line on standard error that counts the rows whose
+// status or latest edition changed since their last check. UTF-8.
+inline constexpr const char* kChangedRowsLabel = "较上次变化";
+
+// Rows with a change note.
+int changed_rows(const std::vector<Row>& rows);
 
 // Checks what can be checked before anything runs (the list file, the output
 // file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a

@@ -20,6 +20,9 @@
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
+#include "store/max_age.h"
+#include "store/store.h"
+#include "store/store_path.h"
 #include "text/codepage.h"
 #include "text/escape.h"
 
@@ -29,8 +32,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: stdcheck [--host HOST]                open the window\n"
-    "       stdcheck query NUMBER                 check one standard number, e.g. GB/T50001-2010\n"
+    "       stdcheck query NUMBER [--literal]     check one standard number, e.g. GB/T50001-2010\n"
     "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
+    "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
     "                                             check every number of a list file: text\n"
     "                                             (UTF-8, UTF-16, GBK), .csv, .tsv or .xlsx;\n"
     "                                             - reads standard input; or the standards a\n"
@@ -46,10 +50,21 @@ constexpr const char* kUsage =
     "                       every row, at once, with no second try\n"
     "         --format F    how batch hands the list on: tsv (the default: the five\n"
     "                       columns, tab-separated), csv, json or xlsx (the five columns,\n"
-    "                       then date, department, own status, why 未知, and the URL)\n"
+    "                       then date, department, own status, why 未知, the URL, the\n"
+    "                       line it came from, the previous check and what changed, and\n"
+    "                       when and where the answer came from)\n"
     "         --output OUT  write the list to OUT (in place, whole or not at all) instead\n"
     "                       of standard output; its extension (.xlsx, .csv, .json, .tsv,\n"
     "                       .txt) gives the format, or --format must; xlsx needs it\n"
+    "         --store PATH  keep the site's answers for batch in the SQLite file PATH (also\n"
+    "                       STDCHECK_STORE; default $XDG_DATA_HOME/stdcheck/answers.sqlite),\n"
+    "                       and note in each row what changed since its last check\n"
+    "         --no-store    neither read nor keep answers\n"
+    "         --max-age AGE reuse a kept answer younger than AGE instead of asking the site:\n"
+    "                       0 (always ask), or a number with s, m, h or d: 30m, 12h, 7d\n"
+    "                       (default 24h)\n"
+    "         --literal     look every line (or the query's NUMBER) up exactly as written,\n"
+    "                       not as the standard numbers recognized in it\n"
     "         --annotate    with --output OUT: the .xlsx, .csv or .tsv list written to OUT\n"
     "                       as it was, with the result columns added right of its own\n"
     "         --help, --version\n"
@@ -77,12 +92,15 @@ std::optional<int> whole_number(const std::string& s, int least, int most) {
 
 // What the arguments say, before anything acts on it.
 struct Arguments {
+    Arguments() { options.max_age = store::kDefaultMaxAge; }
     std::vector<std::string> positional;
     int speed = kDefaultSpeed;
     BatchOptions options;
     std::optional<ExportFormat> format;
     std::string output;
     std::optional<std::string> host;
+    std::optional<std::string> store;  // --store PATH
+    bool no_store = false;
     bool help = false;
     bool version = false;
     bool annotate = false;
@@ -104,8 +122,16 @@ std::string parse(int argc, char** argv, Arguments& a) {
             a.annotate = true;
             continue;
         }
+        if (arg == "--no-store") {
+            a.no_store = true;
+            continue;
+        }
+        if (arg == "--literal") {
+            a.options.literal = true;
+            continue;
+        }
         if (arg != "--host" && arg != "--speed" && arg != "--retries" && arg != "--format" &&
-            arg != "--output") {
+            arg != "--output" && arg != "--store" && arg != "--max-age") {
             if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
             a.positional.push_back(arg);
             continue;
@@ -124,6 +150,13 @@ std::string parse(int argc, char** argv, Arguments& a) {
         } else if (arg == "--output") {
             if (value.empty()) return "--output needs a file";
             a.output = value;
+        } else if (arg == "--store") {
+            if (value.empty()) return "--store needs a file";
+            a.store = value;
+        } else if (arg == "--max-age") {
+            const auto age = store::parse_max_age(value);
+            if (!age) return store::max_age_message(value);
+            a.options.max_age = *age;
         } else {
             const auto retries = whole_number(value, 0, kMaxRetries);
             if (!retries)
@@ -176,6 +209,15 @@ int print(const std::string& text) {
     return kExitWriteFailed;
 }
 
+// The store the batch keeps its answers in, or none: --no-store, or a store
+// that cannot be opened (said in one line; the batch runs without it).
+std::shared_ptr<store::Store> open_store(const Arguments& a) {
+    if (a.no_store) return nullptr;
+    store::Store::Opened opened = store::Store::open(store::store_path(a.store));
+    if (!opened.message.empty()) std::fprintf(stderr, "stdcheck: %s\n", opened.message.c_str());
+    return std::shared_ptr<store::Store>(std::move(opened.store));
+}
+
 int run_query(const std::string& number_utf8, bool literal) {
     const TypedQuery query = prepare_query(text::utf8_to_gbk(number_utf8), literal);
     const lookup::SearchAnswer answer = lookup::search(query.keyword);
@@ -211,6 +253,10 @@ int run_command_line(int argc, char** argv) {
     if (name == "query" && (a.format || !a.output.empty())) {
         return usage_error("--format and --output are for batch");
     }
+    if (name == "query" && (a.store || a.no_store)) {
+        return usage_error("--store and --no-store are for batch");
+    }
+    if (a.store && a.no_store) return usage_error("--store and --no-store together");
     if (a.annotate) {
         if (const std::string why = annotate_usage(a); !why.empty()) return usage_error(why);
     } else if (const std::string why = resolve_format(a); !why.empty()) {
@@ -227,6 +273,7 @@ int run_command_line(int argc, char** argv) {
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch); code != 0) return code;
+        batch.options.store = open_store(a);
     }
 
     // No window: the pool waits on its plain pump, and the in-memory form's

@@ -5,7 +5,9 @@
 
 #include "batch/columns.h"
 #include "batch/statuses.h"
+#include "batch/stored_answers.h"
 #include "text/codepage.h"
+#include "text/gbk.h"
 
 namespace stdcheck {
 namespace {
@@ -24,6 +26,13 @@ const std::string& export_column_title(int column) {
         t[kExportEditionStatus] = "本版状态";
         t[kExportReason] = "说明";
         t[kExportUrl] = "查询网址";
+        t[kExportSource] = "原文";
+        t[kExportPlace] = "来源位置";
+        t[kExportPreviousStatus] = "上次状态";
+        t[kExportPreviousChecked] = "上次查询日期";
+        t[kExportChangeNote] = "变化说明";
+        t[kExportAnsweredOn] = "查询日期";
+        t[kExportFromStore] = "答案来源";
         return t;
     }();
     if (column < 0 || column >= kExportColumnCount) return kNoText;
@@ -42,12 +51,19 @@ const char* export_column_key(int column) {
         "edition_status",
         "reason",
         "url",
+        "source",
+        "place",
+        "previous_status",
+        "previous_checked",
+        "change_note",
+        "answered_on",
+        "from_store",
     };
     if (column < 0 || column >= kExportColumnCount) return "";
     return kKeys[static_cast<std::size_t>(column)];
 }
 
-const text::Text& export_cell(const Row& row, int column) {
+text::Text export_cell(const Row& row, int column) {
     if (valid_column(column)) return row.cell(column);
     switch (column) {
         case kExportPublishDate:
@@ -62,6 +78,23 @@ const text::Text& export_cell(const Row& row, int column) {
             return row.cell(kColumnStatus) == status_unknown() ? row.details.reason : kNoText;
         case kExportUrl:
             return row.details.url;
+        case kExportSource:
+            return row.details.source;
+        case kExportPlace:
+            return text::utf8_to_gbk(row.details.place);
+        case kExportPreviousStatus:
+            return row.details.previous_status;
+        case kExportPreviousChecked:
+            return row.details.previous_checked_at == 0
+                       ? kNoText
+                       : local_date(row.details.previous_checked_at);
+        case kExportChangeNote:
+            return row.details.change_note;
+        case kExportAnsweredOn:
+            return row.details.asked_at == 0 ? kNoText : local_date(row.details.asked_at);
+        case kExportFromStore:
+            if (row.details.asked_at == 0) return kNoText;
+            return row.details.from_store ? GBK("本地记录") : GBK("网站");
         default:
             return kNoText;
     }
@@ -75,6 +108,8 @@ std::string export_utf8(std::string_view gbk) {
 }
 
 std::string export_cell_utf8(const Row& row, int column) {
+    // The place is UTF-8 already, and may name a file GBK cannot spell.
+    if (column == kExportPlace) return row.details.place;
     return export_utf8(export_cell(row, column));
 }
 

@@ -25,9 +25,17 @@ enum ExportColumn : int {
     kExportEditionStatus,                       // 本版状态
     kExportReason,  // 说明: why a 未知 row is unknown, empty otherwise
     kExportUrl,     // 查询网址
+    // Where the number came from, and how this check compares with the last.
+    kExportSource,           // 原文: the line or cell the number was read from
+    kExportPlace,            // 来源位置: "第12行", "外来文件清单!C7"
+    kExportPreviousStatus,   // 上次状态
+    kExportPreviousChecked,  // 上次查询日期: YYYY-MM-DD, local; empty when never checked
+    kExportChangeNote,       // 变化说明
+    kExportAnsweredOn,       // 查询日期: the date the site gave the answer
+    kExportFromStore,        // 答案来源: 网站 or 本地记录; empty with no answer
 };
-constexpr int kExportColumnCount = 10;
-static_assert(kExportUrl + 1 == kExportColumnCount);
+constexpr int kExportColumnCount = 17;
+static_assert(kExportFromStore + 1 == kExportColumnCount);
 
 // The column's title, UTF-8. The first five are the list's own titles.
 const std::string& export_column_title(int column);
@@ -37,7 +45,7 @@ const std::string& export_column_title(int column);
 const char* export_column_key(int column);
 
 // The row's text in that column, GBK; "" for a column that does not exist.
-const text::Text& export_cell(const Row& row, int column);
+text::Text export_cell(const Row& row, int column);
 
 // The same, UTF-8; a byte sequence that is not GBK becomes U+FFFD.
 std::string export_cell_utf8(const Row& row, int column);

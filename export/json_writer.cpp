@@ -31,6 +31,9 @@ void write_json(std::ostream& out, const std::vector<Row>& rows) {
             append_key(object, export_column_key(c), c == 0);
             if (c == kExportIndex) {
                 object.append(std::to_string(index_value(export_cell(row, c)).value_or(0)));
+            } else if (c == kExportFromStore) {
+                // A flag for scripts; the sheet's column spells it out.
+                object.append(row.details.from_store ? "true" : "false");
             } else {
                 text::append_json_string(object, export_cell_utf8(row, c));
             }

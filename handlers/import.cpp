@@ -63,8 +63,11 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal
 }
 
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal) {
-    dialog.initial_directory = run_directory();
+    // The folder of the last list chosen, else the program's own.
+    if (dialog.initial_directory.empty()) dialog.initial_directory = run_directory();
     if (!open_file_dialog(dialog)) return {};
+    if (const auto slash = dialog.file_name.rfind('/'); slash != Text::npos)
+        dialog.initial_directory = dialog.file_name.substr(0, slash);
     return import_list_file(text::gbk_to_utf8(dialog.file_name), list, literal);
 }
 

@@ -161,6 +161,7 @@ ListRead read_csv_list(std::string_view raw, char separator) {
         } while (scanner.next_in_record());
         if (!taker.end_row(record)) return read;
     }
+    taker.finish();
     return read;
 }
 

@@ -9,20 +9,34 @@
 
 namespace stdcheck {
 
-NumberColumn choose_number_column(const std::vector<TableCell>& first_row) {
-    const std::array<const text::Text*, 4> titles = {&GBK("待查标准编号"), &GBK("标准编号"),
-                                                     &GBK("标准号"), &GBK("编号")};
-    for (const text::Text* title : titles) {
-        const TableCell* best = nullptr;
-        for (const TableCell& cell : first_row) {
-            if ((best == nullptr || cell.first < best->first) &&
-                text::trim_text(cell.second) == *title) {
-                best = &cell;
-            }
-        }
-        if (best != nullptr) return {best->first, true};
+int number_title_rank(std::string_view gbk) {
+    // A title cell is short; a long cell is a note that happens to say 编号.
+    constexpr std::size_t kLongestTitle = 40;
+    if (gbk.size() > kLongestTitle) return 0;
+    for (const text::Text* word :
+         {&GBK("标准号"), &GBK("标准编号"), &GBK("规范编号"), &GBK("规范号"), &GBK("标准代号")}) {
+        if (text::find_aligned(gbk, *word, 0) != std::string_view::npos) return 2;
     }
-    return {};
+    for (const text::Text* word : {&GBK("编号"), &GBK("代号")}) {
+        if (text::find_aligned(gbk, *word, 0) != std::string_view::npos) return 1;
+    }
+    return 0;
+}
+
+std::optional<NumberColumn> header_column(const std::vector<TableCell>& row) {
+    const TableCell* best = nullptr;
+    int best_rank = 0;
+    for (const TableCell& cell : row) {
+        // A cell that is a standard number is data, whatever it says.
+        if (!numbers::recognize(cell.second).empty()) continue;
+        const int rank = number_title_rank(cell.second);
+        if (rank > best_rank || (rank == best_rank && rank > 0 && cell.first < best->first)) {
+            best = &cell;
+            best_rank = rank;
+        }
+    }
+    if (best == nullptr) return std::nullopt;
+    return NumberColumn{best->first, true};
 }
 
 bool is_blank_cell(std::string_view gbk) {
@@ -60,10 +74,8 @@ void NumberTaker::cell(std::size_t column, text::Text gbk, CellState state) {
     // Nothing readable was left: no number to take, none to get wrong.
     if (state == CellState::kMended && is_blank_cell(gbk)) return;
     if (!chosen_) {
-        // A cell too long to hold is no title, but may be the row's number.
-        if (state != CellState::kWhole) first_row_states_.emplace_back(column, state);
-        if (state != CellState::kTooLong && !is_blank_cell(gbk))
-            first_row_.emplace_back(column, std::move(gbk));
+        if (state == CellState::kTooLong || !is_blank_cell(gbk))
+            row_cells_.push_back({column, std::move(gbk), state});
         return;
     }
     if (column != column_.index) return;
@@ -74,57 +86,75 @@ void NumberTaker::cell(std::size_t column, text::Text gbk, CellState state) {
     }
 }
 
-namespace {
-
-// A register's title or subtitle over its table ("外来文件清单", often a merged
-// cell): one cell alone in its row, no column title and no standard number.
-bool is_title_above(const std::vector<TableCell>& row,
-                    const std::vector<std::pair<std::size_t, CellState>>& states) {
-    return row.size() == 1 && states.empty() && !choose_number_column(row).header &&
-           numbers::recognize(row.front().second).empty();
-}
-
-}  // namespace
-
-bool NumberTaker::end_row(int row) {
-    if (!chosen_) {
-        if (first_row_.empty() && first_row_states_.empty()) return true;
-        if (is_title_above(first_row_, first_row_states_) && title_rows_ < kMaxTitleRows) {
-            ++title_rows_;
-            first_row_.clear();
-            return true;
-        }
-        column_ = choose_number_column(first_row_);
-        chosen_ = true;
-        if (column_.header) {
-            read_.header_row = row;
-        } else {
-            for (TableCell& c : first_row_) {
-                if (c.first == column_.index) {
-                    pending_ = std::move(c.second);
-                    has_pending_ = true;
-                }
-            }
-            for (const auto& [column, state] : first_row_states_) {
-                if (column == column_.index) {
-                    pending_state_ = state;
-                    has_pending_ = true;
-                }
-            }
-        }
-        first_row_.clear();
-        first_row_states_.clear();
-    }
-    if (!has_pending_) return true;
-    has_pending_ = false;
-    const CellState state = std::exchange(pending_state_, CellState::kWhole);
+bool NumberTaker::take(int row, text::Text gbk, CellState state) {
     if (state == CellState::kTooLong) {
         note_too_long(read_, place(row));
         return true;
     }
-    ListEntry entry{std::move(pending_), place(row), row};
+    ListEntry entry{std::move(gbk), place(row), row};
     if (state == CellState::kMended) note_mended(read_, entry.place);
     return add_entry(read_, std::move(entry));
+}
+
+bool NumberTaker::choose_and_take(bool table_ended) {
+    // A row that names the number column: the rows above it are titles.
+    for (std::size_t r = 0; r < kept_.size(); ++r) {
+        std::vector<TableCell> titles;
+        for (const KeptCell& c : kept_[r].cells)
+            if (c.state == CellState::kWhole) titles.emplace_back(c.column, c.text);
+        if (auto named = header_column(titles)) {
+            column_ = *named;
+            chosen_ = true;
+            read_.header_row = kept_[r].row;
+            for (std::size_t below = r + 1; below < kept_.size(); ++below) {
+                for (KeptCell& c : kept_[below].cells) {
+                    if (c.column == column_.index &&
+                        !take(kept_[below].row, std::move(c.text), c.state)) {
+                        return false;
+                    }
+                }
+            }
+            kept_.clear();
+            return true;
+        }
+    }
+    if (!table_ended && kept_.size() < static_cast<std::size_t>(kHeaderRows)) return true;
+    // No header: the column where most cells hold a standard number, else the first.
+    std::vector<std::size_t> counts;
+    for (const KeptRow& row : kept_) {
+        for (const KeptCell& c : row.cells) {
+            if (c.state == CellState::kTooLong || numbers::recognize(c.text).empty()) continue;
+            if (counts.size() <= c.column) counts.resize(c.column + 1);
+            ++counts[c.column];
+        }
+    }
+    column_ = {};
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        if (counts[c] > counts[column_.index]) column_.index = c;
+    chosen_ = true;
+    for (KeptRow& row : kept_) {
+        for (KeptCell& c : row.cells)
+            if (c.column == column_.index && !take(row.row, std::move(c.text), c.state))
+                return false;
+    }
+    kept_.clear();
+    return true;
+}
+
+bool NumberTaker::end_row(int row) {
+    if (!chosen_) {
+        if (row_cells_.empty()) return true;
+        kept_.push_back({row, std::move(row_cells_)});
+        row_cells_.clear();
+        return choose_and_take(false);
+    }
+    if (!has_pending_) return true;
+    has_pending_ = false;
+    return take(row, std::move(pending_), std::exchange(pending_state_, CellState::kWhole));
+}
+
+bool NumberTaker::finish() {
+    return chosen_ || choose_and_take(true);
 }
 
 }  // namespace stdcheck

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,10 +22,18 @@ struct NumberColumn {
 // A table cell: its 0-based column and its GBK text.
 using TableCell = std::pair<std::size_t, text::Text>;
 
-// Chosen from the table's first row: the column whose trimmed cell
-// is a number title (the more specific title wins, then the leftmost), else
-// the first column.
-NumberColumn choose_number_column(const std::vector<TableCell>& first_row);
+// Rows looked at for the header that names the number column; a title row
+// or a few above it are common, a header further down is not.
+constexpr int kHeaderRows = 20;
+
+// How well a header cell names a standard number: 2 for a title of the number
+// itself (标准编号, 规范编号, 标准号, 标准代号, 规范号, 待查标准编号...), 1 for a
+// plainer one (编号, 代号), 0 for none.
+int number_title_rank(std::string_view gbk);
+
+// The column a row names as the number column: its best-ranked title, the
+// leftmost of equals; nullopt when the row names none.
+std::optional<NumberColumn> header_column(const std::vector<TableCell>& row);
 
 // Empty, or only spaces and full-width spaces: a cell that holds no number.
 bool is_blank_cell(std::string_view gbk);
@@ -40,10 +49,12 @@ std::string column_letters(std::size_t column);
 enum class CellState { kWhole, kMended, kTooLong };
 
 // Takes the first non-blank row's cells and then each row's number, so a
-// reader only reports the cells it finds and where each row ends. Up to
-// kMaxTitleRows rows above the table that hold one cell alone, with no
-// standard number in it, are the register's title: the row after them is the
-// table's first.
+// reader only reports the cells it finds and where each row ends.
+// Looks for the header among the first rows and then takes each row's number.
+// Until the column is chosen every cell of a row is kept: when a row names
+// the number column, the rows above it are titles and are skipped; when none
+// of the first kHeaderRows rows does, the column is the one where most cells
+// hold a standard number, and the rows kept are taken from it.
 class NumberTaker {
   public:
     // `sheet`: a workbook sheet's name, so places read "Sheet1!C7"; empty for
@@ -58,18 +69,31 @@ class NumberTaker {
     void cell(std::size_t column, text::Text gbk, CellState state = CellState::kWhole);
     // The end of row `row` (1-based); false once the list is full.
     bool end_row(int row);
+    // The end of the table: rows still kept are taken; false once the list is full.
+    bool finish();
 
   private:
+    struct KeptCell {
+        std::size_t column;
+        text::Text text;
+        CellState state;
+    };
+    struct KeptRow {
+        int row;
+        std::vector<KeptCell> cells;
+    };
+
     std::string place(int row) const;
+    // Chooses the column from the kept rows and takes their numbers.
+    bool choose_and_take(bool table_ended);
+    bool take(int row, text::Text gbk, CellState state);
 
     ListRead& read_;
     std::string sheet_;
-    static constexpr int kMaxTitleRows = 3;
-    int title_rows_ = 0;
     bool chosen_ = false;
     NumberColumn column_;
-    std::vector<TableCell> first_row_;
-    std::vector<std::pair<std::size_t, CellState>> first_row_states_;  // cells not whole
+    std::vector<KeptRow> kept_;
+    std::vector<KeptCell> row_cells_;
     text::Text pending_;
     CellState pending_state_ = CellState::kWhole;
     bool has_pending_ = false;

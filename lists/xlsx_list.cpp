@@ -453,6 +453,7 @@ ListRead read_xlsx_list(std::string_view bytes) {
     NumberTaker taker(read, book.sheet_name.empty() ? "Sheet1" : book.sheet_name);
     SheetHandler cells(shared, archive, to_gbk, taker);
     if (!archive.parse(sheet, cells)) return failed(archive);
+    taker.finish();
     if (!read.ok()) read.entries.clear();
     return read;
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <fstream>
 
 #include <unistd.h>
@@ -117,7 +118,16 @@ TEST_F(Features, QueryButtonWritesTheReport) {
     EXPECT_EQ(window_->编辑框2->toPlainText().left(8), QStringLiteral("\n标准状态：未知"));
 }
 
-TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolder) {
+// The first import starts in the program's folder, the next in the folder
+// of the list chosen last.
+TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolderThenTheLastOne) {
+    QString first_in;
+    set_file_dialog_seam([&](const QString& dir) {
+        first_in = dir;
+        return std::optional<QString>();
+    });
+    window_->按钮2->click();
+    EXPECT_EQ(first_in, QCoreApplication::applicationDirPath());
     import_bytes("GB/T50001-2010\r\nGB/T 50001-2001\r\nJGJ/T 98-2010");
     EXPECT_EQ(column(kColumnNumber),
               (std::vector<Text>{"GB/T50001-2010", "GB/T 50001-2001", "JGJ/T 98-2010"}));
@@ -129,7 +139,10 @@ TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolder) {
     });
     window_->按钮2->click();
     EXPECT_EQ(rows(), 3);  // a cancel leaves the list
-    EXPECT_EQ(started_in, QCoreApplication::applicationDirPath());
+    QString temp = QString::fromStdString(::testing::TempDir());
+    while (temp.endsWith(QLatin1Char('/')))
+        temp.chop(1);
+    EXPECT_EQ(started_in, temp);
 }
 
 TEST_F(Features, BatchAndFilterButtons) {
@@ -436,6 +449,55 @@ TEST_F(Features, ExportButtonWritesWhatTheListHolds) {
     // A name without an extension becomes a workbook.
     std::ifstream book(dir + "export_b_" + pid + ".xlsx", std::ios::binary);
     EXPECT_TRUE(book.good());
+}
+
+}  // namespace
+
+namespace {
+
+// The window over a store of its own: 查询 reuses what it holds, 重新查询全部
+// asks the site again, and a row whose answer changed is coloured, explains
+// itself in its tooltip and is counted on the status bar.
+TEST_F(Features, StoredAnswersAndChangedRows) {
+    const std::string path =
+        ::testing::TempDir() + "window_store_" + std::to_string(::getpid()) + ".sqlite";
+    std::remove(path.c_str());
+    window_->answer_store = store::Store::open(path).store;
+    ASSERT_NE(window_->answer_store, nullptr);
+    search_site::SearchSite::Options before;
+    before.fixtures = {{"GBT50001", "GB/T 50001-2010", "房屋建筑制图统一标准", "2010-08-18",
+                        "住房和城乡建设部", "现行"}};
+    search_site::SearchSite old_site(before);
+    lookup::set_search_host(old_site.host());
+    import_bytes("GB/T50001-2010\r\nGB50045-1995\r\n");
+    click_batch("2");
+    wait_for_tasks();
+    EXPECT_EQ(old_site.requests().size(), 2u);
+    QTest::qWait(1100);
+
+    lookup::set_search_host(site_.host());
+    click_batch("2");
+    wait_for_tasks();
+    EXPECT_TRUE(site_.requests().empty());  // both answers are fresh in the store
+    EXPECT_EQ(cell(0, kColumnStatus), gbk("现行"));
+
+    window_->按钮10->click();
+    wait_for_tasks();
+    EXPECT_EQ(site_.requests().size(), 2u);
+    EXPECT_EQ(cell(0, kColumnStatus), gbk("有新标准"));
+
+    const QModelIndex changed = window_->list_model->index(0, kColumnIndex);
+    const QModelIndex same = window_->list_model->index(1, kColumnIndex);
+    EXPECT_TRUE(window_->list_model->data(changed, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(window_->list_model->data(same, Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(window_->list_model->data(changed, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QString::fromUtf8("新版本 GB/T 50001-2017")));
+    window_->show_progress();
+    EXPECT_TRUE(window_->progress_label->text().endsWith(QString::fromUtf8("较上次变化 1")))
+        << window_->progress_label->text().toStdString();
+    window_->answer_store.reset();
+    std::remove(path.c_str());
 }
 
 }  // namespace

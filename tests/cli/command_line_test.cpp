@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/export_support.h"
@@ -18,12 +19,30 @@ namespace {
 
 using testsupport::Outcome;
 
+// Whatever a run is given, the default store is never the user's.
+const bool kDataHomeSet = [] {
+    const std::string home = ::testing::TempDir() + "cli_data_" + std::to_string(::getpid());
+    return ::setenv("XDG_DATA_HOME", home.c_str(), 1) == 0 && ::unsetenv("STDCHECK_STORE") == 0;
+}();
+
+// Every run keeps its answers in a store of its own unless the test names
+// one: runs must not answer each other.
+Outcome run_isolated(const std::string& program, std::vector<std::string> args,
+                     testsupport::RunOptions options = {}) {
+    static int runs = 0;
+    const std::string scratch = ::testing::TempDir() + "cli_store_" + std::to_string(::getpid()) +
+                                "_" + std::to_string(++runs);
+    options.env.try_emplace("STDCHECK_STORE", scratch + ".sqlite");
+    options.env.try_emplace("XDG_DATA_HOME", scratch);
+    return testsupport::run_program(program, std::move(args), options);
+}
+
 Outcome run_stdcheck(std::vector<std::string> args, bool with_host_env = false,
                      const std::string& host = "") {
     testsupport::RunOptions options;
     options.env["STDCHECK_HOST"] =
         with_host_env ? std::optional<std::string>(host) : std::optional<std::string>();
-    return testsupport::run_program(STDCHECK_BINARY, std::move(args), options);
+    return run_isolated(STDCHECK_BINARY, std::move(args), options);
 }
 
 class CommandLine : public ::testing::Test {
@@ -123,7 +142,7 @@ TEST_P(CommandLineStop, StopsTheBatchAndWritesWhatWasChecked) {
         site_.clear_requests();
         std::vector<std::string> args = {"batch", list, "--speed", "1", "--host", site_.host()};
         if (to_file) args.insert(args.end(), {"--output", out});
-        const Outcome o = testsupport::run_program(STDCHECK_BINARY, args, options);
+        const Outcome o = run_isolated(STDCHECK_BINARY, args, options);
         EXPECT_EQ(o.code, GetParam().code) << o.err;
         EXPECT_LE(site_.requests().size(), 3u);  // the lookup under way ends; nothing after it
         std::string written = o.out;
@@ -154,7 +173,7 @@ TEST_F(CommandLine, AStopDuringTheLastLookupEndsWithEveryRowAndExitCodeZero) {
     site_.set_latency(300);
     testsupport::RunOptions options;
     options.interrupts = {[this] { return site_.requests().size() >= 1; }};
-    const Outcome o = testsupport::run_program(
+    const Outcome o = run_isolated(
         STDCHECK_BINARY, {"batch", file("GB/T50001-2010\r\n"), "--host", site_.host()}, options);
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.out.find("1\tGB/T50001-2010\t有新标准\t"), std::string::npos) << o.out;
@@ -176,7 +195,7 @@ TEST_F(CommandLine, ASecondCtrlCEndsAtOnce) {
                                      first_at + std::chrono::milliseconds(300);
                           }};
     options.limit = std::chrono::seconds(20);
-    const Outcome o = testsupport::run_program(
+    const Outcome o = run_isolated(
         STDCHECK_BINARY, {"batch", file("GB/T50001-2010\r\n"), "--host", site_.host()}, options);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.code, 130) << o.err;
@@ -191,7 +210,7 @@ TEST_F(CommandLine, ProgressOnATerminalMovesFromTheFirstRows) {
     site_.set_latency(300);
     testsupport::RunOptions options;
     options.stderr_terminal = true;
-    const Outcome o = testsupport::run_program(
+    const Outcome o = run_isolated(
         STDCHECK_BINARY, {"batch", path, "--speed", "1", "--host", site_.host()}, options);
     EXPECT_EQ(o.code, 0) << o.err;
     bool part_way = false;
@@ -230,7 +249,7 @@ TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
     for (const bool terminal : {true, false}) {
         testsupport::RunOptions options;
         options.stdout_terminal = terminal;
-        const Outcome o = testsupport::run_program(
+        const Outcome o = run_isolated(
             STDCHECK_BINARY, {"batch", path, "--format", "csv", "--host", site.host()}, options);
         EXPECT_EQ(o.code, 0);
         EXPECT_EQ(o.out.find('\x1b') == std::string::npos, terminal) << o.out;
@@ -240,7 +259,8 @@ TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
 
 TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
     // Lines end at any line break now, so only a tab and a backslash stay in a cell.
-    const Outcome o = run_stdcheck({"batch", file("a\tb\\c"), "--host", site_.host()});
+    const Outcome o =
+        run_stdcheck({"batch", file("a\tb\\c"), "--literal", "--host", site_.host()});
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\t"), std::string::npos) << o.out;
 }
@@ -297,8 +317,7 @@ TEST_F(CommandLine, AnOutputThatCannotBeWrittenIsToldBeforeTheBatchRuns) {
 TEST_F(CommandLine, BatchReadsStandardInputAndAPipe) {
     testsupport::RunOptions options;
     options.input = "GB/T50001-2017\nGB50016-2014\n";
-    Outcome o =
-        testsupport::run_program(STDCHECK_BINARY, {"batch", "-", "--host", site_.host()}, options);
+    Outcome o = run_isolated(STDCHECK_BINARY, {"batch", "-", "--host", site_.host()}, options);
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.out.find("2\tGB50016-2014\t现行\t"), std::string::npos) << o.out;
 
@@ -375,7 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"batch", "x", "--output", "o.txt", "--format", "xlsx"},
                   "--format"},
         ErrorCase{"unknown_extension", {"batch", "x", "--output", "o.doc"}, "--format"},
-        ErrorCase{"no_extension", {"batch", "x", "--output", "results"}, "--format"}),
+        ErrorCase{"no_extension", {"batch", "x", "--output", "results"}, "--format"},
+        ErrorCase{"max_age_without_unit", {"batch", "x", "--max-age", "7"}, "--max-age"},
+        ErrorCase{"max_age_unknown_unit", {"batch", "x", "--max-age", "7w"}, "--max-age"},
+        ErrorCase{"max_age_negative", {"batch", "x", "--max-age", "-1h"}, "--max-age"},
+        ErrorCase{"max_age_without_value", {"batch", "x", "--max-age"}, "--max-age"},
+        ErrorCase{"store_for_query", {"query", "x", "--store", "s.sqlite"}, "--store"},
+        ErrorCase{"store_and_no_store",
+                  {"batch", "x", "--store", "s.sqlite", "--no-store"},
+                  "--no-store"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {
@@ -468,7 +495,7 @@ TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenIsExitCodeOne) {
     testsupport::RunOptions options;
     options.stdout_file = "/dev/full";
     for (const auto& c : cases) {
-        const Outcome o = testsupport::run_program(STDCHECK_BINARY, c.args, options);
+        const Outcome o = run_isolated(STDCHECK_BINARY, c.args, options);
         EXPECT_EQ(o.code, 1) << c.name;
         EXPECT_EQ(o.err, "stdcheck: cannot write standard output: No space left on device\n")
             << c.name;
@@ -496,8 +523,8 @@ TEST_F(CommandLine, AFullDiskIsAFailureNotAShortFile) {
 
     testsupport::RunOptions options;
     options.stdout_file = dir + "/stdout.json";
-    o = testsupport::run_program(
-        STDCHECK_BINARY, {"batch", list, "--format", "json", "--host", site_.host()}, options);
+    o = run_isolated(STDCHECK_BINARY, {"batch", list, "--format", "json", "--host", site_.host()},
+                     options);
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.err, "stdcheck: cannot write standard output: No space left on device\n");
     ::umount(dir.c_str());
@@ -510,11 +537,124 @@ TEST(CommandLineWindow, OptionsAloneOpenTheWindow) {
     testsupport::RunOptions options;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         options.env[name] = std::nullopt;
-    const Outcome o = testsupport::run_program(STDCHECK_BINARY, {"--host", "127.0.0.1:1"}, options);
+    const Outcome o = run_isolated(STDCHECK_BINARY, {"--host", "127.0.0.1:1"}, options);
     EXPECT_EQ(o.code, 1) << o.err;
     if (o.err.find("this build has no window") != std::string::npos) return;  // no Qt build
     EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("command"), std::string::npos) << o.err;
+}
+
+// --- The answer store -------------------------------------------------------
+
+class CommandLineStore : public CommandLine {
+  protected:
+    CommandLineStore() {
+        std::string pattern = ::testing::TempDir() + "cli_store_XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+        list_ = file("GB/T50001-2010\r\nGB50045-1995\r\n");
+    }
+    ~CommandLineStore() override { std::filesystem::remove_all(dir_); }
+
+    Outcome batch(const search_site::SearchSite& site, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"batch",  list_,      "--store", dir_ + "/answers.sqlite",
+                                         "--host", site.host()};
+        args.insert(args.end(), more.begin(), more.end());
+        return run_stdcheck(args);
+    }
+    std::string dir_;
+    std::string list_;
+};
+
+// Within the age a second run asks the site nothing and prints the same
+// list; --max-age 0 asks again.
+TEST_F(CommandLineStore, ASecondRunWithinTheAgeAsksTheSiteNothing) {
+    const Outcome first = batch(site_);
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(site_.requests().size(), 2u);
+
+    site_.clear_requests();
+    const Outcome second = batch(site_, {"--max-age", "12h"});
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_TRUE(site_.requests().empty());
+
+    const Outcome again = batch(site_, {"--max-age", "0"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(site_.requests().size(), 2u);
+
+    // --no-store neither reads what is kept nor adds to it.
+    site_.clear_requests();
+    const Outcome without = run_stdcheck({"batch", list_, "--no-store", "--host", site_.host()});
+    EXPECT_EQ(without.out, first.out);
+    EXPECT_EQ(site_.requests().size(), 2u);
+}
+
+// A site whose answer changed between two runs: the second run's row says
+// what changed, in JSON, and stderr counts the changed rows.
+TEST_F(CommandLineStore, AChangedAnswerIsNotedAndCounted) {
+    search_site::SearchSite::Options before;
+    before.fixtures = {{"GBT50001", "GB/T 50001-2010", "房屋建筑制图统一标准", "2010-08-18",
+                        "住房和城乡建设部", "现行"}};
+    search_site::SearchSite old_site(before);
+    const Outcome first = batch(old_site, {"--format", "json"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err.find("较上次变化"), std::string::npos) << first.err;
+    // A check counts as earlier from the next second on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+
+    const std::string json = dir_ + "/second.json";
+    const Outcome second = batch(site_, {"--max-age", "0", "--output", json});
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.err, "较上次变化 1\n");
+    const exporttest::Facts f = exporttest::read_back("json", json);
+    const std::string note = f.get("text", "0.change_note");
+    EXPECT_EQ(note.rfind("新版本 GB/T 50001-2017（上次 ", 0), 0u) << note;
+    EXPECT_NE(note.find("为现行）"), std::string::npos) << note;
+    EXPECT_EQ(f.get("text", "0.previous_status"), "现行");
+    EXPECT_EQ(f.get("text", "0.status"), "有新标准");
+    EXPECT_EQ(f.get("text", "1.change_note"), "");
+    EXPECT_EQ(f.get("other", "0.from_store"), "False");
+}
+
+// A store that cannot be opened is one line on stderr; the batch runs and
+// prints every row without it.
+TEST_F(CommandLineStore, AStoreThatCannotBeOpenedIsOneLineAndTheBatchRuns) {
+    const std::string folder = dir_ + "/a_folder.sqlite";
+    ::mkdir(folder.c_str(), 0700);
+    const Outcome o = run_stdcheck({"batch", list_, "--store", folder, "--host", site_.host()});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err.rfind("stdcheck: ", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_NE(o.out.find("1\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t"), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("2\tGB50045-1995\t未知"), std::string::npos) << o.out;
+    EXPECT_EQ(site_.requests().size(), 2u);
+}
+
+// --literal looks a line up as written, where a plain run looks up the
+// standard number it recognizes in the line.
+TEST_F(CommandLine, LiteralLooksEachLineUpAsWritten) {
+    const std::string list = file("GB/T 50001-2010 房屋\r\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        bool recognized;
+    } cases[] = {
+        {"plain", {}, true},
+        {"literal", {"--literal"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site_.clear_requests();
+        std::vector<std::string> args = {"batch", list, "--host", site_.host()};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        run_stdcheck(args);
+        const auto requests = site_.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].target == "/s.jsp?keyword=GBT50001&pageNum=1", c.recognized)
+            << requests[0].target;
+    }
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ using exporttest::Shown;
 using stdcheck::ExportFormat;
 
 const Shown kTitles = {"序号",         "待查标准编号", "是否现行", "最新标准编号", "最新标准名称",
-                       "最新发布日期", "最新发布部门", "本版状态", "说明",         "查询网址"};
+                       "最新发布日期", "最新发布部门", "本版状态", "说明",         "查询网址",
+                       "原文",         "来源位置",     "上次状态", "上次查询日期", "变化说明",
+                       "查询日期",     "答案来源"};
 
 const std::string kUrlA = "http://www.csres.com/s.jsp?keyword=GB%2FT50001&pageNum=1";
 const std::string kUrlB = "http://www.csres.com/s.jsp?keyword=GB50016&pageNum=1";
@@ -89,7 +91,7 @@ TEST_F(XlsxExport, ReadsBackCellForCell) {
     }
     EXPECT_EQ(f.count("formula"), 0u);  // "=1+2" stays the text it was
     EXPECT_EQ(f.get("freeze", "-"), "A2");
-    EXPECT_EQ(f.get("filter", "-"), "A1:J5");
+    EXPECT_EQ(f.get("filter", "-"), "A1:Q5");
 }
 
 TEST_F(XlsxExport, StatusCellsFilledByStatus) {
@@ -278,7 +280,8 @@ TEST(CsvExport, ReadsBackFieldForField) {
     for (int c = 0; c < stdcheck::kExportColumnCount; ++c)
         EXPECT_EQ(f.get("text", "0," + std::to_string(c)), kTitles[static_cast<std::size_t>(c)]);
     for (std::size_t r = 0; r < kFixture.size(); ++r) {
-        EXPECT_EQ(f.get("fields", std::to_string(r + 1)), "10");
+        EXPECT_EQ(f.get("fields", std::to_string(r + 1)),
+                  std::to_string(stdcheck::kExportColumnCount));
         for (int c = 0; c < stdcheck::kExportColumnCount; ++c) {
             const std::string at = std::to_string(r + 1) + "," + std::to_string(c);
             std::string expected = kFixture[r].shown[static_cast<std::size_t>(c)];
@@ -314,7 +317,7 @@ TEST(CsvExport, QuotesOnlyWhatNeedsIt) {
         stdcheck::write_csv(out, {exporttest::make_row(shown)});
         const std::string csv = out.str();
         const std::string record = csv.substr(csv.find("\r\n") + 2);
-        EXPECT_EQ(record, ",,,," + c.written + ",,,,,\r\n") << c.name;
+        EXPECT_EQ(record, ",,,," + c.written + ",,,,,,,,,,,,\r\n") << c.name;
     }
 }
 
@@ -323,14 +326,16 @@ TEST(CsvExport, EmptyListIsTheTitlesAlone) {
     stdcheck::write_csv(out, {});
     EXPECT_EQ(out.str(),
               "\xEF\xBB\xBF序号,待查标准编号,是否现行,最新标准编号,最新标准名称,最新发布日期,"
-              "最新发布部门,本版状态,说明,查询网址\r\n");
+              "最新发布部门,本版状态,说明,查询网址,原文,来源位置,上次状态,上次查询日期,"
+              "变化说明,查询日期,答案来源\r\n");
 }
 
 // --- JSON --------------------------------------------------------------------
 
 const char kKeys[] =
     "index,number,status,latest_number,latest_title,latest_publish_date,latest_publisher,"
-    "edition_status,reason,url,http_status";
+    "edition_status,reason,url,source,place,previous_status,previous_checked,change_note,"
+    "answered_on,from_store,http_status";
 
 TEST(JsonExport, ReadsBackObjectForObject) {
     exporttest::ScratchDir dir;
@@ -427,6 +432,71 @@ TEST(JsonExport, AnyTextStaysValidJson) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes.find_first_of(std::string("\x01\x1f\t\r\x7f", 5)), std::string::npos);
+}
+
+// Times at noon UTC, so the local date is the same in any time zone a
+// machine is likely to be in.
+constexpr std::int64_t kNoonSeptemberFirst = 1788264000;  // 2026-09-01
+constexpr std::int64_t kNoonDecemberTenth = 1796904000;   // 2026-12-10
+
+// What a row learned from the store reaches every format by the column table:
+// the CSV and JSON read back the same texts, and JSON's from_store is a flag.
+TEST(JsonExport, SourceAndPreviousCheckColumns) {
+    const struct {
+        const char* name;
+        std::int64_t asked_at;
+        bool from_store;
+        std::int64_t previous_checked_at;
+        const char* answered_on;
+        const char* origin;
+        const char* flag;
+        const char* previous_checked;
+    } cases[] = {
+        {"answered_by_the_site", kNoonDecemberTenth, false, kNoonSeptemberFirst, "2026-12-10",
+         "网站", "False", "2026-09-01"},
+        {"answered_from_the_store", kNoonDecemberTenth, true, 0, "2026-12-10", "本地记录", "True",
+         ""},
+        {"not_answered", 0, false, 0, "", "", "False", ""},
+    };
+    exporttest::ScratchDir dir;
+    std::vector<stdcheck::Row> rows;
+    for (const auto& c : cases) {
+        Shown shown{};
+        shown[stdcheck::kExportSource] = "3. GB/T50001-2010 房屋建筑制图统一标准";
+        shown[stdcheck::kExportPlace] = "清单\u00B7✓.txt 第3行";  // not all of it GBK
+        shown[stdcheck::kExportPreviousStatus] = "现行";
+        shown[stdcheck::kExportChangeNote] = "新版本 GB/T 50001-2017（上次 2026-09-01 为现行）";
+        stdcheck::Row row = exporttest::make_row(shown);
+        row.details.asked_at = c.asked_at;
+        row.details.from_store = c.from_store;
+        row.details.previous_checked_at = c.previous_checked_at;
+        rows.push_back(row);
+    }
+    const std::string json = dir.file("store.json");
+    const std::string csv = dir.file("store.csv");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kJson, json), "");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kCsv, csv), "");
+    const exporttest::Facts j = exporttest::read_back("json", json);
+    const exporttest::Facts v = exporttest::read_back("csv", csv);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string at = std::to_string(i) + ".";
+        EXPECT_EQ(j.get("text", at + "source"), "3. GB/T50001-2010 房屋建筑制图统一标准");
+        EXPECT_EQ(j.get("text", at + "place"), "清单\u00B7✓.txt 第3行");
+        EXPECT_EQ(j.get("text", at + "previous_status"), "现行");
+        EXPECT_EQ(j.get("text", at + "change_note"),
+                  "新版本 GB/T 50001-2017（上次 2026-09-01 为现行）");
+        EXPECT_EQ(j.get("text", at + "answered_on"), c.answered_on);
+        EXPECT_EQ(j.get("text", at + "previous_checked"), c.previous_checked);
+        EXPECT_EQ(j.get("other", at + "from_store"), c.flag);
+        const auto field = [&](int column) {
+            return v.get("text", std::to_string(i + 1) + "," + std::to_string(column));
+        };
+        EXPECT_EQ(field(stdcheck::kExportFromStore), c.origin);
+        EXPECT_EQ(field(stdcheck::kExportPlace), "清单\u00B7✓.txt 第3行");
+        EXPECT_EQ(field(stdcheck::kExportAnsweredOn), c.answered_on);
+    }
 }
 
 TEST(JsonExport, EmptyListIsAnEmptyArray) {

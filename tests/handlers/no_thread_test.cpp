@@ -77,8 +77,10 @@ bool sigint_blocked() {
 TEST_F(HandlerTest, BatchCommandWithoutThreadsChecksEveryRowAndLeavesCtrlCToTheSystem) {
     const std::string list = write_file("GB/T50001-2017\r\nGB/T50001-2010\r\nGB50045-1995\r\n");
     const std::string out = list + ".tsv";
-    std::vector<std::string> args = {"stdcheck", "batch",      list,       "--speed", "2",
-                                     "--host",   site_.host(), "--output", out};
+    std::vector<std::string> args = {"stdcheck", "batch", list, "--speed", "2", "--host",
+                                     site_.host(), "--output", out,
+                                     // Never the user's store.
+                                     "--no-store"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

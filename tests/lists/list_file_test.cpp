@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ListFileKind,
     ::testing::Values(
         KindCase{"csv", "list.csv", {"GB\t1"}}, KindCase{"csv_upper_case", "LIST.CSV", {"GB\t1"}},
-        KindCase{"tsv", "list.Tsv", {"x," + listtest::gbk("标准编号"), "y,\"GB"}},
+        // One column: its first cell names the number and is the header.
+        KindCase{"tsv", "list.Tsv", {"y,\"GB"}},
         KindCase{"text", "list.txt", {"x," + listtest::gbk("标准编号"), "y,\"GB\t1\""}},
         KindCase{"no_extension", "list", {"x," + listtest::gbk("标准编号"), "y,\"GB\t1\""}},
         KindCase{"dot_in_folder_only",

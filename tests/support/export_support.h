@@ -37,6 +37,12 @@ inline stdcheck::Row make_row(const Shown& shown, int http_status = 0) {
     row.details.edition_status = text::utf8_to_gbk(shown[stdcheck::kExportEditionStatus]);
     row.details.reason = text::utf8_to_gbk(shown[stdcheck::kExportReason]);
     row.details.url = text::utf8_to_gbk(shown[stdcheck::kExportUrl]);
+    // The dates and the answer's origin are read from times, not texts; a
+    // test that needs them sets asked_at, from_store and previous_checked_at.
+    row.details.source = text::utf8_to_gbk(shown[stdcheck::kExportSource]);
+    row.details.place = shown[stdcheck::kExportPlace];
+    row.details.previous_status = text::utf8_to_gbk(shown[stdcheck::kExportPreviousStatus]);
+    row.details.change_note = text::utf8_to_gbk(shown[stdcheck::kExportChangeNote]);
     row.details.http_status = http_status;
     return row;
 }

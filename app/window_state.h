@@ -1,0 +1,20 @@
+// What the window keeps between runs (QSettings: the speed, the tries, the
+// stored answers' age, the last import and export places, its own size and
+// place, a host once given) and the local answer store it opens at start-up.
+#pragma once
+
+namespace app {
+
+class MainWindow;
+
+// Opens the store where the command line would (STDCHECK_STORE, else the
+// user's data folder). A store that cannot be opened is said on the status
+// bar; the window then runs without one.
+void open_answer_store(MainWindow& window);
+
+// Puts back what save_window_settings kept. A host given at start-up
+// (--host, STDCHECK_HOST) wins over the kept one and is kept in its place.
+void restore_window_settings(MainWindow& window);
+void save_window_settings(const MainWindow& window);
+
+}  // namespace app
