@@ -102,7 +102,8 @@ class RegisterFiles : public ::testing::Test {
         return p;
     }
     Outcome stdcheck(std::vector<std::string> args) {
-        args.insert(args.end(), {"--host", site_.host()});
+        // No store: every run asks the site, and 较上次变化 stays empty.
+        args.insert(args.end(), {"--host", site_.host(), "--no-store"});
         testsupport::RunOptions options;
         options.env["STDCHECK_HOST"] = std::nullopt;
         return testsupport::run_program(STDCHECK_BINARY, std::move(args), options);
