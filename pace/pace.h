@@ -1,12 +1,15 @@
 // The pace a batch keeps with one search site: how long each search waits for
-// its turn, slowing at once when the site refuses and speeding up slowly while
-// it answers, and when the batch gives up on a site that refuses everything.
+// its turn, slowing at once when the site refuses, speeding up slowly while it
+// answers and settling just under the rate the site was found to keep up
+// with, and when the batch gives up on a site that refuses everything.
 // Thread-safe; the clock and the way to wait come from the caller.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <mutex>
+
+#include "pace/site_rate.h"
 
 namespace pace {
 
@@ -25,6 +28,11 @@ constexpr int kSlowDownFactor = 2;
 // a second takes some thirty answers, so a site that is still busy is not
 // hammered again at once.
 constexpr int kSpeedUpDivisor = 8;
+// Once the site's own spacing is worked out from where it ran dry, the pace
+// settles this share slower than it: the estimate is the shortest spacing the
+// site's refusal allows, and the share covers its error, so a settled batch is
+// not refused again.
+constexpr int kSettleMarginDivisor = 32;
 // A spacing below this is dropped: the searches run back to back again.
 constexpr std::chrono::milliseconds kFastestInterval{100};
 // The batch gives up after this many refusals in a row at the slowest pace...
@@ -89,6 +97,9 @@ class Pace {
     // When the next search may start; now or earlier when it may start at once.
     TimePoint next_turn_locked() const;
     void give_up_locked(GiveUpReason reason);
+    // A refusal of a search made at the current pace: slower, and if the
+    // stretch it ended shows the site's own rate, just slower than that.
+    void slow_down_locked(TimePoint at);
 
     PaceOptions options_;
     mutable std::mutex mutex_;
@@ -101,6 +112,13 @@ class Pace {
     bool refusing_ = false;  // no answer since the last refusal
     TimePoint refusing_since_{};
     GiveUpReason gave_up_ = GiveUpReason::kNone;
+    // The searches the site answered before it first refused: its burst.
+    int burst_ = -1;  // not refused yet
+    // The answers since the batch began or a pause ended, up to the next refusal.
+    Stretch stretch_;
+    bool in_stretch_ = false;
+    // The site's own spacing as the last stretch showed it; 0: not known yet.
+    std::chrono::milliseconds site_interval_{0};
 };
 
 }  // namespace pace

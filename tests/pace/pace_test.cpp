@@ -197,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
             "an_answer_starts_the_count_at_the_slowest_pace_afresh",
             join(down_to_slowest(), {turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
                                      turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
-                                     answer(), refuse(-1, false), refuse(-1, true)})},
+                                     answer(), turn(52500), refuse(-1, false), turn(60000),
+                                     refuse(-1, true)})},
         PaceCase{"gives_up_at_once_when_the_site_asks_to_wait_past_the_bound",
                  {turn(0), refuse(3600, true, true)},
                  GiveUpReason::kNoAnswer},
@@ -239,7 +240,9 @@ TEST(PaceAcrossThreads, RetryAfterPausesASearchAlreadyWaiting) {
     const PaceSnapshot during = pace.snapshot();
     EXPECT_TRUE(during.waiting);
     EXPECT_EQ(during.seconds_left, 30);
-    EXPECT_EQ(during.interval, milliseconds(2000));
+    // That search was made before the first refusal's pause: the pace was
+    // judged on it already and slows no further.
+    EXPECT_EQ(during.interval, milliseconds(1000));
     pause_set.set_value();
 
     EXPECT_TRUE(waiter.get());
