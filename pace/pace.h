@@ -119,6 +119,8 @@ class Pace {
     bool in_stretch_ = false;
     // The site's own spacing as the last stretch showed it; 0: not known yet.
     std::chrono::milliseconds site_interval_{0};
+    // Searches left that the site's refilled burst lets through unspaced.
+    int refilled_ = 0;
 };
 
 }  // namespace pace
