@@ -28,11 +28,12 @@ constexpr int kSlowDownFactor = 2;
 // a second takes some thirty answers, so a site that is still busy is not
 // hammered again at once.
 constexpr int kSpeedUpDivisor = 8;
-// Once the site's own spacing is worked out from where it ran dry, the pace
-// settles this share slower than it: the estimate is the shortest spacing the
-// site's refusal allows, and the share covers its error, so a settled batch is
-// not refused again.
-constexpr int kSettleMarginDivisor = 32;
+// Once a refusal shows the site's own spacing, the pace settles at the longest
+// that spacing can be and closes in on the shortest over this many answers: a
+// steady pace the site keeps up with is refused no more, and if the site is
+// slower than the shortest, the next refusal comes only after a long stretch
+// that shows its spacing closely.
+constexpr int kProbeSteps = 32;
 // A spacing below this is dropped: the searches run back to back again.
 constexpr std::chrono::milliseconds kFastestInterval{100};
 // The batch gives up after this many refusals in a row at the slowest pace...
@@ -112,13 +113,17 @@ class Pace {
     bool refusing_ = false;  // no answer since the last refusal
     TimePoint refusing_since_{};
     GiveUpReason gave_up_ = GiveUpReason::kNone;
-    // The searches the site answered before it first refused: its burst.
-    int burst_ = -1;  // not refused yet
+    // The searches the site answered before it first refused, and how long
+    // that took: its burst, and the rate refilled some of them meanwhile.
+    int first_answers_ = -1;  // not refused yet
+    std::chrono::steady_clock::duration first_took_{};
+    double burst_ = 0;
     // The answers since the batch began or a pause ended, up to the next refusal.
     Stretch stretch_;
     bool in_stretch_ = false;
     // The site's own spacing as the last stretch showed it; 0: not known yet.
-    std::chrono::milliseconds site_interval_{0};
+    std::chrono::milliseconds site_shortest_{0};
+    std::chrono::milliseconds site_longest_{0};
     // Searches left that the site's refilled burst lets through unspaced.
     int refilled_ = 0;
 };

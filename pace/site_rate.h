@@ -18,12 +18,17 @@ struct Stretch {
     std::chrono::steady_clock::time_point refused;
 };
 
-// The least spacing that a token bucket holding `burst` searches and
-// refusing the stretch's last search allows: the bucket's interval for the
-// fastest rate under which it would still have run dry by the refusal. A
-// slower site would have refused earlier, so the true spacing is no shorter.
+// The site's spacing lies between these two, for a token bucket holding
+// `burst` searches that answered the stretch and refused its last search.
+struct SiteInterval {
+    // A faster rate would have refilled the bucket in time for the refusal.
+    std::chrono::milliseconds shortest;
+    // A slower rate would not have had a search left for every answer.
+    std::chrono::milliseconds longest;
+};
+
 // nullopt when no such bucket fits: the stretch had too few answers to drain
 // `burst`, or lasted no time.
-std::optional<std::chrono::milliseconds> sustainable_interval(const Stretch& stretch, int burst);
+std::optional<SiteInterval> site_interval(const Stretch& stretch, double burst);
 
 }  // namespace pace

@@ -305,14 +305,15 @@ struct SiteCase {
     const char* name;
     BucketSite site;
     int rows;
-    int refusals_after_the_burst;  // at most
+    // At most: one to find the site's rate, one more once the pace closes in on it.
+    int refusals_after_the_burst;
     friend void PrintTo(const SiteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PaceAgainstASite : public ::testing::TestWithParam<SiteCase> {};
 
 // One search at a time, each taking a little, every row asked until answered.
-TEST_P(PaceAgainstASite, SettlesJustSlowerThanTheSiteAndIsRefusedNoMore) {
+TEST_P(PaceAgainstASite, SettlesAtTheSitesRateAndIsSeldomRefused) {
     const SiteCase& c = GetParam();
     FakeTime time;
     Pace pace(PaceOptions{time.clock()});
@@ -349,7 +350,8 @@ TEST_P(PaceAgainstASite, SettlesJustSlowerThanTheSiteAndIsRefusedNoMore) {
     EXPECT_LE(refusals - refusals_at_the_burst, c.refusals_after_the_burst);
     const double site_ms = 1000.0 / c.site.rate;
     const auto settled = static_cast<double>(pace.snapshot().interval.count());
-    EXPECT_GE(settled, site_ms);
+    // Closing in on the shortest spacing the last refusal allows may end a little under the site's.
+    EXPECT_GE(settled, site_ms * 0.95);
     EXPECT_LE(settled, site_ms * 1.1);
     const double floor_s = (c.rows - c.site.burst) / c.site.rate;
     const double took_s = std::chrono::duration<double>(time.now() - started).count();
@@ -357,8 +359,8 @@ TEST_P(PaceAgainstASite, SettlesJustSlowerThanTheSiteAndIsRefusedNoMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PaceAgainstASite,
-                         ::testing::Values(SiteCase{"two_a_second", {2, 5, 5}, 200, 1},
-                                           SiteCase{"one_every_two_seconds", {0.5, 3, 30}, 200, 1},
+                         ::testing::Values(SiteCase{"two_a_second", {2, 5, 5}, 200, 2},
+                                           SiteCase{"one_every_two_seconds", {0.5, 3, 30}, 200, 2},
                                            SiteCase{"ten_a_second", {10, 20, 2}, 1000, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 

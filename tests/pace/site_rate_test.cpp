@@ -50,18 +50,19 @@ struct RateCase {
 
 class SiteRate : public ::testing::TestWithParam<RateCase> {};
 
-// Never longer than the site's own spacing (a pace settled past it would be
-// slower than the site needs), and close to it.
-TEST_P(SiteRate, FindsTheSitesSpacingFromWhereItRanDry) {
+// The two bounds hold the site's own spacing between them, and close to it.
+TEST_P(SiteRate, BracketsTheSitesSpacingFromWhereItRanDry) {
     const RateCase& c = GetParam();
     const Stretch s = searched_until_refused(c.bucket, [&](int i) {
         return milliseconds(c.spacings_ms[std::min<std::size_t>(i, c.spacings_ms.size() - 1)]);
     });
-    const auto found = sustainable_interval(s, c.bucket.burst);
+    const auto found = site_interval(s, c.bucket.burst);
     ASSERT_TRUE(found.has_value());
     const double site_ms = 1000.0 / c.bucket.rate;
-    EXPECT_LE(static_cast<double>(found->count()), site_ms + 1);
-    EXPECT_GE(static_cast<double>(found->count()), site_ms * c.at_least);
+    EXPECT_LE(static_cast<double>(found->shortest.count()), site_ms + 1);
+    EXPECT_GE(static_cast<double>(found->shortest.count()), site_ms * c.at_least);
+    EXPECT_GE(static_cast<double>(found->longest.count()), site_ms);
+    EXPECT_LE(static_cast<double>(found->longest.count()), site_ms / c.at_least);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SiteRate, SaysNothingWhenTheStretchCannotHaveDrainedTheBurst) {
     const auto start = std::chrono::steady_clock::time_point(std::chrono::hours(1));
     const Stretch few{start, {start, start + milliseconds(10)}, start + milliseconds(20)};
-    EXPECT_FALSE(sustainable_interval(few, 5).has_value());
+    EXPECT_FALSE(site_interval(few, 5).has_value());
     const Stretch no_time{start, {start, start, start}, start};
-    EXPECT_FALSE(sustainable_interval(no_time, 1).has_value());
+    EXPECT_FALSE(site_interval(no_time, 1).has_value());
 }
 
 }  // namespace
