@@ -1,7 +1,7 @@
 // The pace a batch keeps with one search site: how long each search waits for
 // its turn, slowing at once when the site refuses, speeding up slowly while it
-// answers and settling just under the rate the site was found to keep up
-// with, and when the batch gives up on a site that refuses everything.
+// answers and settling at the rate a refusal showed the site keeps up with,
+// and when the batch gives up on a site that refuses everything.
 // Thread-safe; the clock and the way to wait come from the caller.
 #pragma once
 
@@ -99,7 +99,7 @@ class Pace {
     TimePoint next_turn_locked() const;
     void give_up_locked(GiveUpReason reason);
     // A refusal of a search made at the current pace: slower, and if the
-    // stretch it ended shows the site's own rate, just slower than that.
+    // stretch it ended shows the site's own spacing, the longest it can be.
     void slow_down_locked(TimePoint at);
 
     PaceOptions options_;
