@@ -259,8 +259,7 @@ TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
 
 TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
     // Lines end at any line break now, so only a tab and a backslash stay in a cell.
-    const Outcome o =
-        run_stdcheck({"batch", file("a\tb\\c"), "--literal", "--host", site_.host()});
+    const Outcome o = run_stdcheck({"batch", file("a\tb\\c"), "--literal", "--host", site_.host()});
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\t"), std::string::npos) << o.out;
 }
@@ -655,6 +654,38 @@ TEST_F(CommandLine, LiteralLooksEachLineUpAsWritten) {
         EXPECT_EQ(requests[0].target == "/s.jsp?keyword=GBT50001&pageNum=1", c.recognized)
             << requests[0].target;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A batch stopped halfway: the next run of the same list asks the site only
+// for what the first did not get an answer for.
+TEST_F(CommandLineStore, AStoppedBatchResumesWhereItStopped) {
+    list_ = file("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB50045-1995\r\n");
+    site_.set_latency(100);
+    testsupport::RunOptions stop;
+    stop.interrupts = {[this] { return site_.requests().size() >= 2; }};
+    const Outcome stopped = run_isolated(STDCHECK_BINARY,
+                                         {"batch", list_, "--speed", "1", "--store",
+                                          dir_ + "/answers.sqlite", "--host", site_.host()},
+                                         stop);
+    EXPECT_EQ(stopped.code, 130) << stopped.err;
+    std::set<std::string> asked_first;
+    for (const auto& r : site_.requests())
+        asked_first.insert(r.target);
+    ASSERT_LT(asked_first.size(), 4u);
+
+    site_.clear_requests();
+    const Outcome resumed = batch(site_);
+    EXPECT_EQ(resumed.code, 0) << resumed.err;
+    std::set<std::string> asked_again;
+    for (const auto& r : site_.requests())
+        asked_again.insert(r.target);
+    EXPECT_EQ(asked_again.size() + asked_first.size(), 4u);
+    for (const std::string& target : asked_again)
+        EXPECT_EQ(asked_first.count(target), 0u) << target << " was answered before the stop";
 }
 
 }  // namespace
