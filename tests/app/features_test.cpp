@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "app/confirm.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/startup.h"
@@ -44,6 +46,11 @@ class Features : public ::testing::Test {
   protected:
     void SetUp() override {
         lookup::set_search_host(site_.host());
+        // The user agrees to whatever is asked unless a test says otherwise.
+        outer_seam_ = set_confirm_seam([this](const QString& question) {
+            questions_.push_back(question);
+            return true;
+        });
         window_ = start_program();
         window_->选择夹1->setCurrentIndex(1);
     }
@@ -52,6 +59,7 @@ class Features : public ::testing::Test {
         set_file_dialog_seam({});
         if (window_->isVisible()) window_->close();
         finish_program(std::move(window_));
+        set_confirm_seam(std::move(outer_seam_));
     }
 
     static void wait_for_tasks() {
@@ -105,6 +113,8 @@ class Features : public ::testing::Test {
     search_site::SearchSite site_;
     std::unique_ptr<MainWindow> window_;
     bool batch_running_ = false;  // window thread only
+    std::vector<QString> questions_;
+    ConfirmSeam outer_seam_;
 };
 
 TEST_F(Features, QueryButtonWritesTheReport) {
@@ -118,20 +128,65 @@ TEST_F(Features, QueryButtonWritesTheReport) {
     EXPECT_EQ(window_->编辑框2->toPlainText().left(8), QStringLiteral("\n标准状态：未知"));
 }
 
-// The first import starts in the program's folder, the next in the folder
-// of the list chosen last.
-TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolderThenTheLastOne) {
-    QString first_in;
-    set_file_dialog_seam([&](const QString& dir) {
-        first_in = dir;
-        return std::optional<QString>();
-    });
-    window_->按钮2->click();
-    EXPECT_EQ(first_in, QCoreApplication::applicationDirPath());
+// Before the user has picked a place, both file dialogs start in the user's
+// documents folder, or in the home folder where there is none.
+TEST_F(Features, FileDialogsFirstStartInTheDocumentsFolderElseHome) {
+    const QString home =
+        QString::fromStdString(::testing::TempDir() + "home_" + std::to_string(::getpid()));
+    const QByteArray kept_home = qgetenv("HOME");
+    const QByteArray kept_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    struct Case {
+        const char* name;
+        bool has_documents;
+        QString starts_in;
+    };
+    for (const Case& c :
+         {Case{"documents", true, home + "/Documents"}, Case{"no_documents", false, home}}) {
+        QDir(home).removeRecursively();
+        QDir().mkpath(c.has_documents ? home + "/Documents" : home);
+        window_->close();
+        finish_program(std::move(window_));
+        window_ = start_program();
+        QString import_in;
+        set_file_dialog_seam([&](const QString& dir) {
+            import_in = dir;
+            return std::optional<QString>();
+        });
+        window_->按钮2->click();
+        EXPECT_EQ(import_in, c.starts_in) << c.name;
+        QString export_in;
+        set_save_dialog_seam([&](const QString& suggested) {
+            export_in = suggested;
+            return std::optional<QString>();
+        });
+        window_->按钮9->click();
+        set_save_dialog_seam({});
+        EXPECT_EQ(export_in, c.starts_in + QString::fromUtf8("/查询结果.xlsx")) << c.name;
+    }
+    qputenv("HOME", kept_home);
+    if (kept_config.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", kept_config);
+    }
+    QDir(home).removeRecursively();
+}
+
+// Then each starts where the user went last with either of them.
+TEST_F(Features, FileDialogsStartWhereEitherWasLastUsed) {
     import_bytes("GB/T50001-2010\r\nGB/T 50001-2001\r\nJGJ/T 98-2010");
     EXPECT_EQ(column(kColumnNumber),
               (std::vector<Text>{"GB/T50001-2010", "GB/T 50001-2001", "JGJ/T 98-2010"}));
     EXPECT_EQ(column(kColumnIndex), (std::vector<Text>{"1", "2", "3"}));
+    QString list_folder = QString::fromStdString(::testing::TempDir());
+    while (list_folder.endsWith(QLatin1Char('/')))
+        list_folder.chop(1);
+    const QString other_folder =
+        list_folder + QStringLiteral("/results_") + QString::number(::getpid());
+    QDir().mkpath(other_folder);
+
     QString started_in;
     set_file_dialog_seam([&](const QString& dir) {
         started_in = dir;
@@ -139,10 +194,20 @@ TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolderThenTheLastO
     });
     window_->按钮2->click();
     EXPECT_EQ(rows(), 3);  // a cancel leaves the list
-    QString temp = QString::fromStdString(::testing::TempDir());
-    while (temp.endsWith(QLatin1Char('/')))
-        temp.chop(1);
-    EXPECT_EQ(started_in, temp);
+    EXPECT_EQ(started_in, list_folder) << "import after an import";
+
+    QString suggested;
+    set_save_dialog_seam([&](const QString& s) {
+        suggested = s;
+        return std::optional<QString>(other_folder + QStringLiteral("/out.csv"));
+    });
+    window_->按钮9->click();
+    set_save_dialog_seam({});
+    EXPECT_EQ(suggested, list_folder + QString::fromUtf8("/查询结果.xlsx"))
+        << "export after an import";
+    window_->按钮2->click();
+    EXPECT_EQ(started_in, other_folder) << "import after an export";
+    QDir(other_folder).removeRecursively();
 }
 
 TEST_F(Features, BatchAndFilterButtons) {
