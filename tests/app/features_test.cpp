@@ -237,6 +237,7 @@ TEST_F(Features, DoubleClickCopiesTheCellOrTheEmptyText) {
     const QPoint on_cell = view->visualRect(view->model()->index(0, 3)).center();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, on_cell);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("GB/T 50001-2017"));
+    EXPECT_EQ(window_->状态栏1->currentMessage(), QString::fromUtf8("已复制：GB/T 50001-2017"));
     const QPoint below = view->visualRect(view->model()->index(1, 3)).center() + QPoint(0, 200);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
@@ -359,6 +360,10 @@ TEST_F(Features, PauseButtonHoldsTheBatchAndReadsContinueMeanwhile) {
         [&] {
             window_->按钮7->click();
             while_paused = window_->按钮7->text();
+            window_->show_progress();
+            EXPECT_TRUE(
+                window_->progress_label->text().startsWith(QString::fromUtf8("已暂停　已查 ")))
+                << window_->progress_label->text().toStdString();
             requests_at_pause = site_.requests().size();
             // Held: nothing new is launched while paused.
             QTimer::singleShot(200, window_.get(), [&] {
@@ -372,6 +377,8 @@ TEST_F(Features, PauseButtonHoldsTheBatchAndReadsContinueMeanwhile) {
     EXPECT_TRUE(raced);
     EXPECT_EQ(while_paused, QString::fromUtf8("继续"));
     EXPECT_EQ(window_->按钮7->text(), QString::fromUtf8("暂停"));
+    window_->show_progress();
+    EXPECT_FALSE(window_->progress_label->text().contains(QString::fromUtf8("已暂停")));
     EXPECT_EQ(column(kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
 }
@@ -563,6 +570,145 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
         << window_->progress_label->text().toStdString();
     window_->answer_store.reset();
     std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Features, EnterInTheQueryBoxRunsTheQuery) {
+    window_->选择夹1->setCurrentIndex(0);
+    window_->编辑框1->setText(QStringLiteral("GB/T50001-2010"));
+    window_->编辑框1->setFocus();
+    QTest::keyClick(window_->编辑框1, Qt::Key_Return);
+    ASSERT_EQ(site_.requests().size(), 1u);
+    EXPECT_NE(get_control_text(window_->edit2).find(gbk("查询结果网页：") + url("GBT50001")),
+              Text::npos);
+}
+
+// A batch's counts show from its first row, whatever the import said before it.
+TEST_F(Features, StatusBarShowsTheBatchsCountsFromItsFirstRow) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    EXPECT_EQ(status_message(*window_), QString::fromUtf8("已导入 3 个标准编号"));
+    site_.set_latency(30);
+    bool raced = false;
+    QString message_during;
+    bool counts_shown = false;
+    during_batch(
+        1,
+        [&] {
+            window_->show_progress();
+            message_during = status_message(*window_);
+            counts_shown =
+                window_->progress_label->isVisible() &&
+                window_->progress_label->text().startsWith(QString::fromUtf8("已查 0/3"));
+        },
+        raced);
+    click_batch("1");
+    wait_for_tasks();
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(message_during, QString());
+    EXPECT_TRUE(counts_shown) << window_->progress_label->text().toStdString();
+}
+
+struct DeleteCase {
+    const char* name;
+    const char* button;
+    bool agree;
+    std::vector<Text> rows_left;  // their numbers
+};
+
+// 删除现行标准, 删除有新标准 and 删除未知 each ask first and remove only their rows.
+TEST_F(Features, DeletePassesAskFirst) {
+    const DeleteCase cases[] = {
+        {"current", "按钮4", true, {"GB 2-2020", "GB 3-2020", "GB 4-2020"}},
+        {"current_refused", "按钮4", false, {"GB 1-2020", "GB 2-2020", "GB 3-2020", "GB 4-2020"}},
+        {"newer", "按钮5", true, {"GB 1-2020", "GB 3-2020", "GB 4-2020"}},
+        {"unknown", "按钮11", true, {"GB 1-2020", "GB 2-2020"}},
+        {"unknown_refused", "按钮11", false, {"GB 1-2020", "GB 2-2020", "GB 3-2020", "GB 4-2020"}},
+    };
+    for (const DeleteCase& c : cases) {
+        import_bytes("GB 1-2020\r\nGB 2-2020\r\nGB 3-2020\r\nGB 4-2020\r\n");
+        list_set_cell(*window_->list, 0, kColumnStatus, gbk("现行"));
+        list_set_cell(*window_->list, 1, kColumnStatus, gbk("有新标准"));
+        list_set_cell(*window_->list, 2, kColumnStatus, gbk("未知"));
+        list_set_cell(*window_->list, 3, kColumnStatus, gbk("未知"));
+        questions_.clear();
+        set_confirm_seam([&](const QString& q) {
+            questions_.push_back(q);
+            return c.agree;
+        });
+        window_->findChild<QPushButton*>(QString::fromUtf8(c.button))->click();
+        wait_for_tasks();
+        EXPECT_EQ(questions_.size(), 1u) << c.name;
+        EXPECT_EQ(column(kColumnNumber), c.rows_left) << c.name;
+    }
+    // With no such rows there is nothing to ask.
+    list_set_cell(*window_->list, 2, kColumnStatus, gbk("现行"));
+    list_set_cell(*window_->list, 3, kColumnStatus, gbk("现行"));
+    questions_.clear();
+    window_->按钮11->click();
+    EXPECT_TRUE(questions_.empty());
+    EXPECT_EQ(status_message(*window_), QString::fromUtf8("没有“未知”的行"));
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
+}
+
+TEST_F(Features, PasteOverAListAsksFirst) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("GB 1-2020\r\n"));
+    window_->超级列表框1->setFocus();
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(questions_.empty()) << "an empty list loses nothing";
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 1-2020"});
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("GB 2-2020\r\n"));
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return false;
+    });
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 1-2020"});
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 2-2020"});
+}
+
+// A close asks while results are not exported, and a refusal keeps the window.
+TEST_F(Features, CloseWithUnexportedResultsAsksFirst) {
+    window_->close();
+    EXPECT_TRUE(questions_.empty()) << "nothing to lose yet";
+    window_ = start_program();
+    window_->选择夹1->setCurrentIndex(1);
+    import_bytes("GB/T50001-2010\r\n");
+    click_batch("1");
+    wait_for_tasks();
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return false;
+    });
+    window_->close();
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->closed());
+
+    const QString path = QString::fromStdString(::testing::TempDir() + "closing_" +
+                                                std::to_string(::getpid()) + ".csv");
+    set_save_dialog_seam([path](const QString&) { return std::optional<QString>(path); });
+    window_->按钮9->click();
+    set_save_dialog_seam({});
+    window_->close();
+    EXPECT_EQ(questions_.size(), 1u) << "exported: nothing to lose";
+    EXPECT_FALSE(window_->isVisible());
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
 }
 
 }  // namespace
