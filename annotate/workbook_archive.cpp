@@ -45,6 +45,8 @@ WorkbookArchive::WorkbookArchive(std::string_view bytes) {
         // Kept past zip_close(), which writes the rewritten archive into it.
         zip_source_keep(source_);
         zip_ = zip_open_from_source(source_, 0, &error);
+        // An archive that did not open took no hold of the source: the keep goes.
+        if (zip_ == nullptr) zip_source_free(source_);
     }
     zip_error_fini(&error);
     if (zip_ == nullptr) {

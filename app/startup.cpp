@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -187,6 +188,28 @@ void bind_window(MainWindow& window) {
                        QString::fromStdString(done.path));
         } else {
             window.say(to_qstring(GBK("导出失败：")) + QString::fromStdString(done.error));
+        }
+    });
+    // 写回原表 beside the plain export: on 导出's right-click menu, while the
+    // list came from a table.
+    auto* write_back = new QAction(to_qstring(GBK("写回原表…")), window.按钮9);
+    window.按钮9->addAction(write_back);
+    window.按钮9->setContextMenuPolicy(Qt::ActionsContextMenu);
+    window.按钮9->setToolTip(to_qstring(GBK("右键：写回原表（从表格导入时）")));
+    QObject::connect(write_back, &QAction::triggered, &window, [&window] {
+        if (!stdcheck::can_write_back()) {
+            window.say(to_qstring(GBK("写回原表：清单不是从 .xlsx、.csv 或 .tsv 表格导入的")));
+            return;
+        }
+        const stdcheck::ExportOutcome done =
+            stdcheck::write_back_register(window.save_dialog, *window.list);
+        if (!done.asked) return;
+        if (done.error.empty()) {
+            window.say(to_qstring(GBK("已写回 ") + text::int_to_text(done.rows) + GBK(" 行：")) +
+                       QString::fromStdString(done.path +
+                                              (done.note.empty() ? "" : "（" + done.note + "）")));
+        } else {
+            window.say(to_qstring(GBK("写回失败：")) + QString::fromStdString(done.error));
         }
     });
     QObject::connect(window.按钮8, &QPushButton::clicked, &window, [&window] {

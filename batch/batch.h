@@ -23,6 +23,7 @@ int clamp_speed(std::int64_t speed);
 struct RowSource {
     text::Text source;
     std::string place;
+    int sheet_row = 0;  // the table's row or record; 0: none
 };
 
 // Replaces the list with one row per number, labelled 1, 2, ...; `sources`,

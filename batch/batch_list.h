@@ -58,7 +58,7 @@ class BatchList {
     // A copy of every row, details included, in one step.
     std::vector<Row> snapshot();
     // Where the row's number came from.
-    void set_source(int row, const Text& source, const std::string& place);
+    void set_source(int row, const Text& source, const std::string& place, int sheet_row = 0);
 
   protected:
     RowStoreOwner& owner() { return *owner_; }

@@ -78,18 +78,22 @@ bool RowStore::set_result_of(RowId id, int hint_row, const RowResult& result) {
     r.cell(kColumnLatestTitle) = result.latest_title;
     text::Text source = std::move(r.details.source);
     std::string place = std::move(r.details.place);
+    const int sheet_row = r.details.sheet_row;
     r.details = result.details;
     r.details.source = std::move(source);
     r.details.place = std::move(place);
+    r.details.sheet_row = sheet_row;
     if (observer_) observer_->changed(at, kColumnStatus, kColumnLatestTitle);
     return true;
 }
 
-void RowStore::set_source(int row, const text::Text& source, const std::string& place) {
+void RowStore::set_source(int row, const text::Text& source, const std::string& place,
+                          int sheet_row) {
     if (!valid_row(row)) return;
     Row& r = rows_[static_cast<std::size_t>(row)];
     r.details.source = source;
     r.details.place = place;
+    r.details.sheet_row = sheet_row;
     if (observer_) observer_->changed(row, kColumnNumber, kColumnNumber);
 }
 

@@ -32,6 +32,7 @@ struct RowDetails {
     // place ("第12行", "外来文件清单!C7"), UTF-8; empty when typed or pasted.
     text::Text source;
     std::string place;
+    int sheet_row = 0;          // the row or record of the table it came from; 0: none
     std::int64_t asked_at = 0;  // when the site gave the answer (Unix seconds); 0: no answer
     bool from_store = false;    // the answer came from the local store, not the site now
     // The check of the same number before this run, and what changed since.
@@ -101,7 +102,7 @@ class RowStore {
     // index -1 and "" when it is gone.
     std::pair<int, text::Text> locate_row(RowId id, int hint_row, int column) const;
     // Where the row's number came from; a row that does not exist is left alone.
-    void set_source(int row, const text::Text& source, const std::string& place);
+    void set_source(int row, const text::Text& source, const std::string& place, int sheet_row = 0);
     // Writes a batch's result into the row with that identity, wherever it
     // stands, keeping where its number came from; false when it is gone.
     bool set_result_of(RowId id, int hint_row, const RowResult& result);

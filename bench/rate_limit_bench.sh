@@ -46,6 +46,8 @@ done
 host=$(sed -n 's/^listening on //p' "$work/site.out")
 [ -n "$host" ] || { echo "rate_limit_bench: search-site did not start:" >&2; cat "$work/site.out" >&2; exit 1; }
 
+# Answers kept by an earlier run would spare the site searches: a store of its own.
+export STDCHECK_STORE="$work/answers.sqlite"
 start=$(date +%s.%N)
 set +e
 "$stdcheck" batch "$work/list.txt" --host "$host" "$@" >"$work/batch.tsv" 2>"$work/batch.err"

@@ -74,6 +74,13 @@ InterruptiblePump& interruptible_pump() {
 
 // Writes the list where the command says; "" or why it could not.
 std::string write_output(const BatchCommand& command, const std::vector<Row>& rows) {
+    if (command.annotate) {
+        const RegisterWritten written =
+            write_register(command.register_source, rows, command.output);
+        if (written.ok() && !written.note.empty())
+            std::fprintf(stderr, "stdcheck: %s\n", written.note.c_str());
+        return written.error;
+    }
     if (!command.output.empty()) return export_rows(rows, command.format, command.output);
     std::ostringstream out;
     write_rows(out, command.format, rows);
@@ -96,15 +103,18 @@ int changed_rows(const std::vector<Row>& rows) {
 
 int prepare_batch_command(BatchCommand& command) {
     // Read once, before anything runs: a pipe or a FIFO can be read only once.
-    ListRead read = read_list_file(command.file);
+    std::string bytes;
+    ListRead read = read_list_file(command.file, command.annotate ? &bytes : nullptr);
     if (!read.ok()) {
         std::fprintf(stderr, "stdcheck: %s\n", describe(read, command.file).c_str());
         return kExitUsage;
     }
+    if (command.annotate)
+        command.register_source = {command.file, std::move(bytes), read.header_row};
     const ListedNumbers listed = listed_numbers(read, command.options.literal);
     for (const ListedNumber& n : listed.rows) {
         command.numbers.push_back(n.number);
-        command.sources.push_back({n.source, n.place});
+        command.sources.push_back({n.source, n.place, n.sheet_row});
     }
     if (!holds_numbers(command.numbers)) {
         // Nothing to check, and nothing written: an earlier --output file stays.

@@ -8,6 +8,7 @@
 #include "batch/batch_run.h"
 #include "batch/row_store.h"
 #include "export/export.h"
+#include "export/register_file.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -20,6 +21,8 @@ struct BatchCommand {
     std::string output;               // "" for standard output
     std::vector<text::Text> numbers;  // the list, once read
     std::vector<RowSource> sources;   // where each number came from
+    bool annotate = false;            // write the list file back to `output`, results added
+    RegisterSource register_source;   // the list file as read, when annotating
 };
 
 // Leads the summary line on standard error that counts the rows whose

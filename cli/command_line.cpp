@@ -15,6 +15,8 @@
 #include "cli/host_option.h"
 #include "cli/standard_output.h"
 #include "http/request_object.h"
+#include "lists/list_file.h"
+#include "lists/one_line.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -35,7 +37,8 @@ constexpr const char* kUsage =
     "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
     "                                             check every number of a list file: text\n"
     "                                             (UTF-8, UTF-16, GBK), .csv, .tsv or .xlsx;\n"
-    "                                             - reads standard input\n"
+    "                                             - reads standard input; or the standards a\n"
+    "                                             .docx, .pdf or .html document cites\n"
     "options: --host HOST   the search site: a host, host:port or http://host:port/\n"
     "                       (default www.csres.com; also STDCHECK_HOST); https is not spoken\n"
     "         --speed N     rows in progress at once for batch, 1 to 64 (default 2); lookups\n"
@@ -60,8 +63,10 @@ constexpr const char* kUsage =
     "         --max-age AGE reuse a kept answer younger than AGE instead of asking the site:\n"
     "                       0 (always ask), or a number with s, m, h or d: 30m, 12h, 7d\n"
     "                       (default 24h)\n"
-    "         --literal     look every line up exactly as written, not as the standard\n"
-    "                       number recognized in it (query always does)\n"
+    "         --literal     look every line (or the query's NUMBER) up exactly as written,\n"
+    "                       not as the standard numbers recognized in it\n"
+    "         --annotate    with --output OUT: the .xlsx, .csv or .tsv list written to OUT\n"
+    "                       as it was, with the result columns added right of its own\n"
     "         --help, --version\n"
     "exit codes: 0 every number got an answer from the site; 1 the output could not be\n"
     "  written; 2 a usage error or a list that cannot be read; 3 some lookup went\n"
@@ -98,6 +103,7 @@ struct Arguments {
     bool no_store = false;
     bool help = false;
     bool version = false;
+    bool annotate = false;
 };
 
 // "" when the arguments read, else the usage error's message.
@@ -111,6 +117,10 @@ std::string parse(int argc, char** argv, Arguments& a) {
         if (arg == "--version") {
             a.version = true;
             return {};
+        }
+        if (arg == "--annotate") {
+            a.annotate = true;
+            continue;
         }
         if (arg == "--no-store") {
             a.no_store = true;
@@ -172,6 +182,25 @@ std::string resolve_format(Arguments& a) {
     return {};
 }
 
+// "" when --annotate fits the rest of the arguments, else why not.
+std::string annotate_usage(const Arguments& a) {
+    if (a.positional[0] != "batch") return "--annotate is for batch";
+    if (a.format) return "--annotate writes the list's own kind: no --format";
+    if (a.output.empty()) return "--annotate needs --output OUT";
+    const std::string& file = a.positional[1];
+    if (!is_table_file(file))
+        return "--annotate needs an .xlsx, .csv or .tsv list, not " + one_line(file);
+    const auto extension = [](const std::string& path) {
+        std::string e = path.substr(path.rfind('.') + 1);
+        for (char& c : e)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return e;
+    };
+    if (!is_table_file(a.output) || extension(a.output) != extension(file))
+        return "--annotate --output must name a ." + extension(file) + " file, as the list is";
+    return {};
+}
+
 int print(const std::string& text) {
     std::string why = write_standard_output(text);
     if (why.empty()) why = close_standard_output();
@@ -203,7 +232,7 @@ int run_query(const std::string& number_utf8, bool literal) {
 bool apply_window_options(int argc, char** argv) {
     Arguments a;
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
-        !a.output.empty())
+        !a.output.empty() || a.annotate)
         return false;
     if (a.host) lookup::set_search_host(*a.host);
     return true;
@@ -228,14 +257,19 @@ int run_command_line(int argc, char** argv) {
         return usage_error("--store and --no-store are for batch");
     }
     if (a.store && a.no_store) return usage_error("--store and --no-store together");
-    if (const std::string why = resolve_format(a); !why.empty()) return usage_error(why);
+    if (a.annotate) {
+        if (const std::string why = annotate_usage(a); !why.empty()) return usage_error(why);
+    } else if (const std::string why = resolve_format(a); !why.empty()) {
+        return usage_error(why);
+    }
     const ExportFormat format = a.format.value_or(ExportFormat::kTsv);
     if (format == ExportFormat::kXlsx && a.output.empty()) {
         return usage_error("--format xlsx needs --output FILE");
     }
     if (a.host) lookup::set_search_host(*a.host);
 
-    BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}, {}};
+    BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}, {},
+                       a.annotate,      {}};
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch); code != 0) return code;

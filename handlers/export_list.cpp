@@ -2,6 +2,7 @@
 
 #include "export/export.h"
 #include "files/files.h"
+#include "handlers/imported_table.h"
 #include "text/codepage.h"
 
 namespace stdcheck {
@@ -17,7 +18,45 @@ bool has_extension(const std::string& path) {
     return name.find('.', 1) != std::string::npos;
 }
 
+std::string extension_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
+}
+
 }  // namespace
+
+bool can_write_back() {
+    return imported_table().has_value();
+}
+
+ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list) {
+    ExportOutcome outcome;
+    if (!imported_table()) return outcome;
+    const RegisterSource& table = *imported_table();
+    const std::string extension = extension_of(table.path);
+    const std::string stem = table.path.substr(0, table.path.size() - extension.size());
+    dialog.suggested_path = text::utf8_to_gbk(stem + "（查询结果）" + extension);
+    if (!dialog.ask()) return outcome;
+    outcome.asked = true;
+    outcome.path = text::gbk_to_utf8(dialog.file_name);
+    if (!has_extension(outcome.path)) outcome.path += extension;
+    if (extension_of(outcome.path) != extension) {
+        outcome.error = "cannot write " + outcome.path + " back: the name must end in " +
+                        extension + ", as the table does";
+        return outcome;
+    }
+    const std::vector<Row> rows = list.snapshot();
+    outcome.rows = static_cast<int>(rows.size());
+    RegisterWritten written = write_register(table, rows, outcome.path);
+    outcome.error = std::move(written.error);
+    outcome.note = std::move(written.note);
+    return outcome;
+}
 
 ExportOutcome export_list(SaveDialog& dialog, BatchList& list) {
     ExportOutcome outcome;

@@ -13,10 +13,19 @@ struct ExportOutcome {
     int rows = 0;
     std::string path;   // UTF-8, as written
     std::string error;  // one line, UTF-8; "" when written
+    std::string note;   // one line, UTF-8, on a table written back: "" or e.g. where titles went
 };
 // Asks where to write and writes every row with its details in the format the
 // name's extension says (.xlsx, .csv, .json; .tsv or .txt as TSV), .xlsx added
 // to a name without one. Another extension is refused, with nothing written.
 ExportOutcome export_list(SaveDialog& dialog, BatchList& list);
+
+// 写回原表, offered beside the plain export while the list came from a table
+// (imported_table()): asks where to write, suggesting "NAME（查询结果）.EXT"
+// beside the table, and writes the table there with the result columns added,
+// each row's results on the row its number came from. The name must keep the
+// table's extension; the table itself is written only when the user names it.
+bool can_write_back();
+ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list);
 
 }  // namespace stdcheck

@@ -1,6 +1,7 @@
 #include "handlers/import.h"
 #include "batch/batch.h"
 #include "files/files.h"
+#include "handlers/imported_table.h"
 #include "lists/list_file.h"
 #include "lists/listed_numbers.h"
 #include "lists/text_list.h"
@@ -17,7 +18,7 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal) 
     std::vector<RowSource> sources;
     for (const ListedNumber& n : listed.rows) {
         numbers.push_back(n.number);
-        sources.push_back({n.source, n.place});
+        sources.push_back({n.source, n.place, n.sheet_row});
     }
     if (!holds_numbers(numbers)) {
         // Nothing to check: the list the user has is worth more than an empty one.
@@ -30,14 +31,22 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal) 
 }
 
 ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal) {
-    const ListRead read = read_list_file(path);
+    const bool table = is_table_file(path);
+    std::string bytes;
+    const ListRead read = read_list_file(path, table ? &bytes : nullptr);
     if (!read.ok()) {
         ImportOutcome outcome;
         outcome.asked = true;
         outcome.error = describe(read, path);
         return outcome;
     }
-    return replace_list(list, read, literal);
+    ImportOutcome outcome = replace_list(list, read, literal);
+    if (outcome.rows > 0) {
+        set_imported_table(table ? std::optional<RegisterSource>(
+                                       RegisterSource{path, std::move(bytes), read.header_row})
+                                 : std::nullopt);
+    }
+    return outcome;
 }
 
 ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal) {
@@ -48,7 +57,9 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal
         outcome.error = describe(read, "the clipboard");
         return outcome;
     }
-    return replace_list(list, read, literal);
+    ImportOutcome outcome = replace_list(list, read, literal);
+    if (outcome.rows > 0) set_imported_table(std::nullopt);
+    return outcome;
 }
 
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal) {

@@ -28,7 +28,8 @@ struct ImportOutcome {
 // Every standard number recognized in a line or cell makes a row; `literal`
 // makes a row of every line as it stands, blank ones included.
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal = false);
-// The same for a file named outright (dropped on the window).
+// The same for a file named outright (dropped on the window). A table's file
+// is kept as imported_table() for 写回原表; any other list forgets it.
 ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal = false);
 // Ctrl+V or 粘贴 in the list: one row per pasted line (a column copied from a
 // spreadsheet arrives as lines). No numbers leave the list as it was.

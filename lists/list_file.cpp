@@ -14,7 +14,9 @@
 #include <string>
 #include <system_error>
 
+#include "documents/documents.h"
 #include "files/files.h"
+#include "lists/number_column.h"
 #include "lists/one_line.h"
 
 namespace stdcheck {
@@ -97,7 +99,7 @@ std::optional<ListRead> read_all(int fd, ReadBuffer& buffer) {
     return std::nullopt;
 }
 
-enum class ListKind { kText, kCsv, kTsv, kXlsx };
+enum class ListKind { kText, kCsv, kTsv, kXlsx, kDocument };
 
 ListKind kind_of(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -111,6 +113,8 @@ ListKind kind_of(std::string_view path) {
     if (extension == "csv") return ListKind::kCsv;
     if (extension == "tsv") return ListKind::kTsv;
     if (extension == "xlsx") return ListKind::kXlsx;
+    if (extension == "docx" || extension == "pdf" || extension == "html" || extension == "htm")
+        return ListKind::kDocument;
     return ListKind::kText;
 }
 
@@ -152,6 +156,20 @@ std::string reason(const ListRead& read) {
     return read.detail;
 }
 
+// Every passage an entry, numbered in the document's order.
+ListRead read_document_list(std::string_view bytes, const std::string& path) {
+    documents::Read document = documents::read_document(bytes, path);
+    if (!document.ok()) return failure(FileError::kUnreadable, std::move(document.error));
+    ListRead read;
+    read.document = true;
+    int order = 0;
+    for (documents::Passage& passage : document.passages) {
+        if (!add_entry(read, {std::move(passage.text), std::move(passage.place), ++order}))
+            return read;
+    }
+    return read;
+}
+
 }  // namespace
 
 std::string describe(const ListRead& read, const std::string& path) {
@@ -168,7 +186,13 @@ std::string describe_no_numbers(const std::string& path) {
     return one_line(shown_name(path) + " holds no standard numbers");
 }
 
-ListRead read_list_file(const std::string& path) {
+bool is_table_file(const std::string& path) {
+    if (path == kStandardInput) return false;
+    const ListKind kind = kind_of(path);
+    return kind == ListKind::kCsv || kind == ListKind::kTsv || kind == ListKind::kXlsx;
+}
+
+ListRead read_list_file(const std::string& path, std::string* bytes) {
     const bool from_stdin = path == kStandardInput;
     const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(FileError::kUnreadable, error_text(errno));
@@ -176,6 +200,7 @@ ListRead read_list_file(const std::string& path) {
     std::optional<ListRead> failed = read_all(fd, buffer);
     if (!from_stdin) ::close(fd);
     if (failed) return std::move(*failed);
+    if (bytes != nullptr) bytes->assign(buffer.view());
 
     switch (from_stdin ? ListKind::kText : kind_of(path)) {
         case ListKind::kCsv:
@@ -184,6 +209,8 @@ ListRead read_list_file(const std::string& path) {
             return read_csv_list(buffer.view(), '\t');
         case ListKind::kXlsx:
             return read_xlsx_list(buffer.view());
+        case ListKind::kDocument:
+            return read_document_list(buffer.view(), path);
         case ListKind::kText:
             break;
     }

@@ -10,8 +10,16 @@ namespace stdcheck {
 
 // Reads the file at `path` (UTF-8, as the file system has it) once, as a
 // stream, so FIFOs and process substitutions work; "-" is standard input. The
-// kind follows the extension, case-insensitively: .csv, .tsv, .xlsx; anything
-// else, and standard input, is a text list. An empty file is an empty list.
-ListRead read_list_file(const std::string& path);
+// kind follows the extension, case-insensitively: .csv, .tsv, .xlsx; .docx,
+// .pdf, .html and .htm are design documents, a passage per entry (see
+// ListRead::document); anything else, and standard input, is a text list. An
+// empty file is an empty list.
+// `bytes`, when given, receives the file's bytes as read, so a table can be
+// written back from the very bytes its list came from.
+ListRead read_list_file(const std::string& path, std::string* bytes = nullptr);
+
+// Whether the file's extension names a table a register can be written back
+// to: .xlsx, .csv or .tsv (not standard input).
+bool is_table_file(const std::string& path);
 
 }  // namespace stdcheck

@@ -41,8 +41,11 @@ struct ListEntry {
 struct ListRead {
     std::vector<ListEntry> entries;  // in list order; a text list's empty lines stay
     int header_row = 0;              // 1-based row that titles the number column; 0 for none
-    std::size_t too_long = 0;        // lines or cells over kMaxListField, left out
-    std::size_t mended = 0;          // lines or cells kept with unreadable bytes dropped
+    // A design document's passages: each number counts once, where it first
+    // stood, and passages without one are prose, not skipped entries.
+    bool document = false;
+    std::size_t too_long = 0;  // lines or cells over kMaxListField, left out
+    std::size_t mended = 0;    // lines or cells kept with unreadable bytes dropped
     // UTF-8, one line each, naming the place: what was left out or mended.
     std::vector<std::string> notes;
     FileError error = FileError::kNone;

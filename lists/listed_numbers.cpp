@@ -1,5 +1,8 @@
 #include "lists/listed_numbers.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "lists/number_column.h"
 #include "numbers/recognize.h"
 
@@ -12,6 +15,7 @@ constexpr std::size_t kSkippedPlacesShown = 5;
 
 ListedNumbers listed_numbers(const ListRead& read, bool literal) {
     ListedNumbers listed;
+    std::unordered_set<std::string> seen;  // a document's numbers so far
     for (const ListEntry& entry : read.entries) {
         if (literal) {
             listed.rows.push_back({entry.text, entry.text, entry.place, entry.sheet_row});
@@ -19,15 +23,17 @@ ListedNumbers listed_numbers(const ListRead& read, bool literal) {
         }
         const auto found = numbers::recognize(entry.text);
         if (found.empty()) {
-            if (!is_blank_cell(entry.text)) {
+            if (!read.document && !is_blank_cell(entry.text)) {
                 ++listed.skipped;
                 if (listed.skipped_places.size() < kMaxListNotes)
                     listed.skipped_places.push_back(entry.place);
             }
             continue;
         }
-        for (const numbers::StandardNumber& n : found)
+        for (const numbers::StandardNumber& n : found) {
+            if (read.document && !seen.insert(n.text).second) continue;
             listed.rows.push_back({n.text, entry.text, entry.place, entry.sheet_row});
+        }
     }
     return listed;
 }

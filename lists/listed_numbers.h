@@ -27,6 +27,8 @@ struct ListedNumbers {
 };
 
 // `literal`: every entry becomes a row as it stands, blank ones included.
+// From a document (ListRead::document) each distinct number makes one row, at
+// the first place it stood.
 ListedNumbers listed_numbers(const ListRead& read, bool literal);
 
 // What the list left out, in one UTF-8 line: "已跳过 3 处（无标准编号）：第4行、第7行、

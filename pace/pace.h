@@ -1,12 +1,15 @@
 // The pace a batch keeps with one search site: how long each search waits for
-// its turn, slowing at once when the site refuses and speeding up slowly while
-// it answers, and when the batch gives up on a site that refuses everything.
+// its turn, slowing at once when the site refuses, speeding up slowly while it
+// answers and settling at the rate a refusal showed the site keeps up with,
+// and when the batch gives up on a site that refuses everything.
 // Thread-safe; the clock and the way to wait come from the caller.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <mutex>
+
+#include "pace/site_rate.h"
 
 namespace pace {
 
@@ -25,6 +28,12 @@ constexpr int kSlowDownFactor = 2;
 // a second takes some thirty answers, so a site that is still busy is not
 // hammered again at once.
 constexpr int kSpeedUpDivisor = 8;
+// Once a refusal shows the site's own spacing, the pace settles at the longest
+// that spacing can be and closes in on the shortest over this many answers: a
+// steady pace the site keeps up with is refused no more, and if the site is
+// slower than the shortest, the next refusal comes only after a long stretch
+// that shows its spacing closely.
+constexpr int kProbeSteps = 32;
 // A spacing below this is dropped: the searches run back to back again.
 constexpr std::chrono::milliseconds kFastestInterval{100};
 // The batch gives up after this many refusals in a row at the slowest pace...
@@ -89,6 +98,9 @@ class Pace {
     // When the next search may start; now or earlier when it may start at once.
     TimePoint next_turn_locked() const;
     void give_up_locked(GiveUpReason reason);
+    // A refusal of a search made at the current pace: slower, and if the
+    // stretch it ended shows the site's own spacing, the longest it can be.
+    void slow_down_locked(TimePoint at);
 
     PaceOptions options_;
     mutable std::mutex mutex_;
@@ -101,6 +113,19 @@ class Pace {
     bool refusing_ = false;  // no answer since the last refusal
     TimePoint refusing_since_{};
     GiveUpReason gave_up_ = GiveUpReason::kNone;
+    // The searches the site answered before it first refused, and how long
+    // that took: its burst, and the rate refilled some of them meanwhile.
+    int first_answers_ = -1;  // not refused yet
+    std::chrono::steady_clock::duration first_took_{};
+    double burst_ = 0;
+    // The answers since the batch began or a pause ended, up to the next refusal.
+    Stretch stretch_;
+    bool in_stretch_ = false;
+    // The site's own spacing as the last stretch showed it; 0: not known yet.
+    std::chrono::milliseconds site_shortest_{0};
+    std::chrono::milliseconds site_longest_{0};
+    // Searches left that the site's refilled burst lets through unspaced.
+    int refilled_ = 0;
 };
 
 }  // namespace pace

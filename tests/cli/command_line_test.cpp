@@ -259,7 +259,8 @@ TEST(CommandLineTerminal, ControlCharactersFromTheSiteAreWrittenOut) {
 
 TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
     // Lines end at any line break now, so only a tab and a backslash stay in a cell.
-    const Outcome o = run_stdcheck({"batch", file("a\tb\\c"), "--host", site_.host()});
+    const Outcome o =
+        run_stdcheck({"batch", file("a\tb\\c"), "--literal", "--host", site_.host()});
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\t"), std::string::npos) << o.out;
 }

@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
                                      turn(60000), refuse(-1, true, true)}),
             GiveUpReason::kRefusedAtSlowest},
-        PaceCase{
-            "an_answer_starts_the_count_at_the_slowest_pace_afresh",
-            join(down_to_slowest(), {turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
-                                     turn(60000), refuse(-1, true), turn(60000), refuse(-1, true),
-                                     answer(), refuse(-1, false), refuse(-1, true)})},
+        PaceCase{"an_answer_starts_the_count_at_the_slowest_pace_afresh",
+                 join(down_to_slowest(),
+                      {turn(60000), refuse(-1, true), turn(60000), refuse(-1, true), turn(60000),
+                       refuse(-1, true), turn(60000), refuse(-1, true), answer(), turn(52500),
+                       refuse(-1, false), turn(60000), refuse(-1, true)})},
         PaceCase{"gives_up_at_once_when_the_site_asks_to_wait_past_the_bound",
                  {turn(0), refuse(3600, true, true)},
                  GiveUpReason::kNoAnswer},
@@ -239,7 +239,9 @@ TEST(PaceAcrossThreads, RetryAfterPausesASearchAlreadyWaiting) {
     const PaceSnapshot during = pace.snapshot();
     EXPECT_TRUE(during.waiting);
     EXPECT_EQ(during.seconds_left, 30);
-    EXPECT_EQ(during.interval, milliseconds(2000));
+    // That search was made before the first refusal's pause: the pace was
+    // judged on it already and slows no further.
+    EXPECT_EQ(during.interval, milliseconds(1000));
     pause_set.set_value();
 
     EXPECT_TRUE(waiter.get());
@@ -285,5 +287,81 @@ TEST(PaceSnapshot, ShowsAPauseTheSiteAskedForUntilItIsOver) {
     EXPECT_FALSE(s.waiting);
     EXPECT_EQ(s.seconds_left, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// A site metering searches with a token bucket: `rate` a second, a burst of
+// `burst`, and once it refuses, every search refused for `block_s` seconds,
+// Retry-After saying how much of the block is left.
+struct BucketSite {
+    double rate;
+    int burst;
+    int block_s;
+};
+
+struct SiteCase {
+    const char* name;
+    BucketSite site;
+    int rows;
+    // At most: one to find the site's rate, one more once the pace closes in on it.
+    int refusals_after_the_burst;
+    friend void PrintTo(const SiteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PaceAgainstASite : public ::testing::TestWithParam<SiteCase> {};
+
+// One search at a time, each taking a little, every row asked until answered.
+TEST_P(PaceAgainstASite, SettlesAtTheSitesRateAndIsSeldomRefused) {
+    const SiteCase& c = GetParam();
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    double tokens = c.site.burst;
+    auto refilled = time.now();
+    auto blocked_until = time.now();
+    int refusals = 0;
+    int refusals_at_the_burst = -1;
+    const auto started = time.now();
+    for (int answered = 0; answered < c.rows;) {
+        ASSERT_TRUE(pace.wait_turn(time.sleep()));
+        time.take_slices();
+        const auto at = time.now();
+        tokens = std::min<double>(
+            c.site.burst,
+            tokens + c.site.rate * std::chrono::duration<double>(at - refilled).count());
+        refilled = at;
+        time.advance(milliseconds(20));
+        if (at < blocked_until) {
+            ++refusals;
+            pace.refused(static_cast<int>(
+                std::chrono::ceil<std::chrono::seconds>(blocked_until - at).count()));
+        } else if (tokens < 1) {
+            ++refusals;
+            if (refusals_at_the_burst < 0) refusals_at_the_burst = refusals;
+            blocked_until = at + std::chrono::seconds(c.site.block_s);
+            pace.refused(c.site.block_s);
+        } else {
+            tokens -= 1;
+            ++answered;
+            pace.answered();
+        }
+    }
+    EXPECT_LE(refusals - refusals_at_the_burst, c.refusals_after_the_burst);
+    const double site_ms = 1000.0 / c.site.rate;
+    const auto settled = static_cast<double>(pace.snapshot().interval.count());
+    // Closing in on the shortest spacing the last refusal allows may end a little under the site's.
+    EXPECT_GE(settled, site_ms * 0.95);
+    EXPECT_LE(settled, site_ms * 1.1);
+    const double floor_s = (c.rows - c.site.burst) / c.site.rate;
+    const double took_s = std::chrono::duration<double>(time.now() - started).count();
+    EXPECT_LE(took_s, floor_s * 1.2) << "the site's floor is " << floor_s << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaceAgainstASite,
+                         ::testing::Values(SiteCase{"two_a_second", {2, 5, 5}, 200, 2},
+                                           SiteCase{"one_every_two_seconds", {0.5, 3, 30}, 200, 2},
+                                           SiteCase{"ten_a_second", {10, 20, 2}, 1000, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,36 @@
+// The register a list was imported from, handed back with each row's result
+// in new columns beside the user's own: an .xlsx workbook or a CSV/TSV table.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/row_store.h"
+
+namespace stdcheck {
+
+// The result columns added to the register, UTF-8, in order.
+const std::vector<std::string>& register_titles();
+
+// The register's file and what its reading found, kept from the import.
+struct RegisterSource {
+    std::string path;    // UTF-8: the table the list came from; its extension gives the kind
+    std::string bytes;   // the file as it was read
+    int header_row = 0;  // 1-based row that titles the number column; 0: none known
+};
+
+struct RegisterWritten {
+    std::string error;  // one UTF-8 line; "" when written
+    std::string note;   // one UTF-8 line on a success, e.g. where the titles went; may be ""
+    bool ok() const { return error.empty(); }
+};
+
+// Writes `source`'s table to `out_path` with the results of `rows` in new
+// columns: each row's result on its RowDetails::sheet_row, several numbers
+// from one row joined with "；" in one cell; rows without a number get empty
+// cells. Nothing is written on failure; `out_path` may name the source.
+RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
+                               const std::string& out_path);
+
+}  // namespace stdcheck

@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""A user's register as a workbook, and any workbook read back as JSON.
+
+register_book.py make OUT   writes the register the command-line tests hand in
+register_book.py dump FILE  prints one fact a line, tab-separated, values as text:
+                            "sheet NAME", "merged NAME!RANGE", "cell NAME!COORD VALUE"
+"""
+import sys
+
+
+def make(out):
+    import openpyxl
+
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "外来文件清单"
+    sheet["A1"] = "外来文件清单（2024年）"
+    sheet.merge_cells("A1:D1")
+    sheet.append(["序号", "标准号", "名称", "备注"])
+    sheet.append([1, "GB/T50001-2010", "房屋建筑制图统一标准", "设计用"])
+    sheet.append([2, "GB/T 50104-2010；GB50045-1995", "建筑制图标准；高层民用建筑设计防火规范", None])
+    sheet.append([3, "见附件", None, "无编号"])
+    sheet.append([4, "GB/T50001-2017", "房屋建筑制图统一标准", 3.5])
+    sheet.merge_cells("D3:D4")
+    other = book.create_sheet("说明")
+    other["A1"] = "本表由资料室维护"
+    other["B2"] = 42
+    book.save(out)
+
+
+def dump(path):
+    import openpyxl
+
+    book = openpyxl.load_workbook(path)
+    for sheet in book.worksheets:
+        print("sheet\t" + sheet.title)
+        for merged in sorted(str(r) for r in sheet.merged_cells.ranges):
+            print("merged\t%s!%s" % (sheet.title, merged))
+        for row in sheet.iter_rows():
+            for cell in row:
+                if cell.value is not None:
+                    print("cell\t%s!%s\t%s" % (sheet.title, cell.coordinate, cell.value))
+
+
+if __name__ == "__main__":
+    {"make": make, "dump": dump}[sys.argv[1]](sys.argv[2])

@@ -1,0 +1,283 @@
+// The files users keep, through the command line: design documents read for
+// the standards they cite, and a register handed back with the results beside
+// its own columns.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/run_program.h"
+#include "tools/search_site/search_site.h"
+
+namespace {
+
+using testsupport::Outcome;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Runs a helper under Debian's Python, which has python3-docx, reportlab and openpyxl.
+std::string python(const std::string& script, std::vector<std::string> args,
+                   const std::string& input = {}) {
+    testsupport::RunOptions options;
+    options.input = input;
+    const Outcome o = testsupport::run_program(
+        "/usr/bin/python3",
+        [&] {
+            args.insert(args.begin(), script);
+            return args;
+        }(),
+        options);
+    EXPECT_EQ(o.code, 0) << o.err;
+    return o.out;
+}
+
+// "外来文件清单!B3" -> its value, and "merged 外来文件清单!A1:D1", "sheet 说明" as keys.
+std::map<std::string, std::string> workbook_facts(const std::string& path) {
+    std::map<std::string, std::string> facts;
+    std::istringstream lines(python(STDCHECK_REGISTER_BOOK, {"dump", path}));
+    std::string kind;
+    int order = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        kind = line.substr(0, tab);
+        std::string rest = line.substr(tab + 1);
+        if (kind == "cell") {
+            const std::size_t value = rest.find('\t');
+            facts[rest.substr(0, value)] = rest.substr(value + 1);
+        } else {
+            facts[kind + " " + rest] = std::to_string(order++);
+        }
+    }
+    return facts;
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+    return buffer;
+}
+
+// The second column of each TSV row after the header: the numbers in list order.
+std::vector<std::string> listed(const std::string& tsv) {
+    std::vector<std::string> numbers;
+    std::istringstream lines(tsv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        const std::size_t first = line.find('\t');
+        numbers.push_back(line.substr(first + 1, line.find('\t', first + 1) - first - 1));
+    }
+    return numbers;
+}
+
+class RegisterFiles : public ::testing::Test {
+  protected:
+    // A file of the test's own, named with `extension`.
+    std::string path(const std::string& name) {
+        return ::testing::TempDir() + "register_" + std::to_string(::getpid()) + "_" + name;
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        const std::string p = path(name);
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::string document(const std::string& name, const std::string& kind,
+                         const std::string& json) {
+        const std::string p = path(name);
+        python(STDCHECK_MAKE_DOCUMENT, {kind, p}, json);
+        return p;
+    }
+    Outcome stdcheck(std::vector<std::string> args) {
+        // No store: every run asks the site, and 较上次变化 stays empty.
+        args.insert(args.end(), {"--host", site_.host(), "--no-store"});
+        testsupport::RunOptions options;
+        options.env["STDCHECK_HOST"] = std::nullopt;
+        return testsupport::run_program(STDCHECK_BINARY, std::move(args), options);
+    }
+    search_site::SearchSite site_;
+};
+
+// Each kind of document cites GB/T50001-2010 twice, in prose and in a table
+// or on another page: it is checked once, in the order the numbers first stand.
+TEST_F(RegisterFiles, ADocumentsCitedNumbersAreCheckedOnceEachInOrder) {
+    const std::vector<std::string> cited = {"GB/T50001-2010", "GB/T 50104-2010", "GB50045-1995"};
+    const std::map<std::string, std::string> made = {
+        {"docx", document("design.docx", "docx",
+                          R"({"blocks": [{"p": "本设计依据 GB/T50001-2010 及 GB/T 50104-2010。"},
+                              {"table": [["序号", "标准"], ["1", "GB50045-1995"],
+                                         ["2", "GB/T50001-2010"]]},
+                              {"p": "制图另见 GB/T 50104-2010 第3章。"}]})")},
+        {"pdf", document("design.pdf", "pdf",
+                         R"({"pages": [["设计说明", "依据 GB/T50001-2010 和 GB/T 50104-2010"],
+                                       ["防火：GB50045-1995", "重申 GB/T50001-2010"]]})")},
+        {"html", file("design.html",
+                      "<html><head><meta charset=\"utf-8\"></head><body>"
+                      "<p>依据 GB/T50001-2010、GB/T 50104-2010。</p>"
+                      "<table><tr><td>GB50045-1995</td><td>GB/T50001-2010</td></tr></table>"
+                      "</body></html>")},
+    };
+    for (const auto& [kind, design] : made) {
+        SCOPED_TRACE(kind);
+        const Outcome o = stdcheck({"batch", design});
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(listed(o.out), cited) << o.out;
+        EXPECT_EQ(o.err, "");  // prose without a number is no skipped entry
+    }
+}
+
+TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
+    const std::string book = path("register.xlsx");
+    python(STDCHECK_REGISTER_BOOK, {"make", book});
+    const std::string before = slurp(book);
+    const std::string out = path("out.xlsx");
+    const Outcome o = stdcheck({"batch", book, "--annotate", "--output", out});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(slurp(book), before);  // the user's file is only read
+
+    const auto original = workbook_facts(book);
+    const auto written = workbook_facts(out);
+    for (const auto& [key, value] : original) {
+        auto found = written.find(key);
+        ASSERT_NE(found, written.end()) << key;
+        EXPECT_EQ(found->second, value) << key;
+    }
+    const std::string date = today();
+    const std::map<std::string, std::string> added = {
+        {"外来文件清单!E2", "是否现行"},
+        {"外来文件清单!F2", "最新标准编号"},
+        {"外来文件清单!G2", "最新标准名称"},
+        {"外来文件清单!H2", "本版状态"},
+        {"外来文件清单!I2", "说明"},
+        {"外来文件清单!J2", "查询日期"},
+        {"外来文件清单!K2", "较上次变化"},
+        {"外来文件清单!E3", "有新标准"},
+        {"外来文件清单!F3", "GB/T 50001-2017"},
+        {"外来文件清单!G3", "房屋建筑制图统一标准"},
+        {"外来文件清单!H3", "被代替"},
+        {"外来文件清单!J3", date},
+        // Two numbers in one cell: their results joined, in the cell's order.
+        {"外来文件清单!E4", "现行；未知"},
+        {"外来文件清单!F4", "GB/T 50104-2010　；"},
+        {"外来文件清单!G4", "建筑制图标准；"},
+        {"外来文件清单!H4", "现行；废止"},
+        {"外来文件清单!I4", "；网站未列出现行版本，本版状态：废止"},
+        {"外来文件清单!J4", date + "；" + date},
+        // Row 5 holds no number: its result cells stay empty.
+        {"外来文件清单!E6", "现行"},
+        {"外来文件清单!F6", "GB/T 50001-2017"},
+        {"外来文件清单!G6", "房屋建筑制图统一标准"},
+        {"外来文件清单!H6", "现行"},
+        {"外来文件清单!J6", date},
+    };
+    std::map<std::string, std::string> new_cells;
+    for (const auto& [key, value] : written) {
+        if (!original.contains(key)) new_cells[key] = value;
+    }
+    EXPECT_EQ(new_cells, added);
+}
+
+TEST_F(RegisterFiles, AnnotateHandsACsvTableBackUnderItsHeader) {
+    const std::string table =
+        file("register.csv", "外来文件清单\r\n序号,标准编号\r\n1,GB/T50001-2010\r\n2,见附件\r\n");
+    const std::string out = path("out.csv");
+    const Outcome o = stdcheck({"batch", table, "--annotate", "--output", out});
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string date = today();
+    EXPECT_EQ(
+        slurp(out),
+        "外来文件清单,,,,,,,\r\n"
+        "序号,标准编号,是否现行,最新标准编号,最新标准名称,本版状态,说明,查询日期,较上次变化\r\n"
+        "1,GB/T50001-2010,有新标准,GB/T 50001-2017,房屋建筑制图统一标准,被代替,," +
+            date + ",\r\n2,见附件,,,,,,,\r\n");
+}
+
+// What cannot be read or written back is one line, exit code 2, nothing written.
+struct BadInput {
+    const char* name;
+    const char* file;   // made in the test's folder
+    const char* bytes;  // the file's bytes, or for .docx/.pdf the JSON make_document.py takes
+    std::vector<std::string> more;  // arguments after the file; "OUT" is the output's path
+    const char* says;
+    friend void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+};
+
+class RegisterFilesBad : public RegisterFiles, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(RegisterFilesBad, OneLineAndNothingWritten) {
+    const BadInput& c = GetParam();
+    const std::string name = c.file;
+    const std::string extension = name.substr(name.rfind('.') + 1);
+    const bool json = (extension == "docx" || extension == "pdf") && c.bytes[0] == '{';
+    const std::string input = json ? document(name, extension, c.bytes) : file(name, c.bytes);
+    const std::string out = path(std::string(c.name) + "_out");
+    std::vector<std::string> args = {"batch", input};
+    for (const std::string& a : c.more)
+        args.push_back(a == "OUT" ? out + "." + extension : a);
+    const Outcome o = stdcheck(args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_FALSE(exists(out + "." + extension));
+    EXPECT_TRUE(site_.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegisterFilesBad,
+    ::testing::Values(
+        BadInput{"damaged_docx", "bad.docx", "PK\x03\x04 not a zip", {}, "cannot read"},
+        BadInput{"encrypted_pdf",
+                 "locked.pdf",
+                 R"({"pages": [["GB/T50001-2010"]], "password": "secret"})",
+                 {},
+                 "cannot read"},
+        BadInput{"empty_docx", "empty.docx", R"({"blocks": []})", {}, "no text in it"},
+        BadInput{"docx_without_a_number",
+                 "prose.docx",
+                 R"({"blocks": [{"p": "本工程无引用标准"}]})",
+                 {},
+                 "no standard numbers"},
+        BadInput{"empty_html", "empty.html", "", {}, "an empty file"},
+        BadInput{"annotate_a_text_list",
+                 "list.txt",
+                 "GB/T50001-2010\n",
+                 {"--annotate", "--output", "OUT"},
+                 "--annotate needs an .xlsx, .csv or .tsv"},
+        BadInput{"annotate_a_document",
+                 "design.docx",
+                 R"({"blocks": [{"p": "GB/T50001-2010"}]})",
+                 {"--annotate", "--output", "OUT"},
+                 "--annotate needs an .xlsx, .csv or .tsv"},
+        BadInput{"annotate_without_output",
+                 "list.csv",
+                 "GB/T50001-2010\n",
+                 {"--annotate"},
+                 "--annotate needs --output"},
+        BadInput{"annotate_into_another_kind",
+                 "list.csv",
+                 "GB/T50001-2010\n",
+                 {"--annotate", "--output", "other.xlsx"},
+                 "must name a .csv file"},
+        BadInput{"annotate_with_a_format",
+                 "list.csv",
+                 "GB/T50001-2010\n",
+                 {"--annotate", "--format", "csv", "--output", "OUT"},
+                 "no --format"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,104 @@
+// 写回原表: the table the list was imported from, written back with the
+// results on the rows their numbers came from.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "batch/batch_list.h"
+#include "batch/columns.h"
+#include "handlers/export_list.h"
+#include "handlers/import.h"
+#include "text/codepage.h"
+
+namespace {
+
+class ChosenName final : public stdcheck::SaveDialog {
+  public:
+    explicit ChosenName(std::string path) : path_(std::move(path)) {}
+    bool ask() override {
+        suggested = text::gbk_to_utf8(suggested_path);
+        file_name = text::utf8_to_gbk(path_);
+        return true;
+    }
+    std::string suggested;
+
+  private:
+    std::string path_;
+};
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WriteBack : public ::testing::Test {
+  protected:
+    std::string path(const std::string& name) {
+        return ::testing::TempDir() + "write_back_" + std::to_string(::getpid()) + name;
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        const std::string p = path(name);
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    stdcheck::MemoryList list_;
+};
+
+constexpr char kRegister[] =
+    "标准编号,备注\r\nGB/T50001-2010,甲\r\n见附件,乙\r\nGB50045-1995,丙\r\n";
+
+// The list's rows move (the first is deleted here): each result still goes to
+// the row its number came from, not to the row at the same position.
+TEST_F(WriteBack, ResultsGoToTheRowsTheirNumbersCameFrom) {
+    const std::string table = file("register.csv", kRegister);
+    ASSERT_EQ(stdcheck::import_list_file(table, list_).rows, 2);
+    ASSERT_TRUE(stdcheck::can_write_back());
+    list_.delete_row(0);
+    list_.set_cell(0, stdcheck::kColumnStatus, text::utf8_to_gbk("未知"));
+
+    ChosenName dialog(path("out.csv"));
+    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_);
+    EXPECT_EQ(dialog.suggested, path("register（查询结果）.csv"));
+    ASSERT_EQ(outcome.error, "");
+    EXPECT_EQ(
+        read_all(path("out.csv")),
+        "标准编号,备注,是否现行,最新标准编号,最新标准名称,本版状态,说明,查询日期,较上次变化\r\n"
+        "GB/T50001-2010,甲,,,,,,,\r\n"
+        "见附件,乙,,,,,,,\r\n"
+        "GB50045-1995,丙,未知,,,,,,\r\n");
+    EXPECT_EQ(read_all(table), kRegister);
+}
+
+TEST_F(WriteBack, ANameOfAnotherKindIsRefused) {
+    ASSERT_EQ(stdcheck::import_list_file(file("register.csv", kRegister), list_).rows, 2);
+    ChosenName dialog(path("out.xlsx"));
+    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_);
+    EXPECT_NE(outcome.error.find("must end in .csv"), std::string::npos) << outcome.error;
+    EXPECT_NE(::access(path("out.xlsx").c_str(), F_OK), 0);
+}
+
+// Only a table can take results back: another import forgets it.
+TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
+    const struct {
+        const char* name;
+        std::function<void()> import;
+    } cases[] = {
+        {"pasted", [&] { stdcheck::paste_numbers("GB/T50001-2010\n", list_); }},
+        {"text_list",
+         [&] { stdcheck::import_list_file(file("list.txt", "GB/T50001-2010\n"), list_); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(stdcheck::import_list_file(file("register.csv", kRegister), list_).rows, 2);
+        c.import();
+        EXPECT_FALSE(stdcheck::can_write_back()) << c.name;
+        ChosenName dialog(path("never.csv"));
+        EXPECT_FALSE(stdcheck::write_back_register(dialog, list_).asked) << c.name;
+    }
+}
+
+}  // namespace
