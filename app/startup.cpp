@@ -205,6 +205,7 @@ void bind_window(MainWindow& window) {
             stdcheck::write_back_register(window.save_dialog, *window.list);
         if (!done.asked) return;
         if (done.error.empty()) {
+            window.mark_exported();  // the results are in the user's own table now
             window.say(to_qstring(GBK("已写回 ") + text::int_to_text(done.rows) + GBK(" 行：")) +
                        QString::fromStdString(done.path +
                                               (done.note.empty() ? "" : "（" + done.note + "）")));
