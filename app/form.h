@@ -24,7 +24,7 @@ struct FormControl {
 inline constexpr int kQueryTab = 0;
 inline constexpr int kBatchTab = 1;
 
-inline constexpr std::array<FormControl, 19> kForm = {{
+inline constexpr std::array<FormControl, 20> kForm = {{
     {"标签1", ControlKind::kLabel, kQueryTab, 101, 58, 336, 40,
      "例子：GB/T50001-2010   【必须按这个格式】"},
     {"编辑框1", ControlKind::kLineEdit, kQueryTab, 101, 106, 224, 32, "GB/T50001-2010"},
@@ -49,6 +49,8 @@ inline constexpr std::array<FormControl, 19> kForm = {{
     {"按钮9", ControlKind::kButton, kBatchTab, 268, 84, 80, 24, "导出"},
     // Beside them: every row asked of the site again, whatever the local store holds.
     {"按钮10", ControlKind::kButton, kBatchTab, 353, 84, 200, 24, "重新查询全部（不用本地记录）"},
+    // Under 删除现行标准, with the other pass by status: rows the site left unknown.
+    {"按钮11", ControlKind::kButton, kBatchTab, 635, 84, 88, 24, "删除未知"},
     {"超级列表框1", ControlKind::kList, kBatchTab, 5, 110, 904, 628, ""},
 }};
 

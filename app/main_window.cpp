@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -11,16 +12,20 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
 
+#include "app/confirm.h"
 #include "app/form.h"
 #include "app/qt_text.h"
 #include "batch/batch_run.h"
 #include "batch/progress_text.h"
+#include "batch/statuses.h"
 #include "pool/worker_pool.h"
 #include "text/gbk.h"
 
@@ -28,10 +33,20 @@ namespace app {
 
 namespace {
 constexpr int kStatusBarHeight = 22;
+// The client area the form was made for, and where its tab control sits in it.
+constexpr int kFormWidth = 920;
+constexpr int kFormHeight = 750;
+constexpr QRect kFormTabControl(3, 6, 917, 744);
 // How often the status bar's progress is redrawn.
 constexpr int kProgressIntervalMs = 250;
-// How long a one-line message stays.
-constexpr int kMessageMs = 15000;
+
+// Where the file dialogs start before the user has picked a place: the
+// user's documents folder, else the home folder where there is none.
+text::Text documents_folder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return from_qstring(!documents.isEmpty() && QDir(documents).exists() ? documents
+                                                                         : QDir::homePath());
+}
 
 // The local file a drag carries, or "" when it carries none.
 QString dropped_file(const QMimeData* data) {
@@ -61,6 +76,7 @@ MainWindow::MainWindow()
       按钮8(new QPushButton(选择夹1)),
       按钮9(new QPushButton(选择夹1)),
       按钮10(new QPushButton(选择夹1)),
+      按钮11(new QPushButton(选择夹1)),
       超级列表框1(new QTableView(选择夹1)),
       list_model(new ListModel(this)),
       状态栏1(new QStatusBar(this)),
@@ -75,14 +91,18 @@ MainWindow::MainWindow()
     // The form's outer size is 934 x 783 with a 7-pixel frame and a 26-pixel
     // title bar; the window manager draws its own frame around this client
     // area, which grows by the status bar under the tab control.
-    setGeometry(50, 50, 920, 750 + kStatusBarHeight);
+    setGeometry(50, 50, kFormWidth, kFormHeight + kStatusBarHeight);
+    // Larger is fine; smaller would cut controls the form places.
+    setMinimumSize(kFormWidth, kFormHeight + kStatusBarHeight);
     状态栏1->setObjectName(QStringLiteral("状态栏1"));
-    状态栏1->setGeometry(0, 750, 920, kStatusBarHeight);
+    状态栏1->setGeometry(0, kFormHeight, kFormWidth, kStatusBarHeight);
     状态栏1->setSizeGripEnabled(false);
-    状态栏1->addWidget(progress_label, 1);
+    // On the right and never covered by a message: a batch's counts show from
+    // its first row whatever was said before it.
+    状态栏1->addPermanentWidget(progress_label);
 
     选择夹1->setObjectName(QStringLiteral("选择夹1"));
-    选择夹1->setGeometry(3, 6, 917, 744);
+    选择夹1->setGeometry(kFormTabControl);
     QFont font = this->font();
     font.setPixelSize(12);  // the dialog font the form's sizes were made for
     setFont(font);
@@ -135,6 +155,7 @@ MainWindow::MainWindow()
     button(按钮8, "按钮8");
     button(按钮9, "按钮9");
     button(按钮10, "按钮10");
+    button(按钮11, "按钮11");
     label(标签4, "标签4");
     line_edit(编辑框3, "编辑框3");
     label(标签5, "标签5");
@@ -206,8 +227,15 @@ MainWindow::MainWindow()
     progress_timer->start(kProgressIntervalMs);
     show_progress();
 
+    // Enter in the 查询 box runs the query; a query already running has its
+    // button disabled, and a disabled button takes no click.
+    connect(编辑框1, &QLineEdit::returnPressed, 按钮1, &QPushButton::click);
+
+    通用对话框1.initial_directory = documents_folder();
+    save_dialog.suggested_path = documents_folder() + "/" + GBK("查询结果.xlsx");
+
     选择夹1->setCurrentIndex(0);
-    fit_list_to_page();
+    fit_to_window();
 }
 
 MainWindow::~MainWindow() {
@@ -222,8 +250,28 @@ void MainWindow::teardown() {
     if (on_will_be_destroyed) on_will_be_destroyed();
 }
 
-void MainWindow::say(const QString& message) {
-    状态栏1->showMessage(message, kMessageMs);
+void MainWindow::say(const QString& message, int ms) {
+    状态栏1->showMessage(message, ms);
+}
+
+void MainWindow::mark_exported() {
+    exported_at_ = list_model->changes();
+}
+
+bool MainWindow::has_unexported_results() const {
+    if (exported_at_ == list_model->changes()) return false;
+    const auto& rows = list_model->store().rows();
+    return std::any_of(rows.begin(), rows.end(), [](const stdcheck::Row& r) {
+        return stdcheck::status_of(r.cell(stdcheck::kColumnStatus)) != stdcheck::Status::kNone;
+    });
+}
+
+QString MainWindow::close_question() const {
+    if (stdcheck::runs_progress().running)
+        return to_qstring(GBK("批量查询还在进行，关闭窗口会停止查询。确定关闭吗？"));
+    if (has_unexported_results())
+        return to_qstring(GBK("查询结果还没有导出，关闭窗口后将丢失。确定关闭吗？"));
+    return {};
 }
 
 stdcheck::BatchOptions MainWindow::batch_options() const {
@@ -248,6 +296,9 @@ void MainWindow::show_progress() {
         changed_rows_at_ = list_model->changes();
     }
     text::Text line = stdcheck::progress_line(running.running ? running : idle_counts_);
+    const bool paused =
+        running.running && pool::worker_pool != nullptr && pool::worker_pool->paused != 0;
+    if (paused) line = GBK("已暂停　") + line;
     if (changed_rows_ > 0) line += GBK("  较上次变化 ") + text::int_to_text(changed_rows_);
     progress_label->setText(to_qstring(line));
     // A store that failed during a run says so once; the batch went on without it.
@@ -261,14 +312,31 @@ void MainWindow::show_progress() {
     }
 }
 
-void MainWindow::fit_list_to_page() {
+void MainWindow::fit_to_window() {
+    选择夹1->setGeometry(
+        kFormTabControl.x(), kFormTabControl.y(),
+        std::max(kFormTabControl.width(), width() - kFormTabControl.x()),
+        std::max(kFormTabControl.height(), height() - kStatusBarHeight - kFormTabControl.y()));
+    状态栏1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    const int grown_x = 选择夹1->width() - kFormTabControl.width();
+    const int grown_y = 选择夹1->height() - kFormTabControl.height();
+
+    const FormControl& report = form_control("编辑框2");
+    编辑框2->resize(report.width + grown_x, report.height + grown_y);
+
     // The page is the tab control less its tab bar, which is taller under some
     // styles than the form allowed for: the list keeps its place and gives up
     // only as much height as it takes to stay whole, scroll bar included.
     选择夹1->ensurePolished();
     const int page_height = 选择夹1->height() - 选择夹1->tabBar()->sizeHint().height() - 4;
-    超级列表框1->resize(超级列表框1->width(), std::min(form_control("超级列表框1").height,
-                                                       page_height - 超级列表框1->y()));
+    const FormControl& list_form = form_control("超级列表框1");
+    超级列表框1->resize(list_form.width + grown_x,
+                        std::min(list_form.height + grown_y, page_height - list_form.y));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit_to_window();
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -296,7 +364,7 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    fit_list_to_page();
+    fit_to_window();
 }
 
 std::pair<int, int> MainWindow::hit_test(int x, int y) const {
@@ -308,6 +376,13 @@ std::pair<int, int> MainWindow::hit_test(int x, int y) const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!destroyed_) {
+        if (const QString question = close_question();
+            !question.isEmpty() && !confirm(this, question)) {
+            event->ignore();
+            return;
+        }
+    }
     teardown();
     event->accept();
 }

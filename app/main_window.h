@@ -52,6 +52,7 @@ class MainWindow final : public QWidget {
     QPushButton* 按钮8;   // 重查未知
     QPushButton* 按钮9;   // 导出
     QPushButton* 按钮10;  // 重新查询全部（不用本地记录）
+    QPushButton* 按钮11;  // 删除未知
     QTableView* 超级列表框1;
     ListModel* list_model;
     // Under the tab control: the batch's progress, and one-line messages.
@@ -77,11 +78,21 @@ class MainWindow final : public QWidget {
     // viewport; row -1 below the last row.
     std::pair<int, int> hit_test(int x, int y) const;
 
+    // How long a one-line message stays: the outcome of an action / a note
+    // that only confirms what the user just did.
+    static constexpr int kMessageMs = 15000;
+    static constexpr int kBriefMessageMs = 3000;
     // Says something in one line on the status bar for a while (UTF-8 or GBK
     // callers convert first).
-    void say(const QString& message);
+    void say(const QString& message, int ms = kMessageMs);
     // Shows the batch's progress, or the list's counts when no batch runs.
     void show_progress();
+
+    // The list as it stands has been written out: a close from now on loses
+    // nothing until the list changes again.
+    void mark_exported();
+    // Rows with a result that changed since the last export.
+    bool has_unexported_results() const;
 
     // True from the close on.
     bool closed() const { return destroyed_; }
@@ -99,6 +110,7 @@ class MainWindow final : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -107,7 +119,12 @@ class MainWindow final : public QWidget {
   private:
     // The close and the destruction both end here; it runs once.
     void teardown();
-    void fit_list_to_page();
+    // Places what grows with the window: the tab control and the status bar
+    // fill it; the list and the report box take what the window has beyond
+    // the form's size.
+    void fit_to_window();
+    // Why a close needs the user's word ("" when it does not).
+    QString close_question() const;
     QElapsedTimer since_paint_;
     // The list's counts as last shown, and the change they were taken at:
     // an idle window does not walk a long list four times a second.
@@ -116,6 +133,7 @@ class MainWindow final : public QWidget {
     // Rows with a change note, counted at the change the list was at.
     int changed_rows_ = 0;
     std::uint64_t changed_rows_at_ = UINT64_MAX;
+    std::uint64_t exported_at_ = UINT64_MAX;
     bool paint_deferred_ = false;
     bool destroyed_ = false;
 };

@@ -74,7 +74,8 @@ bool QtFileDialog::ask() {
             text::utf8_to_gbk("标准清单 (*.txt *.csv *.tsv *.xlsx *.docx *.pdf *.html *.htm)"));
         const QString all = to_qstring(text::utf8_to_gbk("所有文件 (*)"));
         const QString path =
-            QFileDialog::getOpenFileName(parent_, QString(), start, lists + ";;" + all);
+            QFileDialog::getOpenFileName(parent_, QString(), start, lists + ";;" + all, nullptr,
+                                         QFileDialog::DontUseNativeDialog);
         if (!path.isEmpty()) chosen = path;
     }
     if (!chosen) return false;
@@ -94,6 +95,8 @@ bool QtSaveDialog::ask() {
     } else {
         QFileDialog dialog(parent_, to_qstring(text::utf8_to_gbk("导出")), suggested);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // Qt's own dialog speaks the window's language; a native one speaks the desktop's.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         const QString workbook = to_qstring(text::utf8_to_gbk("Excel 工作簿 (*.xlsx)"));
         const QString csv = to_qstring(text::utf8_to_gbk("CSV 文件 (*.csv)"));
         const QString json = to_qstring(text::utf8_to_gbk("JSON 文件 (*.json)"));

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/list_actions.h"
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
 #include "app/qt_text.h"
+#include "app/translations.h"
 #include "app/window_state.h"
 #include "batch/globals.h"
 #include "batch/list_lock.h"
@@ -96,6 +98,36 @@ void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
     }
 }
 
+// A batch's counts take the status bar from its first row: what was said
+// before it is over.
+void begin_batch(MainWindow& window) {
+    window.状态栏1->clearMessage();
+    tell_if_speed_capped(window);
+}
+
+// The folder part of a GBK path; "" for a bare name.
+text::Text folder_of(const text::Text& path) {
+    const auto slash = path.rfind('/');
+    return slash == text::Text::npos ? text::Text() : path.substr(0, slash);
+}
+text::Text name_of(const text::Text& path) {
+    const auto slash = path.rfind('/');
+    return slash == text::Text::npos ? path : path.substr(slash + 1);
+}
+
+// Import and export start where the user went last with either: the list
+// usually comes from, and its results go to, the same folder.
+void share_folder_with_export(MainWindow& window) {
+    const text::Text folder = window.通用对话框1.initial_directory;
+    if (!folder.empty())
+        window.save_dialog.suggested_path =
+            folder + "/" + name_of(window.save_dialog.suggested_path);
+}
+void share_folder_with_import(MainWindow& window) {
+    if (const text::Text folder = folder_of(window.save_dialog.file_name); !folder.empty())
+        window.通用对话框1.initial_directory = folder;
+}
+
 // Wires the window's events to their handlers.
 void bind_window(MainWindow& window) {
     window.on_created = [] { stdcheck::create_list_lock(); };
@@ -108,23 +140,27 @@ void bind_window(MainWindow& window) {
         if (!window.closed()) window.按钮1->setEnabled(true);
     });
     QObject::connect(window.按钮2, &QPushButton::clicked, &window, [&window] {
-        tell_import(window, stdcheck::import_number_list(window.通用对话框1, *window.list));
+        const stdcheck::ImportOutcome outcome =
+            stdcheck::import_number_list(window.通用对话框1, *window.list);
+        if (outcome.asked) share_folder_with_export(window);
+        tell_import(window, outcome);
     });
     window.on_file_dropped = [&window](const QString& path) {
         tell_import(window, stdcheck::import_list_file(path.toStdString(), *window.list));
     };
     window.on_paste = [&window] {
+        if (!agree_to_replace_list(window)) return;
         const QByteArray pasted = QGuiApplication::clipboard()->text().toUtf8();
         tell_import(window, stdcheck::paste_numbers(
                                 {pasted.constData(), static_cast<std::size_t>(pasted.size())},
                                 *window.list));
     };
     QObject::connect(window.按钮3, &QPushButton::clicked, &window, [&window] {
-        tell_if_speed_capped(window);
+        begin_batch(window);
         stdcheck::start_batch_check(window.edit3, window.list, window.batch_options());
     });
     QObject::connect(window.按钮10, &QPushButton::clicked, &window, [&window] {
-        tell_if_speed_capped(window);
+        begin_batch(window);
         // Every row asked of the site again; the answers still go to the store.
         stdcheck::BatchOptions options = window.batch_options();
         options.max_age = std::chrono::seconds(0);
@@ -145,7 +181,9 @@ void bind_window(MainWindow& window) {
         const stdcheck::ExportOutcome done =
             stdcheck::export_list(window.save_dialog, *window.list);
         if (!done.asked) return;
+        share_folder_with_import(window);
         if (done.error.empty()) {
+            window.mark_exported();
             window.say(to_qstring(GBK("已导出 ") + text::int_to_text(done.rows) + GBK(" 行：")) +
                        QString::fromStdString(done.path));
         } else {
@@ -167,6 +205,7 @@ void bind_window(MainWindow& window) {
             stdcheck::write_back_register(window.save_dialog, *window.list);
         if (!done.asked) return;
         if (done.error.empty()) {
+            window.mark_exported();  // the results are in the user's own table now
             window.say(to_qstring(GBK("已写回 ") + text::int_to_text(done.rows) + GBK(" 行：")) +
                        QString::fromStdString(done.path +
                                               (done.note.empty() ? "" : "（" + done.note + "）")));
@@ -175,15 +214,15 @@ void bind_window(MainWindow& window) {
         }
     });
     QObject::connect(window.按钮8, &QPushButton::clicked, &window, [&window] {
-        tell_if_speed_capped(window);
+        begin_batch(window);
         stdcheck::recheck_unknown_rows(window.edit3, window.list, window.batch_options());
     });
-    QObject::connect(window.按钮4, &QPushButton::clicked, &window, [&window] {
-        stdcheck::delete_rows_with_status(window.list, stdcheck::status_current_edition());
-    });
-    QObject::connect(window.按钮5, &QPushButton::clicked, &window, [&window] {
-        stdcheck::delete_rows_with_status(window.list, stdcheck::status_newer_edition());
-    });
+    QObject::connect(window.按钮4, &QPushButton::clicked, &window,
+                     [&window] { delete_rows_asking(window, stdcheck::status_current_edition()); });
+    QObject::connect(window.按钮5, &QPushButton::clicked, &window,
+                     [&window] { delete_rows_asking(window, stdcheck::status_newer_edition()); });
+    QObject::connect(window.按钮11, &QPushButton::clicked, &window,
+                     [&window] { delete_rows_asking(window, stdcheck::status_unknown()); });
     window.on_list_double_click = [&window](int x, int y) {
         stdcheck::copy_cell_to_clipboard(
             *window.list,
@@ -191,6 +230,7 @@ void bind_window(MainWindow& window) {
                 list_sub_item_hit_test(control_handle(window.超级列表框1), info);
             },
             x, y);
+        say_copied(window, QGuiApplication::clipboard()->text());
     };
     window.on_will_be_destroyed = [] {
         // First no task may start or look up for a list that is gone, and
@@ -241,6 +281,9 @@ void finish_program(std::unique_ptr<MainWindow> window) {
     qInstallMessageHandler(&hold_qt_message);
     QApplication application(argc, argv);
     qInstallMessageHandler(nullptr);
+    // The desktop entry the package installs: its name and icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.stdcheck.stdcheck"));
+    install_qt_translations(application);
     for (const QString& message : held_messages())
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     held_messages().clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "app/confirm.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/startup.h"
@@ -44,6 +46,11 @@ class Features : public ::testing::Test {
   protected:
     void SetUp() override {
         lookup::set_search_host(site_.host());
+        // The user agrees to whatever is asked unless a test says otherwise.
+        outer_seam_ = set_confirm_seam([this](const QString& question) {
+            questions_.push_back(question);
+            return true;
+        });
         window_ = start_program();
         window_->选择夹1->setCurrentIndex(1);
     }
@@ -52,6 +59,7 @@ class Features : public ::testing::Test {
         set_file_dialog_seam({});
         if (window_->isVisible()) window_->close();
         finish_program(std::move(window_));
+        set_confirm_seam(std::move(outer_seam_));
     }
 
     static void wait_for_tasks() {
@@ -105,6 +113,8 @@ class Features : public ::testing::Test {
     search_site::SearchSite site_;
     std::unique_ptr<MainWindow> window_;
     bool batch_running_ = false;  // window thread only
+    std::vector<QString> questions_;
+    ConfirmSeam outer_seam_;
 };
 
 TEST_F(Features, QueryButtonWritesTheReport) {
@@ -118,20 +128,65 @@ TEST_F(Features, QueryButtonWritesTheReport) {
     EXPECT_EQ(window_->编辑框2->toPlainText().left(8), QStringLiteral("\n标准状态：未知"));
 }
 
-// The first import starts in the program's folder, the next in the folder
-// of the list chosen last.
-TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolderThenTheLastOne) {
-    QString first_in;
-    set_file_dialog_seam([&](const QString& dir) {
-        first_in = dir;
-        return std::optional<QString>();
-    });
-    window_->按钮2->click();
-    EXPECT_EQ(first_in, QCoreApplication::applicationDirPath());
+// Before the user has picked a place, both file dialogs start in the user's
+// documents folder, or in the home folder where there is none.
+TEST_F(Features, FileDialogsFirstStartInTheDocumentsFolderElseHome) {
+    const QString home =
+        QString::fromStdString(::testing::TempDir() + "home_" + std::to_string(::getpid()));
+    const QByteArray kept_home = qgetenv("HOME");
+    const QByteArray kept_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    struct Case {
+        const char* name;
+        bool has_documents;
+        QString starts_in;
+    };
+    for (const Case& c :
+         {Case{"documents", true, home + "/Documents"}, Case{"no_documents", false, home}}) {
+        QDir(home).removeRecursively();
+        QDir().mkpath(c.has_documents ? home + "/Documents" : home);
+        window_->close();
+        finish_program(std::move(window_));
+        window_ = start_program();
+        QString import_in;
+        set_file_dialog_seam([&](const QString& dir) {
+            import_in = dir;
+            return std::optional<QString>();
+        });
+        window_->按钮2->click();
+        EXPECT_EQ(import_in, c.starts_in) << c.name;
+        QString export_in;
+        set_save_dialog_seam([&](const QString& suggested) {
+            export_in = suggested;
+            return std::optional<QString>();
+        });
+        window_->按钮9->click();
+        set_save_dialog_seam({});
+        EXPECT_EQ(export_in, c.starts_in + QString::fromUtf8("/查询结果.xlsx")) << c.name;
+    }
+    qputenv("HOME", kept_home);
+    if (kept_config.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", kept_config);
+    }
+    QDir(home).removeRecursively();
+}
+
+// Then each starts where the user went last with either of them.
+TEST_F(Features, FileDialogsStartWhereEitherWasLastUsed) {
     import_bytes("GB/T50001-2010\r\nGB/T 50001-2001\r\nJGJ/T 98-2010");
     EXPECT_EQ(column(kColumnNumber),
               (std::vector<Text>{"GB/T50001-2010", "GB/T 50001-2001", "JGJ/T 98-2010"}));
     EXPECT_EQ(column(kColumnIndex), (std::vector<Text>{"1", "2", "3"}));
+    QString list_folder = QString::fromStdString(::testing::TempDir());
+    while (list_folder.endsWith(QLatin1Char('/')))
+        list_folder.chop(1);
+    const QString other_folder =
+        list_folder + QStringLiteral("/results_") + QString::number(::getpid());
+    QDir().mkpath(other_folder);
+
     QString started_in;
     set_file_dialog_seam([&](const QString& dir) {
         started_in = dir;
@@ -139,10 +194,20 @@ TEST_F(Features, ImportButtonAsksForAFileStartingInTheProgramsFolderThenTheLastO
     });
     window_->按钮2->click();
     EXPECT_EQ(rows(), 3);  // a cancel leaves the list
-    QString temp = QString::fromStdString(::testing::TempDir());
-    while (temp.endsWith(QLatin1Char('/')))
-        temp.chop(1);
-    EXPECT_EQ(started_in, temp);
+    EXPECT_EQ(started_in, list_folder) << "import after an import";
+
+    QString suggested;
+    set_save_dialog_seam([&](const QString& s) {
+        suggested = s;
+        return std::optional<QString>(other_folder + QStringLiteral("/out.csv"));
+    });
+    window_->按钮9->click();
+    set_save_dialog_seam({});
+    EXPECT_EQ(suggested, list_folder + QString::fromUtf8("/查询结果.xlsx"))
+        << "export after an import";
+    window_->按钮2->click();
+    EXPECT_EQ(started_in, other_folder) << "import after an export";
+    QDir(other_folder).removeRecursively();
 }
 
 TEST_F(Features, BatchAndFilterButtons) {
@@ -172,6 +237,7 @@ TEST_F(Features, DoubleClickCopiesTheCellOrTheEmptyText) {
     const QPoint on_cell = view->visualRect(view->model()->index(0, 3)).center();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, on_cell);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("GB/T 50001-2017"));
+    EXPECT_EQ(window_->状态栏1->currentMessage(), QString::fromUtf8("已复制：GB/T 50001-2017"));
     const QPoint below = view->visualRect(view->model()->index(1, 3)).center() + QPoint(0, 200);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
@@ -294,6 +360,10 @@ TEST_F(Features, PauseButtonHoldsTheBatchAndReadsContinueMeanwhile) {
         [&] {
             window_->按钮7->click();
             while_paused = window_->按钮7->text();
+            window_->show_progress();
+            EXPECT_TRUE(
+                window_->progress_label->text().startsWith(QString::fromUtf8("已暂停　已查 ")))
+                << window_->progress_label->text().toStdString();
             requests_at_pause = site_.requests().size();
             // Held: nothing new is launched while paused.
             QTimer::singleShot(200, window_.get(), [&] {
@@ -307,6 +377,8 @@ TEST_F(Features, PauseButtonHoldsTheBatchAndReadsContinueMeanwhile) {
     EXPECT_TRUE(raced);
     EXPECT_EQ(while_paused, QString::fromUtf8("继续"));
     EXPECT_EQ(window_->按钮7->text(), QString::fromUtf8("暂停"));
+    window_->show_progress();
+    EXPECT_FALSE(window_->progress_label->text().contains(QString::fromUtf8("已暂停")));
     EXPECT_EQ(column(kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
 }
@@ -498,6 +570,145 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
         << window_->progress_label->text().toStdString();
     window_->answer_store.reset();
     std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Features, EnterInTheQueryBoxRunsTheQuery) {
+    window_->选择夹1->setCurrentIndex(0);
+    window_->编辑框1->setText(QStringLiteral("GB/T50001-2010"));
+    window_->编辑框1->setFocus();
+    QTest::keyClick(window_->编辑框1, Qt::Key_Return);
+    ASSERT_EQ(site_.requests().size(), 1u);
+    EXPECT_NE(get_control_text(window_->edit2).find(gbk("查询结果网页：") + url("GBT50001")),
+              Text::npos);
+}
+
+// A batch's counts show from its first row, whatever the import said before it.
+TEST_F(Features, StatusBarShowsTheBatchsCountsFromItsFirstRow) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    EXPECT_EQ(status_message(*window_), QString::fromUtf8("已导入 3 个标准编号"));
+    site_.set_latency(30);
+    bool raced = false;
+    QString message_during;
+    bool counts_shown = false;
+    during_batch(
+        1,
+        [&] {
+            window_->show_progress();
+            message_during = status_message(*window_);
+            counts_shown =
+                window_->progress_label->isVisible() &&
+                window_->progress_label->text().startsWith(QString::fromUtf8("已查 0/3"));
+        },
+        raced);
+    click_batch("1");
+    wait_for_tasks();
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(message_during, QString());
+    EXPECT_TRUE(counts_shown) << window_->progress_label->text().toStdString();
+}
+
+struct DeleteCase {
+    const char* name;
+    const char* button;
+    bool agree;
+    std::vector<Text> rows_left;  // their numbers
+};
+
+// 删除现行标准, 删除有新标准 and 删除未知 each ask first and remove only their rows.
+TEST_F(Features, DeletePassesAskFirst) {
+    const DeleteCase cases[] = {
+        {"current", "按钮4", true, {"GB 2-2020", "GB 3-2020", "GB 4-2020"}},
+        {"current_refused", "按钮4", false, {"GB 1-2020", "GB 2-2020", "GB 3-2020", "GB 4-2020"}},
+        {"newer", "按钮5", true, {"GB 1-2020", "GB 3-2020", "GB 4-2020"}},
+        {"unknown", "按钮11", true, {"GB 1-2020", "GB 2-2020"}},
+        {"unknown_refused", "按钮11", false, {"GB 1-2020", "GB 2-2020", "GB 3-2020", "GB 4-2020"}},
+    };
+    for (const DeleteCase& c : cases) {
+        import_bytes("GB 1-2020\r\nGB 2-2020\r\nGB 3-2020\r\nGB 4-2020\r\n");
+        list_set_cell(*window_->list, 0, kColumnStatus, gbk("现行"));
+        list_set_cell(*window_->list, 1, kColumnStatus, gbk("有新标准"));
+        list_set_cell(*window_->list, 2, kColumnStatus, gbk("未知"));
+        list_set_cell(*window_->list, 3, kColumnStatus, gbk("未知"));
+        questions_.clear();
+        set_confirm_seam([&](const QString& q) {
+            questions_.push_back(q);
+            return c.agree;
+        });
+        window_->findChild<QPushButton*>(QString::fromUtf8(c.button))->click();
+        wait_for_tasks();
+        EXPECT_EQ(questions_.size(), 1u) << c.name;
+        EXPECT_EQ(column(kColumnNumber), c.rows_left) << c.name;
+    }
+    // With no such rows there is nothing to ask.
+    list_set_cell(*window_->list, 2, kColumnStatus, gbk("现行"));
+    list_set_cell(*window_->list, 3, kColumnStatus, gbk("现行"));
+    questions_.clear();
+    window_->按钮11->click();
+    EXPECT_TRUE(questions_.empty());
+    EXPECT_EQ(status_message(*window_), QString::fromUtf8("没有“未知”的行"));
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
+}
+
+TEST_F(Features, PasteOverAListAsksFirst) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("GB 1-2020\r\n"));
+    window_->超级列表框1->setFocus();
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(questions_.empty()) << "an empty list loses nothing";
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 1-2020"});
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("GB 2-2020\r\n"));
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return false;
+    });
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 1-2020"});
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 2-2020"});
+}
+
+// A close asks while results are not exported, and a refusal keeps the window.
+TEST_F(Features, CloseWithUnexportedResultsAsksFirst) {
+    window_->close();
+    EXPECT_TRUE(questions_.empty()) << "nothing to lose yet";
+    window_ = start_program();
+    window_->选择夹1->setCurrentIndex(1);
+    import_bytes("GB/T50001-2010\r\n");
+    click_batch("1");
+    wait_for_tasks();
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return false;
+    });
+    window_->close();
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->closed());
+
+    const QString path = QString::fromStdString(::testing::TempDir() + "closing_" +
+                                                std::to_string(::getpid()) + ".csv");
+    set_save_dialog_seam([path](const QString&) { return std::optional<QString>(path); });
+    window_->按钮9->click();
+    set_save_dialog_seam({});
+    window_->close();
+    EXPECT_EQ(questions_.size(), 1u) << "exported: nothing to lose";
+    EXPECT_FALSE(window_->isVisible());
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/confirm.h"
 #include "app/qt_event_pump.h"
 #include "http/request_object.h"
 #include "pool/worker_pool.h"
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
     http::platform_http_start();
     app::QtEventPump pump;
     pool::set_event_pump(&pump);
+    // A question no test answers would wait for a user who never comes.
+    app::set_confirm_seam([](const QString& question) {
+        ADD_FAILURE() << "unanswered question: " << question.toStdString();
+        return true;
+    });
     ::testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
     pool::set_event_pump(nullptr);
