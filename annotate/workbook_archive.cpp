@@ -113,13 +113,18 @@ bool WorkbookArchive::rewrite(const std::string& name, std::string_view content,
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) return fail("the workbook has no " + name);
     zip_source_t* part = zip_source_buffer(zip_, content.data(), content.size(), 0);
-    if (part == nullptr || zip_file_replace(zip_, static_cast<zip_uint64_t>(index), part, 0) != 0) {
+    // The part goes in as a new entry under the same name, not as a
+    // replacement: libzip keeps a replaced entry's own compression level
+    // whatever is asked, and the fastest deflate saves seconds on a sheet of
+    // 100,000 annotated rows, which unpacks to tens of megabytes.
+    zip_int64_t added = -1;
+    if (part != nullptr && zip_delete(zip_, static_cast<zip_uint64_t>(index)) == 0)
+        added = zip_file_add(zip_, name.c_str(), part, ZIP_FL_ENC_UTF_8);
+    if (added < 0) {
         if (part != nullptr) zip_source_free(part);
         return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
     }
-    // The fastest deflate: a sheet of 100,000 annotated rows unpacks to tens
-    // of megabytes, and the default level costs seconds more for little.
-    if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0)
+    if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
         return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
     if (zip_close(zip_) != 0)
         return fail(std::string("cannot rebuild the workbook: ") + zip_strerror(zip_));
