@@ -307,7 +307,9 @@ TEST_F(Batch, ASiteThatRefusesEveryRequestLeavesEveryRowUnknownWithItsReason) {
 // shortened seconds: the site and the batch's pace agree on what a second is.
 class RateLimited : public Batch {
   protected:
-    static constexpr auto kSecond = 10ms;
+    // Long enough that a search, even under a sanitizer, takes well under the
+    // site's half second between searches: the batch must outrun the site.
+    static constexpr auto kSecond = 100ms;
     static constexpr int kRows = 12;
 
     static search_site::SearchSite::Options limited_site() {
