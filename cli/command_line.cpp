@@ -16,7 +16,7 @@
 #include "cli/standard_output.h"
 #include "http/request_object.h"
 #include "lists/list_file.h"
-#include "lists/one_line.h"
+#include "text/one_line.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -189,7 +189,7 @@ std::string annotate_usage(const Arguments& a) {
     if (a.output.empty()) return "--annotate needs --output OUT";
     const std::string& file = a.positional[1];
     if (!is_table_file(file))
-        return "--annotate needs an .xlsx, .csv or .tsv list, not " + one_line(file);
+        return "--annotate needs an .xlsx, .csv or .tsv list, not " + text::one_line(file);
     const auto extension = [](const std::string& path) {
         std::string e = path.substr(path.rfind('.') + 1);
         for (char& c : e)

@@ -6,7 +6,7 @@
 #include "batch/stored_answers.h"
 #include "export/export_columns.h"
 #include "lists/list_file.h"
-#include "lists/one_line.h"
+#include "text/one_line.h"
 #include "text/codepage.h"
 
 namespace stdcheck {
@@ -89,7 +89,7 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
                                const std::string& out_path) {
     RegisterWritten written;
     if (!is_table_file(source.path)) {
-        written.error = one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
+        written.error = text::one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
         return written;
     }
     annotate::Annotation annotation;
@@ -115,8 +115,8 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
             ? annotate::annotate_xlsx(source.bytes, annotation, out_path)
             : annotate::annotate_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t', annotation,
                                      out_path);
-    (result.ok ? written.note : written.error) = one_line(result.message);
-    if (!result.ok && written.error.empty()) written.error = "cannot write " + one_line(out_path);
+    (result.ok ? written.note : written.error) = text::one_line(result.message);
+    if (!result.ok && written.error.empty()) written.error = "cannot write " + text::one_line(out_path);
     return written;
 }
 

@@ -17,7 +17,7 @@
 #include "documents/documents.h"
 #include "files/files.h"
 #include "lists/number_column.h"
-#include "lists/one_line.h"
+#include "text/one_line.h"
 
 namespace stdcheck {
 namespace {
@@ -174,7 +174,7 @@ ListRead read_document_list(std::string_view bytes, const std::string& path) {
 
 std::string describe(const ListRead& read, const std::string& path) {
     if (read.ok()) return {};
-    return one_line("cannot read " + shown_name(path) + ": " + reason(read));
+    return text::one_line("cannot read " + shown_name(path) + ": " + reason(read));
 }
 
 bool holds_numbers(const std::vector<text::Text>& numbers) {
@@ -183,7 +183,7 @@ bool holds_numbers(const std::vector<text::Text>& numbers) {
 }
 
 std::string describe_no_numbers(const std::string& path) {
-    return one_line(shown_name(path) + " holds no standard numbers");
+    return text::one_line(shown_name(path) + " holds no standard numbers");
 }
 
 bool is_table_file(const std::string& path) {

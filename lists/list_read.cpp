@@ -2,14 +2,14 @@
 
 #include <charconv>
 
-#include "lists/one_line.h"
+#include "text/one_line.h"
 
 namespace stdcheck {
 namespace {
 
 void note(ListRead& read, const std::string& place, std::string_view what) {
     if (read.notes.size() < kMaxListNotes)
-        read.notes.push_back(one_line(place + ": " + std::string(what)));
+        read.notes.push_back(text::one_line(place + ": " + std::string(what)));
 }
 
 }  // namespace

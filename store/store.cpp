@@ -3,7 +3,7 @@
 #include <exception>
 #include <limits>
 
-#include "store/one_line.h"
+#include "text/one_line.h"
 
 namespace store {
 namespace {
@@ -61,8 +61,8 @@ Store::~Store() {
 
 void Store::disable(const char* doing, const std::string& reason) {
     disabled_ = true;
-    message_ = "answer store " + one_line(path_) + ": could not " + doing + " (" +
-               one_line(reason) + "); running without it for the rest of this run";
+    message_ = "answer store " + text::one_line(path_) + ": could not " + doing + " (" +
+               text::one_line(reason) + "); running without it for the rest of this run";
     statements_.reset();
     db_.reset();  // lets go of its locks for the other processes sharing the file
 }

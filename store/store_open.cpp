@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "store/damaged_file.h"
-#include "store/one_line.h"
+#include "text/one_line.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -116,7 +116,7 @@ Attempt attempt(const std::string& path) {
 }
 
 std::string where(const std::string& path) {
-    return "answer store " + one_line(path);
+    return "answer store " + text::one_line(path);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ Store::Opened Store::open(const std::string& path) {
     if (first.verdict == Verdict::kReady)
         return {std::unique_ptr<Store>(new Store(path, std::move(first.db))), ""};
     if (first.verdict == Verdict::kUnusable)
-        return {nullptr, where(path) + ": " + one_line(first.reason) + "; running without it"};
+        return {nullptr, where(path) + ": " + text::one_line(first.reason) + "; running without it"};
 
     const SetAside aside = set_aside(path, std::time(nullptr));
     struct stat info {};
@@ -137,16 +137,16 @@ Store::Opened Store::open(const std::string& path) {
             return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db))), ""};
     }
     if (aside.path.empty()) {
-        return {nullptr, where(path) + " is damaged (" + one_line(first.reason) +
+        return {nullptr, where(path) + " is damaged (" + text::one_line(first.reason) +
                              ") and could not be set aside (" + aside.error +
                              "); running without it"};
     }
-    const std::string kept = " is damaged (" + one_line(first.reason) + "); kept it as " +
-                             one_line(aside.path) + " and ";
+    const std::string kept = " is damaged (" + text::one_line(first.reason) + "); kept it as " +
+                             text::one_line(aside.path) + " and ";
     Attempt fresh = attempt(path);
     if (fresh.verdict != Verdict::kReady) {
         return {nullptr, where(path) + kept + "could not start a fresh one (" +
-                             one_line(fresh.reason) + "); running without it"};
+                             text::one_line(fresh.reason) + "); running without it"};
     }
     return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db))),
             where(path) + kept + "started a fresh one"};

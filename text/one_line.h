@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace stdcheck {
+namespace text {
 
 std::string one_line(std::string_view s);
 
-}  // namespace stdcheck
+}  // namespace text

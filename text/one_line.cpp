@@ -1,8 +1,8 @@
-#include "lists/one_line.h"
+#include "text/one_line.h"
 
 #include <cstdio>
 
-namespace stdcheck {
+namespace text {
 
 std::string one_line(std::string_view s) {
     constexpr unsigned char kFirstPrintable = 0x20;
@@ -22,4 +22,4 @@ std::string one_line(std::string_view s) {
     return out;
 }
 
-}  // namespace stdcheck
+}  // namespace text
