@@ -4,9 +4,20 @@
 #include <ctime>
 
 #include "lookup/normalize.h"
+#include "lookup/search.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
+
+namespace {
+
+// Answers are kept by search URL, host included: the stand-in site of the
+// demo, or another --host, never answers for the real site.
+text::Text store_key(const text::Text& keyword) {
+    return lookup::search_url(keyword);
+}
+
+}  // namespace
 
 std::int64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -16,7 +27,8 @@ std::int64_t unix_now() {
 
 std::optional<KnownAnswer> stored_answer(const BatchOptions& options, const text::Text& keyword) {
     if (!options.store || options.max_age.count() <= 0) return std::nullopt;
-    const auto kept = options.store->fresh_answer(keyword, unix_now(), options.max_age.count());
+    const auto kept =
+        options.store->fresh_answer(store_key(keyword), unix_now(), options.max_age.count());
     if (!kept) return std::nullopt;
     auto page = std::make_shared<lookup::SearchPage>();
     page->current.status = lookup::status_not_found();
@@ -43,7 +55,7 @@ void store_answer(const BatchOptions& options, const text::Text& keyword,
                   const KnownAnswer& answer) {
     if (!options.store) return;
     store::Answer kept;
-    kept.keyword = keyword;
+    kept.keyword = store_key(keyword);
     kept.asked_at = answer.asked_at;
     kept.http_status = answer.http_status;
     kept.url = answer.url;

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include <unistd.h>
 
@@ -539,23 +540,30 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
     search_site::SearchSite::Options before;
     before.fixtures = {{"GBT50001", "GB/T 50001-2010", "房屋建筑制图统一标准", "2010-08-18",
                         "住房和城乡建设部", "现行"}};
-    search_site::SearchSite old_site(before);
-    lookup::set_search_host(old_site.host());
+    // Answers are kept by host: the site's new answer comes from the same
+    // host and port.
+    std::optional<search_site::SearchSite> site(std::in_place, before);
+    const std::string host = site->host();
+    lookup::set_search_host(host);
     import_bytes("GB/T50001-2010\r\nGB50045-1995\r\n");
     click_batch("2");
     wait_for_tasks();
-    EXPECT_EQ(old_site.requests().size(), 2u);
+    EXPECT_EQ(site->requests().size(), 2u);
     QTest::qWait(1100);
 
-    lookup::set_search_host(site_.host());
+    site->clear_requests();
     click_batch("2");
     wait_for_tasks();
-    EXPECT_TRUE(site_.requests().empty());  // both answers are fresh in the store
+    EXPECT_TRUE(site->requests().empty());  // both answers are fresh in the store
     EXPECT_EQ(cell(0, kColumnStatus), gbk("现行"));
 
+    search_site::SearchSite::Options after;  // the default fixtures: 50001-2017 is current
+    after.port = std::stoi(host.substr(host.rfind(':') + 1));
+    site.reset();
+    site.emplace(after);
     window_->按钮10->click();
     wait_for_tasks();
-    EXPECT_EQ(site_.requests().size(), 2u);
+    EXPECT_EQ(site->requests().size(), 2u);
     EXPECT_EQ(cell(0, kColumnStatus), gbk("有新标准"));
 
     const QModelIndex changed = window_->list_model->index(0, kColumnIndex);
