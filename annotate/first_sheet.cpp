@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "archive/part_names.h"
+
 namespace annotate {
 namespace {
 
@@ -81,41 +83,6 @@ bool visit_part(WorkbookArchive& archive, const std::string& name, const Element
     return true;
 }
 
-std::string folder_of(std::string_view part) {
-    const std::size_t slash = part.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
-
-// A relationship's target inside the archive: relative to the folder of the
-// part that points, or from the root when it starts with "/".
-std::string resolve(std::string_view base_folder, std::string_view target) {
-    const std::string joined = target.starts_with('/')
-                                   ? std::string(target.substr(1))
-                                   : std::string(base_folder) + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t pos = 0;
-    while (pos <= joined.size()) {
-        const std::size_t slash = std::min(joined.find('/', pos), joined.size());
-        const std::string segment = joined.substr(pos, slash - pos);
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
-        }
-        pos = slash + 1;
-    }
-    std::string path;
-    for (const std::string& s : segments)
-        path += (path.empty() ? "" : "/") + s;
-    return path;
-}
-
-std::string relationships_of(std::string_view part) {
-    const std::size_t slash = part.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? part : part.substr(slash + 1);
-    return folder_of(part) + "_rels/" + std::string(name) + ".rels";
-}
-
 }  // namespace
 
 std::optional<std::string> first_sheet_part(WorkbookArchive& archive, std::string& error) {
@@ -128,7 +95,7 @@ std::optional<std::string> first_sheet_part(WorkbookArchive& archive, std::strin
             if (name != "Relationship" || type == nullptr || target == nullptr ||
                 !std::string_view(type).ends_with(kOfficeDocumentType))
                 return true;
-            workbook = resolve("", target);
+            workbook = stdcheck::resolve_part("", target);
             return false;
         };
         if (!visit_part(archive, package_rels, find_workbook, error)) return std::nullopt;
@@ -152,10 +119,11 @@ std::optional<std::string> first_sheet_part(WorkbookArchive& archive, std::strin
         if (name != "Relationship" || id == nullptr || target == nullptr || *sheet_id != id ||
             (mode != nullptr && std::string_view(mode) == "External"))
             return true;
-        sheet = resolve(folder_of(workbook), target);
+        sheet = stdcheck::resolve_part(stdcheck::folder_of(workbook), target);
         return false;
     };
-    if (!visit_part(archive, relationships_of(workbook), find_target, error)) return std::nullopt;
+    if (!visit_part(archive, stdcheck::relationships_of(workbook), find_target, error))
+        return std::nullopt;
     if (!sheet || !archive.has(*sheet)) {
         error = "the workbook's first sheet is not in its archive";
         return std::nullopt;

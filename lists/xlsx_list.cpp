@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/part_names.h"
 #include "archive/xml_archive.h"
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
@@ -30,43 +31,6 @@ struct Relationship {
     std::string target;  // resolved to a path inside the archive
 };
 
-// The folder of a part, with its trailing slash; "" for the package's root.
-std::string folder_of(std::string_view part) {
-    const std::size_t slash = part.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
-
-// A relationship's target inside the archive: relative to the folder of the
-// part that points, or from the root when it starts with "/".
-std::string resolve(std::string_view base_folder, std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : std::string(base_folder) + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t pos = 0;
-    while (pos <= joined.size()) {
-        const std::size_t slash = std::min(joined.find('/', pos), joined.size());
-        const std::string segment = joined.substr(pos, slash - pos);
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
-        }
-        pos = slash + 1;
-    }
-    std::string path;
-    for (const std::string& s : segments)
-        path += (path.empty() ? "" : "/") + s;
-    return path;
-}
-
-// The relationships part of `part`: "xl/_rels/workbook.xml.rels" for
-// "xl/workbook.xml".
-std::string relationships_of(std::string_view part) {
-    const std::size_t slash = part.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? part : part.substr(slash + 1);
-    return folder_of(part) + "_rels/" + std::string(name) + ".rels";
-}
-
 class RelationshipsHandler final : public XmlHandler {
   public:
     explicit RelationshipsHandler(std::string base_folder) : base_(std::move(base_folder)) {}
@@ -78,7 +42,7 @@ class RelationshipsHandler final : public XmlHandler {
         const char* mode = attribute(attributes, "TargetMode");
         if (id == nullptr || target == nullptr) return;
         if (mode != nullptr && std::string_view(mode) == "External") return;
-        found.push_back({id, type ? type : "", resolve(base_, target)});
+        found.push_back({id, type ? type : "", resolve_part(base_, target)});
     }
     void end(std::string_view) override {}
 
