@@ -34,13 +34,10 @@ void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, tex
         list.ensure_visible(row);
         // A row holds the standard number recognized in its line; one that
         // holds none, or a literal run, is looked up as written.
-        const auto typed = run.options().literal ? std::nullopt : typed_number(number);
-        if (typed) number = typed->text;
-        const text::Text keyword =
-            typed ? numbers::search_keyword_of(*typed) : lookup::search_keyword(number);
-        if (typed) lookup::normalize_number(number);
+        const TypedQuery query = prepare_query(number, run.options().literal);
         ListLockGuard lock;
-        if (const auto result = check_number(run, keyword, number, typed ? &*typed : nullptr)) {
+        if (const auto result = check_number(run, query.keyword, query.normalized,
+                                             query.typed ? &*query.typed : nullptr)) {
             if (list.set_result_of(id, row, *result)) run.row_written(result->status);
         }
     }

@@ -1,5 +1,6 @@
 #include "batch/edition_match.h"
 
+#include "lookup/normalize.h"
 #include "numbers/recognize.h"
 
 namespace stdcheck {
@@ -42,6 +43,16 @@ std::optional<numbers::StandardNumber> typed_number(const text::Text& cell) {
     auto found = numbers::recognize(cell);
     if (found.size() == 1) return std::move(found.front());
     return std::nullopt;
+}
+
+TypedQuery prepare_query(const text::Text& typed_text, bool literal) {
+    TypedQuery q;
+    if (!literal) q.typed = typed_number(typed_text);
+    text::Text number = q.typed ? q.typed->text : typed_text;
+    q.keyword = q.typed ? numbers::search_keyword_of(*q.typed) : lookup::search_keyword(number);
+    if (q.typed) lookup::normalize_number(number);
+    q.normalized = std::move(number);
+    return q;
 }
 
 }  // namespace stdcheck

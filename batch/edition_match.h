@@ -3,6 +3,8 @@
 // that the site happens to list first.
 #pragma once
 
+#include <optional>
+
 #include "batch/statuses.h"
 #include "lookup/search_page.h"
 #include "numbers/standard_number.h"
@@ -27,5 +29,14 @@ Status classify_edition(const numbers::StandardNumber& typed, const text::Text& 
 // The typed number as the batch reads it from a row's number column: the one
 // standard number the text holds; nullopt for none or several.
 std::optional<numbers::StandardNumber> typed_number(const text::Text& cell);
+
+// A typed number or a row's number column, ready to look up: the standard number recognized in
+// it (unless `literal`), its keyword and its normalized form.
+struct TypedQuery {
+    std::optional<numbers::StandardNumber> typed;
+    text::Text keyword;
+    text::Text normalized;
+};
+TypedQuery prepare_query(const text::Text& typed_text, bool literal);
 
 }  // namespace stdcheck

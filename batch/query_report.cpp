@@ -29,16 +29,6 @@ text::Text query_report(const text::Text& normalized_number, const text::Text& u
     return report + concat_text(GBK("查询结果网页："), url, end);
 }
 
-TypedQuery prepare_query(const text::Text& typed_text, bool literal) {
-    TypedQuery q;
-    if (!literal) q.typed = typed_number(typed_text);
-    text::Text number = q.typed ? q.typed->text : typed_text;
-    q.keyword = q.typed ? numbers::search_keyword_of(*q.typed) : lookup::search_keyword(number);
-    if (q.typed) lookup::normalize_number(number);
-    q.normalized = std::move(number);
-    return q;
-}
-
 text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answer) {
     if (!query.typed) return query_report(query.normalized, answer.url, answer.page.current);
     const EditionMatch match = match_current_edition(answer.page, *query.typed);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "batch/edition_match.h"
 #include "lookup/extract.h"
 #include "lookup/search.h"
 #include "numbers/standard_number.h"
@@ -18,15 +19,6 @@ namespace stdcheck {
 // normalized.
 text::Text query_report(const text::Text& normalized_number, const text::Text& url,
                         const lookup::LookupResult& result);
-
-// What the user typed, ready to look up: the standard number recognized in
-// it (unless `literal`), its keyword and its normalized form.
-struct TypedQuery {
-    std::optional<numbers::StandardNumber> typed;
-    text::Text keyword;
-    text::Text normalized;
-};
-TypedQuery prepare_query(const text::Text& typed_text, bool literal);
 
 // The report for the page the query's keyword brought: the current edition
 // of the typed standard, never a look-alike listed first (which the report
