@@ -6,7 +6,6 @@
 #include "batch/edition_match.h"
 #include "batch/list_lock.h"
 #include "batch/row_check.h"
-#include "lookup/normalize.h"
 #include "pool/worker_pool.h"
 
 namespace stdcheck {
