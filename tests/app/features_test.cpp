@@ -86,15 +86,20 @@ class Features : public ::testing::Test {
         batch_running_ = false;
     }
     // Runs `action` on the window thread once the site has seen `requests`
-    // requests; `raced` tells afterwards whether a batch handler was still
-    // waiting in the pool then, which is the case the test is about.
+    // searches; `raced` tells afterwards whether a batch handler was still
+    // waiting in the pool then, which is the case the test is about. The
+    // site holds that last search unanswered until the action's turn, so the
+    // batch cannot end first on a slow machine; the handler returns only after
+    // the action, which runs on the thread the handler waits on.
     void during_batch(std::size_t requests, std::function<void()> action, bool& raced) {
+        site_.hold_searches_from(static_cast<long long>(requests));
         auto* poll = new QTimer(window_.get());
         QObject::connect(poll, &QTimer::timeout, window_.get(),
                          [this, poll, requests, action = std::move(action), &raced] {
                              if (site_.requests().size() < requests) return;
                              poll->stop();
                              raced = batch_running_;
+                             site_.release_searches();
                              action();
                          });
         poll->start(1);

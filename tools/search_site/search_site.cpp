@@ -321,6 +321,20 @@ void SearchSite::set_latency(int ms) {
     latency_ms_ = ms;
 }
 
+void SearchSite::hold_searches_from(long long nth) {
+    std::lock_guard lock(mutex_);
+    hold_from_ = std::max(nth, 1LL);
+    searches_since_hold_ = 0;
+}
+
+void SearchSite::release_searches() {
+    {
+        std::lock_guard lock(mutex_);
+        hold_from_ = 0;
+    }
+    stopping_cv_.notify_all();
+}
+
 void SearchSite::set_fault(const std::string& keyword, Fault fault) {
     std::lock_guard lock(mutex_);
     faults_[keyword] = fault;
@@ -449,7 +463,11 @@ void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
     int status = 0;
     int retry_after_s = -1;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (hold_from_ > 0 && ++searches_since_hold_ >= hold_from_) {
+            stopping_cv_.wait(lock, [this] { return hold_from_ == 0 || stopping_; });
+            if (stopping_) return;
+        }
         const auto it = faults_.find(keyword);
         fault = it != faults_.end() ? it->second : fault_for_all_;
         latency = latency_ms_;

@@ -146,6 +146,11 @@ class SearchSite {
     // through then meets the rate limit, and only then any fault.
     void set_rate_limit(RateLimit limit);
     SearchCounts search_counts() const;
+    // From the `nth` search on, counted from this call, searches are held
+    // unanswered until release_searches(): a test can act while a client is
+    // sure to be waiting, however slowly its machine runs.
+    void hold_searches_from(long long nth);
+    void release_searches();
 
     std::vector<RecordedRequest> requests() const;
     void clear_requests();
@@ -176,6 +181,8 @@ class SearchSite {
     Throttle throttle_;
     long long searches_under_throttle_ = 0;
     TokenBucket bucket_;
+    long long hold_from_ = 0;  // 0: nothing is held
+    long long searches_since_hold_ = 0;
     SearchCounts counts_;
     std::vector<RecordedRequest> requests_;
     std::atomic<int> connections_{0};
