@@ -23,9 +23,9 @@ shift $(( $# < 4 ? $# : 4 ))
 
 IFS=: read -r rate burst block <<<"$limit"
 work=$(mktemp -d)
-site_pid=
+. "$(dirname "$0")/../scripts/lib/search_site.sh"
 cleanup() {
-  if [ -n "$site_pid" ]; then kill "$site_pid" 2>/dev/null || true; wait "$site_pid" 2>/dev/null || true; fi
+  stop_search_site
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,14 +37,8 @@ for ((i = 1; i <= rows; i++)); do
   printf 'GB/T %s-2020\n' "$code" >>"$work/list.txt"
 done
 
-"$search_site" --port 0 --rate-limit "$limit" --fixtures "$work/fixtures.tsv" >"$work/site.out" 2>&1 &
-site_pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening on ' "$work/site.out" && break
-  sleep 0.05
-done
-host=$(sed -n 's/^listening on //p' "$work/site.out")
-[ -n "$host" ] || { echo "rate_limit_bench: search-site did not start:" >&2; cat "$work/site.out" >&2; exit 1; }
+start_search_site "$search_site" "$work/site.out" --rate-limit "$limit" --fixtures "$work/fixtures.tsv"
+host=$site_host
 
 # Answers kept by an earlier run would spare the site searches: a store of its own.
 export STDCHECK_STORE="$work/answers.sqlite"

@@ -14,9 +14,9 @@ stdcheck=$1
 search_site=$2
 runs=${3:-5}
 work=$(mktemp -d)
-site_pid=
+. "$(dirname "$0")/../scripts/lib/search_site.sh"
 cleanup() {
-  if [ -n "$site_pid" ]; then kill "$site_pid" 2>/dev/null || true; wait "$site_pid" 2>/dev/null || true; fi
+  stop_search_site
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,14 +28,8 @@ for ((i = 1; i <= 100; i++)); do
   for ((year = 2011; year <= 2020; year++)); do printf 'GB/T %s-%s\n' "$code" "$year" >>"$work/list.txt"; done
 done
 
-"$search_site" --port 0 --fixtures "$work/fixtures.tsv" >"$work/site.out" 2>&1 &
-site_pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening on ' "$work/site.out" && break
-  sleep 0.05
-done
-host=$(sed -n 's/^listening on //p' "$work/site.out")
-[ -n "$host" ] || { echo "store_rerun_bench: search-site did not start" >&2; exit 1; }
+start_search_site "$search_site" "$work/site.out" --fixtures "$work/fixtures.tsv"
+host=$site_host
 
 searches() {
   exec 3<>"/dev/tcp/${host%:*}/${host#*:}"
