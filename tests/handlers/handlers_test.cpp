@@ -246,11 +246,16 @@ class DuringABatch : public HandlerTest {
   protected:
     // Posts `action` for the first serve after the site has seen `requests`
     // requests in all; `raced` tells afterwards whether the outer batch was
-    // still launching then.
+    // still launching then. The first action's last search is held unanswered
+    // until the action's turn, so a slow machine cannot end the batch first.
     void when_requests(std::size_t requests, std::function<void()> action, bool& raced) {
+        const bool first = !holding_;
+        if (first) site_.hold_searches_from(static_cast<long long>(requests));
+        holding_ = true;
         pump_.post([this, requests] { return site_.requests().size() >= requests; },
-                   [this, action = std::move(action), &raced] {
+                   [this, first, action = std::move(action), &raced] {
                        raced = outer_running_;
+                       if (first) site_.release_searches();
                        action();
                    });
     }
@@ -261,6 +266,7 @@ class DuringABatch : public HandlerTest {
         wait_for_tasks();
     }
     bool outer_running_ = false;  // the pump's thread only
+    bool holding_ = false;
 };
 
 TEST_F(DuringABatch, ImportNeverGivesARowAnotherRowsResult) {
