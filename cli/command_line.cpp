@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "cli/standard_output.h"
 #include "http/request_object.h"
 #include "lists/list_file.h"
-#include "text/one_line.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
@@ -25,6 +25,7 @@
 #include "store/store_path.h"
 #include "text/codepage.h"
 #include "text/escape.h"
+#include "text/one_line.h"
 
 namespace stdcheck {
 
@@ -162,6 +163,16 @@ std::string parse(int argc, char** argv, Arguments& a) {
             if (!retries)
                 return "--retries takes a number from 0 to " + std::to_string(kMaxRetries);
             a.options.retries = *retries;
+        }
+    }
+    // The site named in the environment reads as --host does, and is refused
+    // the same way: a typo there must not send every search nowhere.
+    const char* env = std::getenv("STDCHECK_HOST");
+    if (!a.host && env != nullptr && *env != '\0') {
+        std::string why;
+        if (!(a.host = host_option(env, why))) {
+            if (why.rfind("--host", 0) == 0) why.replace(0, 6, "STDCHECK_HOST");
+            return why;
         }
     }
     return {};

@@ -67,11 +67,36 @@ TEST_F(CommandLine, QueryPrintsTheReportWithLineFeeds) {
     EXPECT_EQ(o.err, "");
 }
 
+// STDCHECK_HOST reads as --host does, URL forms included, and --host wins.
 TEST_F(CommandLine, HostFromTheEnvironment) {
-    const Outcome o = run_stdcheck({"query", "GB50045-1995"}, true, site_.host());
-    EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.out, "\n状态未知\n\n请查看查询结果网页：http://" + site_.host() +
-                         "/s.jsp?keyword=GB50045&pageNum=1\n\n");
+    const std::string unanswered = "\n状态未知\n\n请查看查询结果网页：http://" + site_.host() +
+                                   "/s.jsp?keyword=GB50045&pageNum=1\n\n";
+    const struct {
+        const char* name;
+        std::string env;
+        std::vector<std::string> more;
+    } cases[] = {
+        {"host:port", site_.host(), {}},
+        {"the site's root as a URL", "HTTP://" + site_.host() + "/", {}},
+        {"--host over a bad one", "nowhere:99999", {"--host", site_.host()}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"query", "GB50045-1995"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const Outcome o = run_stdcheck(args, true, c.env);
+        EXPECT_EQ(o.code, 0) << c.name << ": " << o.err;
+        EXPECT_EQ(o.out, unanswered) << c.name;
+    }
+    // A value that does not read is a usage error, in the window's case too.
+    site_.clear_requests();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"query", "GB50045-1995"}, std::vector<std::string>{}}) {
+        const Outcome o = run_stdcheck(args, true, "https://" + site_.host() + "/");
+        EXPECT_EQ(o.code, 2) << args.size();
+        EXPECT_EQ(o.err.rfind("stdcheck: STDCHECK_HOST: https:// is not supported", 0), 0u)
+            << o.err;
+        EXPECT_TRUE(site_.requests().empty());
+    }
 }
 
 // With no retries the batch is the written one; the default tries again only
