@@ -42,9 +42,9 @@ void delete_rows_asking(MainWindow& window, const text::Text& status) {
     window.say(to_qstring(GBK("已删除 ") + text::int_to_text(deleted) + GBK(" 行")) + shown);
 }
 
-bool agree_to_replace_list(MainWindow& window) {
+bool agree_to_replace_list(MainWindow& window, const text::Text& with_what) {
     const int rows = stdcheck::list_row_count(*window.list);
-    return rows == 0 || confirm(&window, to_qstring(GBK("用粘贴的内容替换列表中的 ") +
+    return rows == 0 || confirm(&window, to_qstring(GBK("用") + with_what + GBK("替换列表中的 ") +
                                                     text::int_to_text(rows) + GBK(" 行吗？")));
 }
 

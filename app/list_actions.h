@@ -14,9 +14,9 @@ class MainWindow;
 // and says how many went; with no such rows it says so and asks nothing.
 void delete_rows_asking(MainWindow& window, const text::Text& status);
 
-// Before Ctrl+V or 粘贴 replaces the list: true for an empty list, else
-// once the user agrees.
-bool agree_to_replace_list(MainWindow& window);
+// Before a paste or a dropped file replaces the list: true for an empty list,
+// else once the user agrees to replace it "with" `with_what` (GBK).
+bool agree_to_replace_list(MainWindow& window, const text::Text& with_what);
 
 // "已复制：…" for a moment after a double-click put `copied` on the clipboard.
 void say_copied(MainWindow& window, const QString& copied);

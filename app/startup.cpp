@@ -145,15 +145,21 @@ void bind_window(MainWindow& window) {
         if (outcome.asked) share_folder_with_export(window);
         tell_import(window, outcome);
     });
+    // A drop or a paste can come by accident: over a list it asks first, and
+    // only once the new rows are known, so a text without numbers asks nothing.
     window.on_file_dropped = [&window](const QString& path) {
-        tell_import(window, stdcheck::import_list_file(path.toStdString(), *window.list));
+        tell_import(window,
+                    stdcheck::import_list_file(path.toStdString(), *window.list, false, [&window] {
+                        return agree_to_replace_list(window, GBK("拖入的文件"));
+                    }));
     };
     window.on_paste = [&window] {
-        if (!agree_to_replace_list(window)) return;
         const QByteArray pasted = QGuiApplication::clipboard()->text().toUtf8();
         tell_import(window, stdcheck::paste_numbers(
                                 {pasted.constData(), static_cast<std::size_t>(pasted.size())},
-                                *window.list));
+                                *window.list, false, [&window] {
+                                    return agree_to_replace_list(window, GBK("粘贴的内容"));
+                                }));
     };
     QObject::connect(window.按钮3, &QPushButton::clicked, &window, [&window] {
         begin_batch(window);

@@ -9,7 +9,8 @@
 
 namespace stdcheck {
 
-ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal) {
+ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal,
+                           const AgreeToReplace& agree) {
     ImportOutcome outcome;
     outcome.asked = true;
     const ListedNumbers listed = listed_numbers(read, literal);
@@ -25,12 +26,14 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal) 
         outcome.no_numbers = true;
         return outcome;
     }
+    if (agree && !agree()) return {};
     fill_list(list, numbers, sources);
     outcome.rows = static_cast<int>(numbers.size());
     return outcome;
 }
 
-ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal) {
+ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal,
+                               const AgreeToReplace& agree) {
     const bool table = is_table_file(path);
     std::string bytes;
     const ListRead read = read_list_file(path, table ? &bytes : nullptr);
@@ -40,7 +43,7 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
         outcome.error = describe(read, path);
         return outcome;
     }
-    ImportOutcome outcome = replace_list(list, read, literal);
+    ImportOutcome outcome = replace_list(list, read, literal, agree);
     if (outcome.rows > 0) {
         set_imported_table(table ? std::optional<RegisterSource>(
                                        RegisterSource{path, std::move(bytes), read.header_row})
@@ -49,7 +52,8 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
     return outcome;
 }
 
-ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal) {
+ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal,
+                            const AgreeToReplace& agree) {
     const ListRead read = read_text_list(utf8);
     if (!read.ok()) {
         ImportOutcome outcome;
@@ -57,7 +61,7 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal
         outcome.error = describe(read, "the clipboard");
         return outcome;
     }
-    ImportOutcome outcome = replace_list(list, read, literal);
+    ImportOutcome outcome = replace_list(list, read, literal, agree);
     if (outcome.rows > 0) set_imported_table(std::nullopt);
     return outcome;
 }

@@ -1,6 +1,7 @@
 // 按钮2, drops and pastes: filling the batch list from a list the user gives.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ struct ImportOutcome {
     std::string skipped;
 };
 
+// Asked once the new rows are known and only then: false keeps the list as
+// it was and the import says nothing. Empty: replace without asking.
+using AgreeToReplace = std::function<bool()>;
+
 // 按钮2: replaces the list with the numbers of a list file the user picks
 // (text in UTF-8, UTF-16 or GBK, CSV, TSV or XLSX). A file that cannot be read
 // or holds no numbers leaves the list as it was.
@@ -30,12 +35,15 @@ struct ImportOutcome {
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal = false);
 // The same for a file named outright (dropped on the window). A table's file
 // is kept as imported_table() for 写回原表; any other list forgets it.
-ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal = false);
+ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal = false,
+                               const AgreeToReplace& agree = {});
 // Ctrl+V or 粘贴 in the list: one row per pasted line (a column copied from a
 // spreadsheet arrives as lines). No numbers leave the list as it was.
-ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal = false);
+ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal = false,
+                            const AgreeToReplace& agree = {});
 // Replaces the list with one row per number read, labelled 1, 2, ...; no
 // numbers, or only blank ones, leave it as it was.
-ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal);
+ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal,
+                           const AgreeToReplace& agree = {});
 
 }  // namespace stdcheck

@@ -669,7 +669,7 @@ TEST_F(Features, DeletePassesAskFirst) {
     });
 }
 
-TEST_F(Features, PasteOverAListAsksFirst) {
+TEST_F(Features, PasteOrDropOverAListAsksFirst) {
     QGuiApplication::clipboard()->setText(QStringLiteral("GB 1-2020\r\n"));
     window_->超级列表框1->setFocus();
     QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
@@ -690,6 +690,38 @@ TEST_F(Features, PasteOverAListAsksFirst) {
     });
     QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 2-2020"});
+
+    // A text without a number asks nothing: there is nothing to replace with.
+    questions_.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("见附表\r\n"));
+    QTest::keyClick(window_->超级列表框1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(questions_.empty());
+    EXPECT_EQ(status_message(*window_), QString::fromUtf8("没有找到标准编号，列表未改动"));
+
+    // A file dropped on the list asks the same way, and a no keeps the list.
+    const std::string path =
+        ::testing::TempDir() + "dropped_over_" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "GB 3-2020\r\n";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    for (const bool agree : {false, true}) {
+        set_confirm_seam([this, agree](const QString& q) {
+            questions_.push_back(q);
+            return agree;
+        });
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_.get(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_.get(), &drop);
+        ASSERT_EQ(questions_.size(), 1u) << agree;
+        EXPECT_EQ(questions_.back(), QString::fromUtf8("用拖入的文件替换列表中的 1 行吗？"));
+        EXPECT_EQ(column(kColumnNumber), std::vector<Text>{agree ? "GB 3-2020" : "GB 2-2020"});
+        questions_.clear();
+    }
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
 }
 
 // A close asks while results are not exported, and a refusal keeps the window.
