@@ -275,7 +275,7 @@ void finish_program(std::unique_ptr<MainWindow> window) {
     stdcheck::release_globals();
 }
 
-[[noreturn]] void run(int argc, char** argv) {
+[[noreturn]] void run(int argc, char** argv, const stdcheck::WindowOptions& options) {
     if (argc > 1) end_process(stdcheck::run_command_line(argc, argv));
 
     const std::string unavailable =
@@ -300,7 +300,8 @@ void finish_program(std::unique_ptr<MainWindow> window) {
 
     auto window = start_program();
     restore_window_settings(*window);
-    open_answer_store(*window);
+    apply_start_options(*window, options);
+    open_answer_store(*window, options);
     QApplication::exec();
     save_window_settings(*window);
     finish_program(std::move(window));

@@ -5,13 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_line.h"
+
 namespace app {
 
 class MainWindow;
 
 // The program: the window with no arguments, a command otherwise. Does not
 // return: the process ends with the exit code once everything is released.
-[[noreturn]] void run(int argc, char** argv);
+// `options` are what the window was started with (stdcheck --store F ...).
+[[noreturn]] void run(int argc, char** argv, const stdcheck::WindowOptions& options = {});
 
 // Why the window cannot be opened here ("" when it can be tried): no display
 // to show it on. `env` reads one environment variable.

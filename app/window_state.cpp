@@ -45,8 +45,9 @@ text::Text path_from_setting(const QVariant& value) {
 
 }  // namespace
 
-void open_answer_store(MainWindow& window) {
-    store::Store::Opened opened = store::Store::open(store::store_path(std::nullopt));
+void open_answer_store(MainWindow& window, const stdcheck::WindowOptions& options) {
+    if (options.no_store) return;
+    store::Store::Opened opened = store::Store::open(store::store_path(options.store));
     window.answer_store = std::move(opened.store);
     if (!opened.message.empty()) window.say(QString::fromStdString(opened.message));
 }
@@ -71,6 +72,12 @@ void restore_window_settings(MainWindow& window) {
     } else if (s.contains(kHostKey)) {
         lookup::set_search_host(text::utf8_to_gbk(s.value(kHostKey).toString().toStdString()));
     }
+}
+
+void apply_start_options(MainWindow& window, const stdcheck::WindowOptions& options) {
+    if (options.speed) window.编辑框3->setText(QString::number(*options.speed));
+    if (options.retries) window.retries = *options.retries;
+    if (options.max_age) window.max_age = *options.max_age;
 }
 
 void save_window_settings(const MainWindow& window) {

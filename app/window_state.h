@@ -3,18 +3,22 @@
 // place, a host once given) and the local answer store it opens at start-up.
 #pragma once
 
+#include "cli/command_line.h"
+
 namespace app {
 
 class MainWindow;
 
-// Opens the store where the command line would (STDCHECK_STORE, else the
-// user's data folder). A store that cannot be opened is said on the status
-// bar; the window then runs without one.
-void open_answer_store(MainWindow& window);
+// Opens the store where the command line would (--store, STDCHECK_STORE,
+// else the user's data folder; none with --no-store). A store that cannot be
+// opened is said on the status bar; the window then runs without one.
+void open_answer_store(MainWindow& window, const stdcheck::WindowOptions& options = {});
 
 // Puts back what save_window_settings kept. A host given at start-up
 // (--host, STDCHECK_HOST) wins over the kept one and is kept in its place.
 void restore_window_settings(MainWindow& window);
 void save_window_settings(const MainWindow& window);
+// The speed, tries and maximum age the window was started with, over the kept ones.
+void apply_start_options(MainWindow& window, const stdcheck::WindowOptions& options);
 
 }  // namespace app

@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     int code = 1;
     // Options with no command would open the window, which this build lacks.
-    if (argc > 1 && !stdcheck::apply_window_options(argc, argv)) {
+    if (!stdcheck::window_options(argc, argv)) {
         code = stdcheck::run_command_line(argc, argv);
     } else {
         std::fprintf(stderr,

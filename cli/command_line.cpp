@@ -32,7 +32,8 @@ namespace stdcheck {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stdcheck [--host HOST]                open the window\n"
+    "usage: stdcheck [--host HOST] [--speed N] [--retries N] [--max-age AGE]\n"
+    "                [--store PATH | --no-store]  open the window, these over its own\n"
     "       stdcheck query NUMBER [--literal]     check one standard number, e.g. GB/T50001-2010\n"
     "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
     "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
@@ -102,6 +103,10 @@ struct Arguments {
     std::optional<std::string> host;
     std::optional<std::string> store;  // --store PATH
     bool no_store = false;
+    // Given outright, not the defaults: the window keeps its own otherwise.
+    bool speed_given = false;
+    bool retries_given = false;
+    bool max_age_given = false;
     bool help = false;
     bool version = false;
     bool annotate = false;
@@ -146,6 +151,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
             const auto speed = whole_number(value, 1, kMaxSpeed);
             if (!speed) return "--speed takes a number from 1 to " + std::to_string(kMaxSpeed);
             a.speed = *speed;
+            a.speed_given = true;
         } else if (arg == "--format") {
             if (!(a.format = format_named(value))) return "--format takes tsv, csv, json or xlsx";
         } else if (arg == "--output") {
@@ -158,11 +164,13 @@ std::string parse(int argc, char** argv, Arguments& a) {
             const auto age = store::parse_max_age(value);
             if (!age) return store::max_age_message(value);
             a.options.max_age = *age;
+            a.max_age_given = true;
         } else {
             const auto retries = whole_number(value, 0, kMaxRetries);
             if (!retries)
                 return "--retries takes a number from 0 to " + std::to_string(kMaxRetries);
             a.options.retries = *retries;
+            a.retries_given = true;
         }
     }
     // The site named in the environment reads as --host does, and is refused
@@ -240,13 +248,19 @@ int run_query(const std::string& number_utf8, bool literal) {
 
 }  // namespace
 
-bool apply_window_options(int argc, char** argv) {
+std::optional<WindowOptions> window_options(int argc, char** argv) {
     Arguments a;
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
-        !a.output.empty() || a.annotate)
-        return false;
+        !a.output.empty() || a.annotate || a.options.literal || (a.store && a.no_store))
+        return std::nullopt;
     if (a.host) lookup::set_search_host(*a.host);
-    return true;
+    WindowOptions w;
+    if (a.speed_given) w.speed = a.speed;
+    if (a.retries_given) w.retries = a.options.retries;
+    if (a.max_age_given) w.max_age = a.options.max_age;
+    w.store = a.store;
+    w.no_store = a.no_store;
+    return w;
 }
 
 int run_command_line(int argc, char** argv) {

@@ -10,7 +10,9 @@
 
 #include "app/main_window.h"
 #include "app/window_state.h"
+#include "cli/command_line.h"
 #include "lookup/search.h"
+#include "store/store.h"
 
 namespace {
 
@@ -64,6 +66,65 @@ TEST_F(WindowState, KeptValuesThatDoNotReadAreLeftOut) {
     app::restore_window_settings(window);
     EXPECT_EQ(window.max_age, store::kDefaultMaxAge);
     EXPECT_EQ(window.retries, stdcheck::kDefaultRetries);
+}
+
+// Options the window is started with win over what it kept, for this run,
+// and name its store; what was not given stays as kept.
+TEST_F(WindowState, StartOptionsWinOverKeptSettings) {
+    {
+        app::MainWindow first;
+        first.编辑框3->setText(QStringLiteral("5"));
+        first.retries = 4;
+        app::save_window_settings(first);
+    }
+    const std::string store = dir_ + "/given.sqlite";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        QString speed;
+        int retries;
+        bool has_store;
+    } cases[] = {
+        {"nothing given", {}, QStringLiteral("5"), 4, true},
+        {"speed and store", {"--speed", "3", "--store", store}, QStringLiteral("3"), 4, true},
+        {"tries, no store", {"--retries", "0", "--no-store"}, QStringLiteral("5"), 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"stdcheck"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        const auto options = stdcheck::window_options(static_cast<int>(argv.size()), argv.data());
+        ASSERT_TRUE(options) << c.name;
+        stdcheck::WindowOptions with_store = *options;
+        if (!with_store.store && !with_store.no_store) with_store.store = dir_ + "/kept.sqlite";
+        app::MainWindow window;
+        app::restore_window_settings(window);
+        app::apply_start_options(window, with_store);
+        app::open_answer_store(window, with_store);
+        EXPECT_EQ(window.编辑框3->text(), c.speed) << c.name;
+        EXPECT_EQ(window.retries, c.retries) << c.name;
+        EXPECT_EQ(window.answer_store != nullptr, c.has_store) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(store));
+}
+
+// Options the window has no use for are left to the command line, which says so.
+TEST(WindowOptions, OptionsForACommandOnlyOpenNoWindow) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--format", "csv"},
+                                               {"--literal"},
+                                               {"--store", "a.sqlite", "--no-store"},
+                                               {"--speed", "0"},
+                                               {"batch", "list.txt"}}) {
+        args.insert(args.begin(), "stdcheck");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        EXPECT_FALSE(stdcheck::window_options(static_cast<int>(argv.size()), argv.data()))
+            << args[1];
+    }
 }
 
 }  // namespace
