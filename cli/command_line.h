@@ -16,8 +16,8 @@ namespace stdcheck {
 int run_command_line(int argc, char** argv);
 
 // What the window takes from options given with no command
-// (`stdcheck --store F --speed 4`): each one given overrides the window's kept
-// setting for this run, as if typed into the window.
+// (`stdcheck --store F --speed 4`): each one given is set in the window as if
+// chosen there, over its kept setting.
 struct WindowOptions {
     std::optional<int> speed;
     std::optional<int> retries;
