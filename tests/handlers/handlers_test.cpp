@@ -246,18 +246,24 @@ class DuringABatch : public HandlerTest {
   protected:
     // Posts `action` for the first serve after the site has seen `requests`
     // requests in all; `raced` tells afterwards whether the outer batch was
-    // still launching then. The first action's last search is held unanswered
-    // until the action's turn, so a slow machine cannot end the batch first.
+    // still launching then. Each action's last search is held unanswered
+    // until the action's turn, so a slow machine cannot end the batch first:
+    // the first hold is set here, each later one as the action before it runs.
     void when_requests(std::size_t requests, std::function<void()> action, bool& raced) {
-        const bool first = !holding_;
-        if (first) site_.hold_searches_from(static_cast<long long>(requests));
-        holding_ = true;
-        pump_.post([this, requests] { return site_.requests().size() >= requests; },
-                   [this, first, action = std::move(action), &raced] {
-                       raced = outer_running_;
-                       if (first) site_.release_searches();
-                       action();
-                   });
+        if (thresholds_.empty()) site_.hold_searches_from(static_cast<long long>(requests));
+        const std::size_t index = thresholds_.size();
+        thresholds_.push_back(requests);
+        pump_.post(
+            [this, requests] { return site_.requests().size() >= requests; },
+            [this, index, action = std::move(action), &raced] {
+                raced = outer_running_;
+                site_.release_searches();
+                if (index + 1 < thresholds_.size()) {
+                    const long long seen = static_cast<long long>(site_.requests().size());
+                    site_.hold_searches_from(static_cast<long long>(thresholds_[index + 1]) - seen);
+                }
+                action();
+            });
     }
     void run_outer_batch(const char* speed) {
         outer_running_ = true;
@@ -265,8 +271,8 @@ class DuringABatch : public HandlerTest {
         outer_running_ = false;
         wait_for_tasks();
     }
-    bool outer_running_ = false;  // the pump's thread only
-    bool holding_ = false;
+    bool outer_running_ = false;           // the pump's thread only
+    std::vector<std::size_t> thresholds_;  // each action's request count, in order
 };
 
 TEST_F(DuringABatch, ImportNeverGivesARowAnotherRowsResult) {

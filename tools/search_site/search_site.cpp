@@ -325,12 +325,14 @@ void SearchSite::hold_searches_from(long long nth) {
     std::lock_guard lock(mutex_);
     hold_from_ = std::max(nth, 1LL);
     searches_since_hold_ = 0;
+    ++hold_number_;
 }
 
 void SearchSite::release_searches() {
     {
         std::lock_guard lock(mutex_);
         hold_from_ = 0;
+        released_through_ = hold_number_;
     }
     stopping_cv_.notify_all();
 }
@@ -465,7 +467,8 @@ void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
     {
         std::unique_lock lock(mutex_);
         if (hold_from_ > 0 && ++searches_since_hold_ >= hold_from_) {
-            stopping_cv_.wait(lock, [this] { return hold_from_ == 0 || stopping_; });
+            const long long hold = hold_number_;
+            stopping_cv_.wait(lock, [&] { return released_through_ >= hold || stopping_; });
             if (stopping_) return;
         }
         const auto it = faults_.find(keyword);

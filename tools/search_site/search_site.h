@@ -183,6 +183,10 @@ class SearchSite {
     TokenBucket bucket_;
     long long hold_from_ = 0;  // 0: nothing is held
     long long searches_since_hold_ = 0;
+    // Each hold's number, and the last one released: a search held under one
+    // hold goes on once that hold is released, even if a new one began since.
+    long long hold_number_ = 0;
+    long long released_through_ = 0;
     SearchCounts counts_;
     std::vector<RecordedRequest> requests_;
     std::atomic<int> connections_{0};
