@@ -268,6 +268,8 @@ int run_command_line(int argc, char** argv) {
     if (const std::string why = parse(argc, argv, a); !why.empty()) return usage_error(why);
     if (a.help) return print(kUsage);
     if (a.version) return print(std::string("stdcheck ") + STDCHECK_VERSION + "\n");
+    // Before the command is asked for: the window would take these too.
+    if (a.store && a.no_store) return usage_error("--store and --no-store together");
     if (a.positional.empty()) return usage_error("a command is needed: query or batch");
     const std::string& name = a.positional[0];
     if (name != "query" && name != "batch") return usage_error("unknown command " + name);
@@ -281,7 +283,6 @@ int run_command_line(int argc, char** argv) {
     if (name == "query" && (a.store || a.no_store)) {
         return usage_error("--store and --no-store are for batch");
     }
-    if (a.store && a.no_store) return usage_error("--store and --no-store together");
     if (a.annotate) {
         if (const std::string why = annotate_usage(a); !why.empty()) return usage_error(why);
     } else if (const std::string why = resolve_format(a); !why.empty()) {

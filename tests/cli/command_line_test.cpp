@@ -426,7 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"store_for_query", {"query", "x", "--store", "s.sqlite"}, "--store"},
         ErrorCase{"store_and_no_store",
                   {"batch", "x", "--store", "s.sqlite", "--no-store"},
-                  "--no-store"}),
+                  "--no-store"},
+        ErrorCase{"store_and_no_store_for_the_window",
+                  {"--store", "s.sqlite", "--no-store"},
+                  "--store and --no-store together"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {
