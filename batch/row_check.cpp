@@ -24,12 +24,6 @@ bool lookup_failed(int http_status, const lookup::LookupResult& current) {
     return refused_status(http_status) && current.status != lookup::status_current();
 }
 
-std::chrono::seconds back_off(int retry, int retry_after) {
-    if (retry_after >= 0) return std::min(std::chrono::seconds(retry_after), kLongestBackOff);
-    const int doublings = std::clamp(retry - 1, 0, 5);  // 2^5 s is past the cap already
-    return std::min(std::chrono::seconds(1 << doublings), kLongestBackOff);
-}
-
 namespace {
 
 // A page lists the keyword's standards when one of its rows' numbers holds

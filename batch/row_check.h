@@ -14,17 +14,9 @@
 
 namespace stdcheck {
 
-// The longest wait between two tries.
-constexpr std::chrono::seconds kLongestBackOff{30};
-
 // A lookup failed when no answer came, or the site refused (403, 429, 5xx)
 // and its page holds no current row; such a lookup is worth trying again.
 bool lookup_failed(int http_status, const lookup::LookupResult& current);
-
-// A fixed back-off schedule (the batch itself waits at its pace instead):
-// the wait before try `retry` (1 for the first retry): the answer's
-// Retry-After when it gave one, else 1 s, 2 s, 4 s, ...; at most kLongestBackOff.
-std::chrono::seconds back_off(int retry, int retry_after);
 
 // The row's result for a number the caller has normalized, looked up with
 // `keyword`; nullopt when the run was stopped before the site was asked. Holds

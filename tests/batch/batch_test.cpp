@@ -433,18 +433,6 @@ TEST(BatchSpeed, FromOneToTheCap) {
     }
 }
 
-TEST(BackOff, DoublesFromOneSecondOrTakesRetryAfterUpToThirty) {
-    using std::chrono::seconds;
-    EXPECT_EQ(stdcheck::back_off(1, -1), seconds(1));
-    EXPECT_EQ(stdcheck::back_off(2, -1), seconds(2));
-    EXPECT_EQ(stdcheck::back_off(3, -1), seconds(4));
-    EXPECT_EQ(stdcheck::back_off(6, -1), seconds(30));
-    EXPECT_EQ(stdcheck::back_off(40, -1), seconds(30));
-    EXPECT_EQ(stdcheck::back_off(1, 7), seconds(7));
-    EXPECT_EQ(stdcheck::back_off(3, 0), seconds(0));
-    EXPECT_EQ(stdcheck::back_off(1, 999999), seconds(30));
-}
-
 struct FailedCase {
     const char* name;
     int http_status;
