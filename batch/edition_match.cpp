@@ -2,6 +2,7 @@
 
 #include "lookup/normalize.h"
 #include "numbers/recognize.h"
+#include "text/gbk.h"
 
 namespace stdcheck {
 
@@ -53,6 +54,11 @@ TypedQuery prepare_query(const text::Text& typed_text, bool literal) {
     if (q.typed) lookup::normalize_number(number);
     q.normalized = std::move(number);
     return q;
+}
+
+text::Text look_alike_note(const lookup::ListedEdition& look_alike) {
+    return text::concat_text(GBK("网站所列现行标准为 "), look_alike.fields.number,
+                             GBK("，非所查标准"));
 }
 
 }  // namespace stdcheck

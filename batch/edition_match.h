@@ -21,6 +21,10 @@ struct EditionMatch {
 EditionMatch match_current_edition(const lookup::SearchPage& page,
                                    const numbers::StandardNumber& typed);
 
+// "网站所列现行标准为 JGJ 33-2012，非所查标准" (GBK): why a row or a query
+// that found only a look-alike reads 未知.
+text::Text look_alike_note(const lookup::ListedEdition& look_alike);
+
 // The typed edition against the current one of the same standard: 现行 for
 // the same year (or no year typed), 有新标准 for a later current year, else
 // 未知. A two-digit year is of the 1900s (GBJ 16-87).

@@ -35,8 +35,7 @@ text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answe
     if (match.current == nullptr) {
         text::Text report = GBK("状态未知\r\n\r\n");
         if (match.look_alike != nullptr) {
-            report += text::concat_text(GBK("网站所列现行标准为 "), match.look_alike->fields.number,
-                                        GBK("，非所查标准\r\n\r\n"));
+            report += look_alike_note(*match.look_alike) + "\r\n\r\n";
         }
         return report + text::concat_text(GBK("请查看查询结果网页："), answer.url, "\r\n\r\n");
     }

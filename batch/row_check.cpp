@@ -168,8 +168,7 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
             result.details.reason =
                 match.current == nullptr && match.look_alike != nullptr &&
                         !lookup_failed(answer.http_status, page.current)
-                    ? text::concat_text(GBK("网站所列现行标准为 "), match.look_alike->fields.number,
-                                        GBK("，非所查标准"))
+                    ? look_alike_note(*match.look_alike)
                     : unknown_reason(answer.http_status,
                                      match.current ? match.current->fields : lookup::LookupResult{},
                                      normalized_number, {});
