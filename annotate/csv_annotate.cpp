@@ -12,6 +12,7 @@
 #include "annotate/output_file.h"
 #include "annotate/utf8.h"
 #include "text/codepage.h"
+#include "text/utf8.h"
 
 namespace annotate {
 namespace {
@@ -34,7 +35,7 @@ Table identify(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Mark)) return {Encoding::kUtf8, kUtf8Mark.size()};
     if (bytes.starts_with(kUtf16LeMark)) return {Encoding::kUtf16Le, kUtf16LeMark.size()};
     if (bytes.starts_with(kUtf16BeMark)) return {Encoding::kUtf16Be, kUtf16BeMark.size()};
-    return {valid_utf8(bytes) == bytes ? Encoding::kUtf8 : Encoding::kGbk, 0};
+    return {text::is_valid_utf8(bytes) ? Encoding::kUtf8 : Encoding::kGbk, 0};
 }
 
 class ByteUnits {

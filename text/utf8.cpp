@@ -39,6 +39,26 @@ std::size_t utf8_width(unsigned char lead) {
     return 1;
 }
 
+std::size_t utf8_sequence_at(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    const std::size_t width = utf8_width(c);
+    if (width == 1 || i + width > s.size()) return 0;
+    // The second byte's range rules out overlong forms, surrogates and
+    // code points above U+10FFFF.
+    unsigned char low = 0x80, high = 0xBF;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < width; ++k) {
+        if (!continuation(at(i + k))) return 0;
+    }
+    return width;
+}
+
 bool is_valid_utf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
@@ -52,25 +72,8 @@ bool is_valid_utf8(std::string_view s) {
                 continue;
             }
         }
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t width = utf8_width(c);
-        if (width == 1 || i + width > n) return false;
-        // The second byte's range rules out overlong forms, surrogates and
-        // code points above U+10FFFF.
-        const unsigned char second = p[i + 1];
-        unsigned char low = 0x80, high = 0xBF;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-        if (second < low || second > high) return false;
-        for (std::size_t k = 2; k < width; ++k) {
-            if (!continuation(p[i + k])) return false;
-        }
+        const std::size_t width = utf8_sequence_at(s, i);
+        if (width == 0) return false;
         i += width;
     }
     return true;

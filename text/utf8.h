@@ -17,7 +17,11 @@ void append_utf8(char32_t code_point, std::string& out);
 // Bytes the sequence led by `lead` takes; 1 for a byte that leads none.
 std::size_t utf8_width(unsigned char lead);
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// The bytes of the well-formed sequence at bytes[i] (Unicode table 3-7: no
+// overlong forms, no surrogates, nothing above U+10FFFF); 0 when none starts there.
+std::size_t utf8_sequence_at(std::string_view bytes, std::size_t i);
+
+// Strict UTF-8: every sequence well formed, as utf8_sequence_at reads them.
 bool is_valid_utf8(std::string_view bytes);
 
 // UTF-16 code units (after any byte-order mark) as UTF-8. A lone surrogate or
