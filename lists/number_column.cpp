@@ -96,30 +96,21 @@ bool NumberTaker::take(int row, text::Text gbk, CellState state) {
     return add_entry(read_, std::move(entry));
 }
 
-bool NumberTaker::choose_and_take(bool table_ended) {
-    // A row that names the number column: the rows above it are titles.
-    for (std::size_t r = 0; r < kept_.size(); ++r) {
-        std::vector<TableCell> titles;
-        for (const KeptCell& c : kept_[r].cells)
-            if (c.state == CellState::kWhole) titles.emplace_back(c.column, c.text);
-        if (auto named = header_column(titles)) {
-            column_ = *named;
-            chosen_ = true;
-            read_.header_row = kept_[r].row;
-            for (std::size_t below = r + 1; below < kept_.size(); ++below) {
-                for (KeptCell& c : kept_[below].cells) {
-                    if (c.column == column_.index &&
-                        !take(kept_[below].row, std::move(c.text), c.state)) {
-                        return false;
-                    }
-                }
-            }
-            kept_.clear();
-            return true;
-        }
-    }
-    if (!table_ended && kept_.size() < static_cast<std::size_t>(kHeaderRows)) return true;
-    // No header: the column where most cells hold a standard number, else the first.
+bool NumberTaker::chose_from_header() {
+    const KeptRow& last = kept_.back();
+    std::vector<TableCell> titles;
+    for (const KeptCell& c : last.cells)
+        if (c.state == CellState::kWhole) titles.emplace_back(c.column, c.text);
+    const std::optional<NumberColumn> named = header_column(titles);
+    if (!named) return false;
+    column_ = *named;
+    chosen_ = true;
+    read_.header_row = last.row;
+    kept_.clear();
+    return true;
+}
+
+bool NumberTaker::choose_by_numbers() {
     std::vector<std::size_t> counts;
     for (const KeptRow& row : kept_) {
         for (const KeptCell& c : row.cells) {
@@ -146,7 +137,10 @@ bool NumberTaker::end_row(int row) {
         if (row_cells_.empty()) return true;
         kept_.push_back({row, std::move(row_cells_)});
         row_cells_.clear();
-        return choose_and_take(false);
+        // Each row is looked at for a header once, as it ends.
+        if (chose_from_header()) return true;
+        if (kept_.size() < static_cast<std::size_t>(kHeaderRows)) return true;
+        return choose_by_numbers();
     }
     if (!has_pending_) return true;
     has_pending_ = false;
@@ -154,7 +148,7 @@ bool NumberTaker::end_row(int row) {
 }
 
 bool NumberTaker::finish() {
-    return chosen_ || choose_and_take(true);
+    return chosen_ || choose_by_numbers();
 }
 
 }  // namespace stdcheck

@@ -48,9 +48,8 @@ std::string column_letters(std::size_t column);
 // to hold (its text then empty).
 enum class CellState { kWhole, kMended, kTooLong };
 
-// Takes the first non-blank row's cells and then each row's number, so a
-// reader only reports the cells it finds and where each row ends.
-// Looks for the header among the first rows and then takes each row's number.
+// Looks for the header among the first rows and then takes each row's number,
+// so a reader only reports the cells it finds and where each row ends.
 // Until the column is chosen every cell of a row is kept: when a row names
 // the number column, the rows above it are titles and are skipped; when none
 // of the first kHeaderRows rows does, the column is the one where most cells
@@ -84,8 +83,12 @@ class NumberTaker {
     };
 
     std::string place(int row) const;
-    // Chooses the column from the kept rows and takes their numbers.
-    bool choose_and_take(bool table_ended);
+    // Whether the row just kept names the number column; if so it is chosen,
+    // and the rows kept above it are dropped as titles.
+    bool chose_from_header();
+    // No row named it: the column where most kept cells hold a standard
+    // number, else the first; the kept rows' numbers are taken from it.
+    bool choose_by_numbers();
     bool take(int row, text::Text gbk, CellState state);
 
     ListRead& read_;
