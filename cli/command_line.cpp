@@ -15,6 +15,7 @@
 #include "cli/exit_codes.h"
 #include "cli/host_option.h"
 #include "cli/standard_output.h"
+#include "files/extension.h"
 #include "http/request_object.h"
 #include "lists/list_file.h"
 #include "lookup/normalize.h"
@@ -209,14 +210,10 @@ std::string annotate_usage(const Arguments& a) {
     const std::string& file = a.positional[1];
     if (!is_table_file(file))
         return "--annotate needs an .xlsx, .csv or .tsv list, not " + text::one_line(file);
-    const auto extension = [](const std::string& path) {
-        std::string e = path.substr(path.rfind('.') + 1);
-        for (char& c : e)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return e;
-    };
-    if (!is_table_file(a.output) || extension(a.output) != extension(file))
-        return "--annotate --output must name a ." + extension(file) + " file, as the list is";
+    if (!is_table_file(a.output) || lowered_extension(a.output) != lowered_extension(file)) {
+        return "--annotate --output must name a ." + lowered_extension(file) +
+               " file, as the list is";
+    }
     return {};
 }
 

@@ -5,9 +5,10 @@
 #include "annotate/annotate.h"
 #include "batch/stored_answers.h"
 #include "export/export_columns.h"
+#include "files/extension.h"
 #include "lists/list_file.h"
-#include "text/one_line.h"
 #include "text/codepage.h"
+#include "text/one_line.h"
 
 namespace stdcheck {
 
@@ -66,11 +67,7 @@ std::string joined(const std::vector<std::string>& parts) {
 enum class TableKind { kXlsx, kCsv, kTsv };
 
 TableKind kind_of(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string extension = lowered_extension(path);
     if (extension == "csv") return TableKind::kCsv;
     if (extension == "tsv") return TableKind::kTsv;
     return TableKind::kXlsx;
@@ -89,7 +86,8 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
                                const std::string& out_path) {
     RegisterWritten written;
     if (!is_table_file(source.path)) {
-        written.error = text::one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
+        written.error =
+            text::one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
         return written;
     }
     annotate::Annotation annotation;
@@ -116,7 +114,8 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
             : annotate::annotate_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t', annotation,
                                      out_path);
     (result.ok ? written.note : written.error) = text::one_line(result.message);
-    if (!result.ok && written.error.empty()) written.error = "cannot write " + text::one_line(out_path);
+    if (!result.ok && written.error.empty())
+        written.error = "cannot write " + text::one_line(out_path);
     return written;
 }
 

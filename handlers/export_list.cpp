@@ -1,6 +1,7 @@
 #include "handlers/export_list.h"
 
 #include "export/export.h"
+#include "files/extension.h"
 #include "files/files.h"
 #include "handlers/imported_table.h"
 #include "text/codepage.h"
@@ -18,14 +19,10 @@ bool has_extension(const std::string& path) {
     return name.find('.', 1) != std::string::npos;
 }
 
+// ".xlsx" for "Register.XLSX"; "" for a name without one.
 std::string extension_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string extension = path.substr(dot);
-    for (char& c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return extension;
+    const std::string extension = lowered_extension(path);
+    return extension.empty() ? extension : "." + extension;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "lists/list_file.h"
+#include "files/extension.h"
 #include "lists/csv_list.h"
 #include "lists/text_list.h"
 #include "lists/xlsx_list.h"
@@ -102,14 +103,7 @@ std::optional<ListRead> read_all(int fd, ReadBuffer& buffer) {
 enum class ListKind { kText, kCsv, kTsv, kXlsx, kDocument };
 
 ListKind kind_of(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return ListKind::kText;
-    std::string extension(name.substr(dot + 1));
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string extension = lowered_extension(path);
     if (extension == "csv") return ListKind::kCsv;
     if (extension == "tsv") return ListKind::kTsv;
     if (extension == "xlsx") return ListKind::kXlsx;
