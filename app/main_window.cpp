@@ -26,6 +26,7 @@
 #include "batch/batch_run.h"
 #include "batch/progress_text.h"
 #include "batch/statuses.h"
+#include "batch/stored_answers.h"
 #include "pool/worker_pool.h"
 #include "text/gbk.h"
 
@@ -289,10 +290,7 @@ void MainWindow::show_progress() {
         idle_counts_at_ = list_model->changes();
     }
     if (changed_rows_at_ != list_model->changes()) {
-        const auto& rows = list_model->store().rows();
-        changed_rows_ = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const auto& r) {
-            return !r.details.change_note.empty();
-        }));
+        changed_rows_ = stdcheck::changed_row_count(list_model->store().rows());
         changed_rows_at_ = list_model->changes();
     }
     text::Text line = stdcheck::progress_line(running.running ? running : idle_counts_);

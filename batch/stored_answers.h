@@ -3,10 +3,13 @@
 // last check of a number.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "batch/batch_run.h"
+#include "batch/row_store.h"
 #include "store/store.h"
 
 namespace stdcheck {
@@ -26,6 +29,15 @@ void store_answer(const BatchOptions& options, const text::Text& keyword,
 // "" when nothing changed or there is no earlier check. GBK.
 text::Text change_note(const store::Check& previous, const text::Text& status,
                        const text::Text& latest_number);
+
+// The rows with a change note, for the count "较上次变化 N"; `rows` is any
+// range of Row (the window's rows, a snapshot).
+template <typename Rows>
+int changed_row_count(const Rows& rows) {
+    return static_cast<int>(std::count_if(std::begin(rows), std::end(rows), [](const Row& row) {
+        return !row.details.change_note.empty();
+    }));
+}
 
 // "2026-09-01", local time, from Unix seconds.
 text::Text local_date(std::int64_t unix_seconds);

@@ -11,6 +11,7 @@
 
 #include "batch/batch.h"
 #include "batch/progress_text.h"
+#include "batch/stored_answers.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/standard_output.h"
@@ -96,11 +97,6 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
 
 }  // namespace
 
-int changed_rows(const std::vector<Row>& rows) {
-    return static_cast<int>(std::count_if(
-        rows.begin(), rows.end(), [](const Row& row) { return !row.details.change_note.empty(); }));
-}
-
 int prepare_batch_command(BatchCommand& command) {
     // Read once, before anything runs: a pipe or a FIFO can be read only once.
     std::string bytes;
@@ -159,7 +155,7 @@ int run_batch_command(const BatchCommand& command) {
         show_progress(list_progress(rows));
         std::fputc('\n', stderr);
     }
-    if (const int changed = changed_rows(rows); changed > 0)
+    if (const int changed = changed_row_count(rows); changed > 0)
         std::fprintf(stderr, "%s %d\n", kChangedRowsLabel, changed);
     if (command.options.store) {
         // A store that failed during the run said so once; the rows stand.

@@ -29,9 +29,6 @@ struct BatchCommand {
 // status or latest edition changed since their last check. UTF-8.
 inline constexpr const char* kChangedRowsLabel = "较上次变化";
 
-// Rows with a change note.
-int changed_rows(const std::vector<Row>& rows);
-
 // Checks what can be checked before anything runs (the list file, the output
 // file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a
 // one-line message.
