@@ -17,12 +17,12 @@ namespace {
 // and no task in flight the pool runs a task on this thread; it can: each task
 // leaves list_lock before it reports done, so no one holds it then, and the
 // lists answer calls from their own thread directly.
-void run_tasks(const std::shared_ptr<BatchRun>& run, std::int32_t speed, std::int32_t count,
+void run_tasks(const std::shared_ptr<BatchRun>& run, std::int32_t count,
                std::function<void(BatchRun&, int)> task) {
     register_run(run);
     std::int32_t launched = 0;
-    pool::worker_pool->start([run, task](std::int32_t index) { task(*run, index); }, speed, count,
-                             &launched);
+    pool::worker_pool->start([run, task](std::int32_t index) { task(*run, index); }, run->speed(),
+                             count, &launched);
     run->launching_ended(launched);
 }
 
@@ -34,9 +34,17 @@ void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, tex
         // A row holds the standard number recognized in its line; one that
         // holds none, or a literal run, is looked up as written.
         const TypedQuery query = prepare_query(number, run.options().literal);
-        ListLockGuard lock;
-        if (const auto result = check_number(run, query.keyword, query.normalized,
-                                             query.typed ? &*query.typed : nullptr)) {
+        const numbers::StandardNumber* typed = query.typed ? &*query.typed : nullptr;
+        if (run.one_at_a_time()) {
+            // The plain mode: the lookup and the row's writes under list_lock,
+            // so lookups never overlap.
+            ListLockGuard lock;
+            if (const auto result = check_number(run, query.keyword, query.normalized, typed)) {
+                if (list.set_result_of(id, row, *result)) run.row_written(result->status);
+            }
+        } else if (const auto result = check_number(run, query.keyword, query.normalized, typed)) {
+            // Lookups go on side by side; a row's writes are one unit.
+            ListLockGuard lock;
             if (list.set_result_of(id, row, *result)) run.row_written(result->status);
         }
     }
@@ -63,7 +71,7 @@ void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
 
 void check_all_rows(const std::shared_ptr<BatchList>& list, int speed, BatchOptions options) {
     const int count = list->row_count();
-    run_tasks(std::make_shared<BatchRun>(count, options), clamp_speed(speed), count,
+    run_tasks(std::make_shared<BatchRun>(count, options, clamp_speed(speed)), count,
               [list](BatchRun& run, int index) { check_row(run, *list, index); });
 }
 
@@ -80,7 +88,7 @@ void check_rows(const std::shared_ptr<BatchList>& list, std::vector<std::pair<in
                 int speed, BatchOptions options) {
     auto chosen = std::make_shared<const std::vector<std::pair<int, RowId>>>(std::move(targets));
     const int count = static_cast<int>(chosen->size());
-    run_tasks(std::make_shared<BatchRun>(count, options), clamp_speed(speed), count,
+    run_tasks(std::make_shared<BatchRun>(count, options, clamp_speed(speed)), count,
               [list, chosen](BatchRun& run, int index) {
                   const auto [hint, id] = (*chosen)[static_cast<std::size_t>(index - 1)];
                   auto [row, number] = list->locate_row(id, hint, kColumnNumber);

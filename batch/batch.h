@@ -31,8 +31,10 @@ struct RowSource {
 void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
                const std::vector<RowSource>& sources = {});
 
-// Checks every row of the list, `speed` rows in progress at once. Returns once
-// every row is launched; up to speed - 1 may still be in progress then.
+// Checks every row of the list, `speed` rows in progress at once: as many
+// lookups wait for the site side by side (in the plain mode, one at a time
+// under list_lock). Returns once every row is launched; up to speed - 1 may
+// still be in progress then.
 void check_all_rows(const std::shared_ptr<BatchList>& list, int speed, BatchOptions options = {});
 // Checks the rows with these identities (looked for first at their index).
 void check_rows(const std::shared_ptr<BatchList>& list, std::vector<std::pair<int, RowId>> targets,

@@ -1,5 +1,7 @@
 #include "batch/batch_run.h"
 
+#include <algorithm>
+
 #include "batch/pace_time.h"
 #include "batch/statuses.h"
 #include "pace/estimate.h"
@@ -23,12 +25,13 @@ Registry& registry() {
 
 }  // namespace
 
-BatchRun::BatchRun(int total, BatchOptions options)
+BatchRun::BatchRun(int total, BatchOptions options, int speed)
     : total_(total),
       started_at_(std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count()),
       options_(std::move(options)),
+      speed_(std::clamp(speed, 1, kMaxSpeed)),
       pace_(options_.retries > 0 ? std::make_unique<pace::Pace>(
                                        pace::PaceOptions{scaled_clock(options_.back_off_second)})
                                  : nullptr) {}
@@ -39,6 +42,35 @@ void BatchRun::stop() {
         stopped_ = true;
     }
     stop_cv_.notify_all();
+    keyword_cv_.notify_all();
+}
+
+BatchRun::KeywordTurn BatchRun::known_or_claim(const text::Text& keyword) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (const auto it = known_.find(keyword); it != known_.end()) return {it->second, false};
+        if (stopped_) return {};
+        if (asking_.insert(keyword).second) return {std::nullopt, true};
+        keyword_cv_.wait(lock);
+    }
+}
+
+void BatchRun::release_keyword(const text::Text& keyword) {
+    {
+        std::lock_guard lock(mutex_);
+        asking_.erase(keyword);
+    }
+    keyword_cv_.notify_all();
+}
+
+void BatchRun::site_given_up(const LookupFailure& why) {
+    std::lock_guard lock(mutex_);
+    if (!given_up_.failed()) given_up_ = why;
+}
+
+LookupFailure BatchRun::site_given_up() const {
+    std::lock_guard lock(mutex_);
+    return given_up_;
 }
 
 bool BatchRun::stopped() const {
@@ -112,8 +144,12 @@ BatchProgress BatchRun::progress() const {
                 .count();
         p.seconds_left = std::max(0.0, per_row * left - std::min(since_last, per_row));
     }
+    p.site_given_up = given_up_;
     if (pace && left > 0) {
-        if (pace->waiting) p.site_wait_seconds = pace->seconds_left;
+        if (pace->waiting) {
+            p.site_wait_seconds = pace->seconds_left;
+            p.site_unreachable = pace->unreachable;
+        }
         // While the site holds the batch back the recent rate says too little.
         if (pace->waiting || pace->interval > std::chrono::milliseconds(0)) {
             const std::chrono::milliseconds per_search(
@@ -158,7 +194,11 @@ BatchProgress runs_progress() {
         sum.tally.newer += p.tally.newer;
         sum.tally.unknown += p.tally.unknown;
         sum.seconds_left = std::max(sum.seconds_left, p.seconds_left);
-        sum.site_wait_seconds = std::max(sum.site_wait_seconds, p.site_wait_seconds);
+        if (p.site_wait_seconds > sum.site_wait_seconds) {
+            sum.site_wait_seconds = p.site_wait_seconds;
+            sum.site_unreachable = p.site_unreachable;
+        }
+        if (!sum.site_given_up.failed()) sum.site_given_up = p.site_given_up;
     }
     return sum;
 }

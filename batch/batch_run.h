@@ -9,8 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "batch/lookup_failure.h"
 #include "batch/statuses.h"
 #include "lookup/search_page.h"
 #include "pace/pace.h"
@@ -21,10 +23,10 @@ namespace stdcheck {
 
 // Tries after a failed lookup, unless the user says otherwise.
 constexpr int kDefaultRetries = 2;
-// Rows in progress at once. Lookups run one at a time under list_lock, so more
-// threads than this would only hold memory while they wait.
+// The speed: lookups waiting for the site's answer at once (in the plain mode,
+// rows in progress, their lookups one at a time under list_lock).
 constexpr int kMaxSpeed = 64;
-// Rows in progress at once unless the user says otherwise.
+// The speed unless the user says otherwise.
 constexpr int kDefaultSpeed = 2;
 
 struct BatchOptions {
@@ -33,6 +35,9 @@ struct BatchOptions {
     int retries = kDefaultRetries;
     // What one second of back-off lasts; tests shorten it.
     std::chrono::milliseconds back_off_second{1000};
+    // Each phase of a search request (connecting, a reply starting, a reply
+    // going on) ends after this many seconds; 0: the request routine's default.
+    int search_timeout_seconds = 0;
     // Every row's number column looked up exactly as written, not as the
     // standard number recognized in it.
     bool literal = false;
@@ -59,11 +64,16 @@ struct BatchProgress {
     StatusTally tally;
     double seconds_left = -1;    // at the recent rate and the pace; -1 while it cannot be told
     int site_wait_seconds = -1;  // left of a wait for the site's sake; -1 when none
+    // The wait is for a site that could not be reached lately, not a refusal.
+    bool site_unreachable = false;
+    // Why the batch stopped asking the site, when it did.
+    LookupFailure site_given_up;
 };
 
 class BatchRun {
   public:
-    BatchRun(int total, BatchOptions options);
+    // `speed`: rows in progress at once (clamped to 1..kMaxSpeed).
+    BatchRun(int total, BatchOptions options, int speed = 1);
 
     // When the run began (Unix seconds): checks before it are the previous ones.
     std::int64_t started_at() const { return started_at_; }
@@ -85,6 +95,29 @@ class BatchRun {
     std::optional<KnownAnswer> known(const text::Text& keyword) const;
     void remember(const text::Text& keyword, KnownAnswer answer);
 
+    // The plain mode (no tries): every row looks up on its own, one at a time
+    // under list_lock, as the rows come.
+    bool one_at_a_time() const { return options_.retries <= 0; }
+    // Rows in progress at once: the speed. Each row asks the site for its
+    // keyword itself, or waits for the row that does, so no more lookups than
+    // this wait for the site at once.
+    int speed() const { return speed_; }
+
+    // A keyword's lookup is asked by one task at a time: the answer the run has
+    // for it, waiting while another task asks; else `claimed` when this task
+    // is to ask (and holds the keyword until release_keyword), neither when
+    // the run stopped.
+    struct KeywordTurn {
+        std::optional<KnownAnswer> known;
+        bool claimed = false;
+    };
+    KeywordTurn known_or_claim(const text::Text& keyword);
+    void release_keyword(const text::Text& keyword);
+
+    // The batch stopped asking the site; the first reason stays.
+    void site_given_up(const LookupFailure& why);
+    LookupFailure site_given_up() const;
+
     // A task of the run has ended, whether or not it wrote its row.
     void task_ended();
     // The pool has launched every task it will launch for this run: `launched` of them.
@@ -100,11 +133,15 @@ class BatchRun {
     const int total_;
     const std::int64_t started_at_;
     const BatchOptions options_;
+    const int speed_;
     const std::unique_ptr<pace::Pace> pace_;
     mutable std::mutex mutex_;
     std::condition_variable stop_cv_;
     bool stopped_ = false;
     std::map<text::Text, KnownAnswer> known_;
+    std::set<text::Text> asking_;  // keywords a task is asking the site for
+    std::condition_variable keyword_cv_;
+    LookupFailure given_up_;
     int launched_ = 0;
     int ended_ = 0;
     bool launching_ended_ = false;

@@ -13,6 +13,9 @@ void count_row(BatchProgress& p, const Row& r) {
     if (status == Status::kNone) return;
     ++p.done;
     p.tally.add(status);
+    // The list still says why its last batch stopped asking the site.
+    if (!p.site_given_up.failed() && r.details.failure.site_given_up())
+        p.site_given_up = r.details.failure;
 }
 
 text::Text progress_line(const BatchProgress& p) {
@@ -31,8 +34,13 @@ text::Text progress_line(const BatchProgress& p) {
             line += int_to_text(seconds) + GBK(" 秒");
         }
     }
-    if (p.running && p.site_wait_seconds >= 0)
-        line += GBK("　网站限流，等待 ") + int_to_text(p.site_wait_seconds) + GBK(" 秒");
+    if (p.site_given_up.failed()) {
+        line += GBK("　") + failure_text(p.site_given_up);
+    } else if (p.running && p.site_wait_seconds >= 0) {
+        line += p.site_unreachable
+                    ? GBK("　无法连接网站，") + int_to_text(p.site_wait_seconds) + GBK(" 秒后再试")
+                    : GBK("　网站限流，等待 ") + int_to_text(p.site_wait_seconds) + GBK(" 秒");
+    }
     return line;
 }
 

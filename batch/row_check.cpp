@@ -17,6 +17,12 @@ bool refused_status(int status) {
     return status == 403 || status == 429 || status >= 500;
 }
 
+// The statuses a whole site refuses with when it is busy or guards itself;
+// every other error is about the one search.
+bool site_refusal(int status) {
+    return status == 403 || status == 429 || status == 503;
+}
+
 }  // namespace
 
 bool lookup_failed(int http_status, const lookup::LookupResult& current) {
@@ -42,67 +48,229 @@ bool page_answers(const lookup::SearchPage& page, const text::Text& keyword) {
     return false;
 }
 
-// The page for a keyword, and whether the batch gave up on the site for it.
+// The page for a keyword, and why the lookup brought none when it did not.
 struct Fetched {
     KnownAnswer answer;
-    pace::GiveUpReason gave_up = pace::GiveUpReason::kNone;
+    LookupFailure failure;
 };
+
+// What one search's outcome means for the batch.
+enum class Outcome {
+    kAnswered,        // a page (whatever it lists)
+    kKeywordFailure,  // this keyword's own: tried again at its own back-off
+    kFinal,           // this keyword's own, and asking again would change nothing
+    kRefused,         // the whole site refused (403, 429, 503)
+    kCannotConnect,   // no connection to the site
+    kSilent,          // no reply, or a reply that broke off
+};
+
+Outcome outcome_of(const lookup::SearchAnswer& got) {
+    if (got.url_refused) return Outcome::kFinal;
+    if (got.http_status == 0) {
+        switch (got.failure) {
+            case http::TransferFailure::kCannotConnect:
+                return Outcome::kCannotConnect;
+            case http::TransferFailure::kTooLarge:
+            case http::TransferFailure::kTooManyRedirects:
+            case http::TransferFailure::kRedirectElsewhere:
+                return Outcome::kFinal;
+            default:
+                return Outcome::kSilent;
+        }
+    }
+    // An error page that still lists a current edition answers all the same.
+    if (got.http_status < 400 || got.page.current.status == lookup::status_current())
+        return Outcome::kAnswered;
+    if (site_refusal(got.http_status)) return Outcome::kRefused;
+    return Outcome::kKeywordFailure;
+}
+
+// What the row is told for a search that brought no answer.
+LookupFailure failure_of(const lookup::SearchAnswer& got) {
+    LookupFailure f;
+    if (got.url_refused) {
+        f.kind = FailureKind::kNotSent;
+    } else if (got.http_status != 0) {
+        f.kind = site_refusal(got.http_status) ? FailureKind::kThrottled : FailureKind::kHttpStatus;
+        f.http_status = got.http_status;
+        if (f.kind == FailureKind::kThrottled) f.wait_seconds = got.retry_after;
+    } else {
+        switch (got.failure) {
+            case http::TransferFailure::kCannotConnect:
+                f.kind = FailureKind::kCannotConnect;
+                f.host = lookup::search_host();
+                break;
+            case http::TransferFailure::kIncomplete:
+                f.kind = FailureKind::kIncomplete;
+                break;
+            case http::TransferFailure::kTooLarge:
+                f.kind = FailureKind::kTooLarge;
+                break;
+            case http::TransferFailure::kTooManyRedirects:
+                f.kind = FailureKind::kTooManyRedirects;
+                break;
+            case http::TransferFailure::kRedirectElsewhere:
+                f.kind = FailureKind::kRedirectElsewhere;
+                break;
+            default:
+                f.kind = FailureKind::kNoReply;
+                break;
+        }
+    }
+    return f;
+}
+
+// Why the batch stopped asking the site, as each row left is told.
+LookupFailure given_up_failure(const pace::PaceSnapshot& pace) {
+    LookupFailure f;
+    switch (pace.gave_up) {
+        case pace::GiveUpReason::kNone:
+            break;
+        case pace::GiveUpReason::kRefusedAtSlowest:
+            f.kind = FailureKind::kKeptRefusing;
+            break;
+        case pace::GiveUpReason::kNoAnswer:
+            f.kind = FailureKind::kThrottledTooLong;
+            break;
+        case pace::GiveUpReason::kWaitTooLong:
+            f.kind = FailureKind::kWaitTooLong;
+            f.wait_seconds = pace.wait_named_seconds;
+            break;
+        case pace::GiveUpReason::kUnreachable:
+            f.kind = FailureKind::kCannotConnect;
+            f.host = lookup::search_host();
+            break;
+        case pace::GiveUpReason::kSilent:
+            f.kind = FailureKind::kSilent;
+            break;
+    }
+    return f;
+}
+
+// Holds a keyword for the task that asks the site for it, when pages are shared.
+class KeywordClaim {
+  public:
+    KeywordClaim(BatchRun& run, const text::Text& keyword, bool held)
+        : run_(run), keyword_(keyword), held_(held) {}
+    ~KeywordClaim() {
+        if (held_) run_.release_keyword(keyword_);
+    }
+    KeywordClaim(const KeywordClaim&) = delete;
+    KeywordClaim& operator=(const KeywordClaim&) = delete;
+
+  private:
+    BatchRun& run_;
+    const text::Text& keyword_;
+    const bool held_;
+};
+
+// A keyword's own failures are tried again after 1 s, 2 s, 4 s ...: short,
+// since they tell nothing about the rest of the site.
+constexpr std::chrono::milliseconds kKeywordBackOff{1000};
+
+// Asks the site for the keyword until an answer comes, the row's tries are
+// used up, the batch gives up on the site, or the run stops (nullopt then).
+// Only the whole site's refusals and silence move the batch's pace; a
+// keyword's own failures are tried again at its own back-off. In the plain
+// mode (no pace) it asks once.
+std::optional<lookup::SearchAnswer> ask_site(BatchRun& run, const text::Text& keyword,
+                                             int& requests, LookupFailure& gave_up) {
+    pace::Pace* const pace = run.pace();
+    const pace::Sleep sleep = [&run](std::chrono::milliseconds d) { return run.wait_for_pace(d); };
+    const auto give_up = [&] {
+        gave_up = given_up_failure(pace->snapshot());
+        run.site_given_up(gave_up);
+    };
+    std::optional<lookup::SearchAnswer> got;
+    for (int tries_used = 0;;) {
+        if (pace != nullptr && !pace->wait_turn(sleep)) {
+            if (!run.stopped()) give_up();
+            return got;
+        }
+        got = lookup::search(keyword, run.options().search_timeout_seconds);
+        ++requests;
+        if (pace == nullptr) return got;  // the plain mode asks once
+        bool counts = true;
+        bool own_back_off = false;
+        switch (outcome_of(*got)) {
+            case Outcome::kAnswered:
+                pace->answered();
+                return got;
+            case Outcome::kFinal:
+                return got;
+            case Outcome::kKeywordFailure:
+                own_back_off = true;
+                break;
+            case Outcome::kRefused: {
+                const pace::Refusal r = pace->refused(got->retry_after);
+                if (r.gave_up) give_up();
+                if (r.gave_up) return got;
+                counts = r.counts_against_row;
+                break;
+            }
+            case Outcome::kCannotConnect: {
+                const pace::Refusal r = pace->cannot_connect();
+                if (r.gave_up) give_up();
+                if (r.gave_up) return got;
+                counts = r.counts_against_row;
+                break;
+            }
+            case Outcome::kSilent: {
+                const pace::Silence s = pace->no_reply(keyword);
+                if (s.gave_up) give_up();
+                if (s.gave_up) return got;
+                counts = s.counts_against_row;
+                own_back_off = !s.site_wide;
+                break;
+            }
+        }
+        if (counts && ++tries_used > run.options().retries) return got;
+        if (own_back_off &&
+            !run.wait_for_pace(kKeywordBackOff * (1 << std::min(tries_used - 1, 5))))
+            return got;
+    }
+}
 
 // The page for the keyword: one the run already has, one kept from an earlier
 // run while fresh, or the site's answer, asked at the run's pace; nullopt when
 // the run stopped before the site was asked.
 std::optional<Fetched> page_for(BatchRun& run, const text::Text& keyword, int& requests) {
-    // With tries a keyword's answered page serves every row that shares it;
-    // the plain mode asks once for every row.
-    const bool share_pages = run.options().retries > 0;
+    // With tries a keyword's answered page serves every row that shares it,
+    // and one task at a time asks the site for it; the plain mode asks once
+    // for every row.
+    const bool share_pages = !run.one_at_a_time();
+    bool claimed = false;
     if (share_pages) {
-        if (auto known = run.known(keyword)) return Fetched{*known};
+        BatchRun::KeywordTurn turn = run.known_or_claim(keyword);
+        if (turn.known) return Fetched{std::move(*turn.known), {}};
+        claimed = turn.claimed;
+    }
+    KeywordClaim claim(run, keyword, claimed);
+    if (run.stopped()) return std::nullopt;
+    if (share_pages) {
         if (auto kept = stored_answer(run.options(), keyword)) {
             run.remember(keyword, *kept);
-            return Fetched{*kept};
+            return Fetched{*kept, {}};
         }
     }
-    // Asks until an answer comes, the row's tries are used up, the pace gives
-    // up on the site, or the run stops. A refusal while the pace is still
-    // slowing down is the site's doing, not the row's: it costs no try.
-    pace::Pace* const pace = run.pace();
-    const pace::Sleep sleep = [&run](std::chrono::milliseconds d) { return run.wait_for_pace(d); };
-    std::optional<lookup::SearchAnswer> got;
-    bool gave_up = false;
-    for (int tries_used = 0;;) {
-        if (pace != nullptr && !pace->wait_turn(sleep)) {
-            gave_up = !run.stopped();
-            break;
-        }
-        got = lookup::search(keyword);
-        ++requests;
-        if (got->url_refused) break;  // never sent: asking again changes nothing
-        if (pace == nullptr) break;   // the plain mode asks once
-        if (!lookup_failed(got->http_status, got->page.current)) {
-            pace->answered();
-            break;
-        }
-        const pace::Refusal refusal = pace->refused(got->retry_after);
-        if (refusal.gave_up) {
-            gave_up = true;
-            break;
-        }
-        if (refusal.counts_against_row && ++tries_used > run.options().retries) break;
-    }
-    if (!got && !gave_up) return std::nullopt;
+    LookupFailure gave_up;
+    std::optional<lookup::SearchAnswer> got = ask_site(run, keyword, requests, gave_up);
+    if (!got && !gave_up.failed()) return std::nullopt;
     if (!got) {
         got.emplace();  // the site was not asked for this keyword at all
         got->url = lookup::search_url(keyword);
     }
+    const bool answered = !gave_up.failed() && outcome_of(*got) == Outcome::kAnswered;
+    LookupFailure failure = gave_up.failed() ? gave_up
+                            : answered       ? LookupFailure{}
+                                             : failure_of(*got);
     Fetched fetched{KnownAnswer{got->url, got->http_status,
                                 std::make_shared<const lookup::SearchPage>(std::move(got->page)),
-                                unix_now(), false}};
-    if (gave_up) fetched.gave_up = pace->snapshot().gave_up;
-    const KnownAnswer& answer = fetched.answer;
-    if (!lookup_failed(answer.http_status, answer.page->current) &&
-        page_answers(*answer.page, keyword)) {
-        if (share_pages) run.remember(keyword, answer);
-        store_answer(run.options(), keyword, answer);
+                                unix_now(), false},
+                    std::move(failure)};
+    if (answered && page_answers(*fetched.answer.page, keyword)) {
+        if (share_pages) run.remember(keyword, fetched.answer);
+        store_answer(run.options(), keyword, fetched.answer);
     }
     return fetched;
 }
@@ -176,17 +344,14 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                 result.details.reason += GBK("，本版状态：") + result.details.edition_status;
         }
     }
-    if (fetched->gave_up != pace::GiveUpReason::kNone) {
+    if (fetched->failure.failed()) {
+        // No answer: nothing the page might hold counts.
         result.status = Status::kUnknown;
-        result.details.reason = gave_up_reason(fetched->gave_up);
+        result.details.failure = fetched->failure;
+        result.details.reason = failure_text(fetched->failure);
     }
-    note_change(run, result, normalized_number, !lookup_failed(answer.http_status, page.current));
+    note_change(run, result, normalized_number, !fetched->failure.failed());
     return result;
-}
-
-text::Text gave_up_reason(pace::GiveUpReason why) {
-    return why == pace::GiveUpReason::kNoAnswer ? GBK("查询失败：网站久无应答，已停止询问")
-                                                : GBK("查询失败：网站持续拒绝，已停止询问");
 }
 
 text::Text unknown_reason(int http_status, const lookup::LookupResult& current,

@@ -20,18 +20,15 @@ bool lookup_failed(int http_status, const lookup::LookupResult& current);
 
 // The row's result for a number the caller has normalized, looked up with
 // `keyword`; nullopt when the run was stopped before the site was asked. Holds
-// no lock itself: the batch calls it under list_lock, so its searches go one
-// at a time at the run's pace. A row whose search the pace gave up on reads
-// 未知 with gave_up_reason.
+// no lock itself: the run's lookup slots bound the searches in flight, at the
+// run's pace (the plain mode calls it under list_lock, one at a time). A row
+// whose lookup brought no answer reads 未知 with what happened (its
+// details' failure).
 // `typed`: the standard number recognized in the row, whose own current
 // edition the row takes; nullptr takes the page's first current edition.
 std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                                       const text::Text& normalized_number,
                                       const numbers::StandardNumber* typed = nullptr);
-
-// Why a row reads 未知 when the batch stopped asking a site that kept refusing
-// (or never answered): the row's own tries were not what ran out.
-text::Text gave_up_reason(pace::GiveUpReason why);
 
 // Why a row reads 未知, e.g. "查询失败：HTTP 503" or "网站未列出现行版本", followed
 // by the typed edition's own status on the page when there is one.

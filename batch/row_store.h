@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/columns.h"
+#include "batch/lookup_failure.h"
 #include "batch/statuses.h"
 #include "text/text.h"
 
@@ -28,6 +29,7 @@ struct RowDetails {
     int requests = 0;           // requests the row's lookup took (0: an earlier row's page)
     text::Text edition_status;  // 本版状态: the typed edition's own status on the page, or ""
     text::Text reason;          // why the row reads 未知 (说明); "" for the other statuses
+    LookupFailure failure;      // why the lookup brought no answer; kNone when it did
     // Where the number came from: the whole line or cell (原文), GBK, and its
     // place ("第12行", "外来文件清单!C7"), UTF-8; empty when typed or pasted.
     text::Text source;

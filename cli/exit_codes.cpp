@@ -8,9 +8,7 @@
 namespace stdcheck {
 
 bool row_unanswered(const Row& row) {
-    // A 未知 row's page holds no current row, so only the answer decides.
-    return status_of(row.cell(kColumnStatus)) == Status::kUnknown &&
-           lookup_failed(row.details.http_status, lookup::LookupResult{});
+    return status_of(row.cell(kColumnStatus)) == Status::kUnknown && row.details.failure.failed();
 }
 
 bool row_unchecked(const Row& row) {

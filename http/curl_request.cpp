@@ -94,16 +94,53 @@ class CurlRequest final : public RequestObject {
 
     int status() override { return status_; }
 
+    TransferFailure failure() const override { return failure_; }
+
   private:
+    // Why curl_easy_perform gave no response, in the terms a user is told.
+    TransferFailure failure_of(CURLcode rc) const {
+        switch (rc) {
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_CONNECT:
+                return TransferFailure::kCannotConnect;
+            case CURLE_TOO_MANY_REDIRECTS:
+                return TransferFailure::kTooManyRedirects;
+            case CURLE_FILESIZE_EXCEEDED:
+            case CURLE_WRITE_ERROR:  // the body callback refused what passed the cap
+                return TransferFailure::kTooLarge;
+            case CURLE_PARTIAL_FILE:
+                return TransferFailure::kIncomplete;
+            default:
+                break;
+        }
+        long redirects = 0;
+        curl_easy_getinfo(easy_, CURLINFO_REDIRECT_COUNT, &redirects);
+        if (rc == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0)
+            return TransferFailure::kRedirectElsewhere;
+        // A time-out before any connection stood is one more way of not
+        // reaching the site; after it, the site took the request and kept quiet.
+        curl_off_t connected_us = 0;
+        curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connected_us);
+        if (connected_us == 0) return TransferFailure::kCannotConnect;
+        // A reply that does not end in time (a stall, a trickle) is no reply.
+        if (rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_ABORTED_BY_CALLBACK)
+            return TransferFailure::kNoReply;
+        return !reply_started_ ? TransferFailure::kNoReply : TransferFailure::kIncomplete;
+    }
+
     bool perform(const std::string& body) {
         body_.clear();
         header_lines_.clear();
         status_ = 0;
+        failure_ = TransferFailure::kNone;
         if (!opened_) return false;
 
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow_redirects_ ? 1L : 0L);
         curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
+        // A redirect leads to another web page or nowhere: never to FTP or a file.
+        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, ignore_certificate_errors_ ? 0L : 1L);
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, ignore_certificate_errors_ ? 0L : 2L);
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms_));
@@ -139,8 +176,10 @@ class CurlRequest final : public RequestObject {
         last_activity_ = Clock::now();
         last_down_ = last_up_ = 0;
         body_started_ = false;
+        reply_started_ = false;
         const CURLcode rc = curl_easy_perform(easy_);
         if (rc != CURLE_OK) {
+            failure_ = failure_of(rc);
             body_.clear();
             header_lines_.clear();
             return false;
@@ -174,6 +213,7 @@ class CurlRequest final : public RequestObject {
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self_ptr) {
         auto* self = static_cast<CurlRequest*>(self_ptr);
         const std::size_t n = size * count;
+        self->reply_started_ = true;
         self->header_lines_.take(std::string_view(data, n));
         self->last_activity_ = Clock::now();
         return n;
@@ -210,7 +250,9 @@ class CurlRequest final : public RequestObject {
     BodyBuffer body_{kMaxResponseBody};
     ResponseHeaderLines header_lines_;
     int status_ = 0;
+    TransferFailure failure_ = TransferFailure::kNone;
     bool body_started_ = false;
+    bool reply_started_ = false;  // a line of the response came
     Clock::time_point last_activity_;
     curl_off_t last_down_ = 0;
     curl_off_t last_up_ = 0;

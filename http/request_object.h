@@ -13,6 +13,18 @@ namespace http {
 using text::Bytes;
 using text::Text;
 
+// Why a request brought no response, as far as the transfer tells: what a
+// user needs to hear ("the site cannot be reached" is not "the site is slow").
+enum class TransferFailure {
+    kNone,               // a response came (whatever its status), or nothing was sent
+    kCannotConnect,      // refused, no such name, no route, or no connection in time
+    kNoReply,            // connected, but no response (or none in time, or a trickle)
+    kIncomplete,         // the response broke off part way
+    kTooLarge,           // the body passed the cap
+    kTooManyRedirects,   // redirected round and round
+    kRedirectElsewhere,  // redirected to another protocol than HTTP
+};
+
 class RequestObject {
   public:
     virtual ~RequestObject() = default;
@@ -37,6 +49,9 @@ class RequestObject {
     // The final response's header lines without the status line, separated by CR LF.
     virtual Text all_response_headers() = 0;
     virtual int status() = 0;
+    // What ended the last send without a response; kNone when one came. An
+    // object that cannot tell says kNone.
+    virtual TransferFailure failure() const { return TransferFailure::kNone; }
 };
 
 // Makes a new request object, or nullptr when none can be had.

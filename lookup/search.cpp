@@ -96,7 +96,7 @@ LookupResult lookup_standard(const Text& keyword, Text* url_used) {
     return extract_current_row(page_text(body));
 }
 
-SearchAnswer search(const Text& keyword) {
+SearchAnswer search(const Text& keyword, int timeout_seconds) {
     SearchAnswer answer;
     answer.url = begin_lookup(keyword);
     answer.url_refused = !url_sendable(answer.url);
@@ -104,15 +104,24 @@ SearchAnswer search(const Text& keyword) {
         answer.page = read_search_page({});  // as a request with no answer reads
         return answer;
     }
+    // The object is lent to the routine so that it can tell afterwards why no
+    // response came; a factory that has none gives a request with no answer.
+    const http::RequestObjectFactory& factory = http::request_object_factory();
+    std::shared_ptr<http::RequestObject> object = factory ? factory() : nullptr;
     Text response_headers;
-    const text::Bytes body = http::http_request(answer.url, 0, {}, nullptr, nullptr, nullptr,
-                                                &response_headers, &answer.http_status);
+    const std::optional<int> timeout =
+        timeout_seconds > 0 ? std::optional<int>(timeout_seconds) : std::nullopt;
+    const text::Bytes body =
+        object ? http::http_request(answer.url, 0, {}, nullptr, nullptr, nullptr, &response_headers,
+                                    &answer.http_status, {}, {}, {}, timeout, {}, {}, {}, object)
+               : text::Bytes();
+    if (object && answer.http_status == 0) answer.failure = object->failure();
     answer.retry_after = retry_after_seconds(response_headers);
     answer.page = read_search_page(page_text(body));
     return answer;
 }
 
-int retry_after_seconds(const Text& response_headers) {
+long long retry_after_seconds(const Text& response_headers) {
     for (const Text& line : text::split_text(response_headers, "\r\n")) {
         const int colon = text::find_text(line, ":");
         if (colon == -1) continue;
@@ -123,8 +132,9 @@ int retry_after_seconds(const Text& response_headers) {
         const Text value =
             text::trim_text(text::mid_text(line, colon + 1, text::text_length(line)));
         if (value.empty() || value.find_first_not_of("0123456789") != Text::npos) return -1;
-        // Long values are clamped: nobody waits past the back-off's cap anyway.
-        return value.size() > 6 ? 999999 : std::stoi(value);
+        // Long values are clamped: nobody waits that long anyway, and the
+        // message says at least that much was asked.
+        return value.size() > 12 ? kLongestRetryAfter : std::stoll(value);
     }
     return -1;
 }

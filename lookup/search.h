@@ -2,6 +2,7 @@
 // page, and the current edition's row in it.
 #pragma once
 
+#include "http/request_object.h"
 #include "lookup/extract.h"
 #include "lookup/search_page.h"
 #include "text/text.h"
@@ -29,20 +30,25 @@ LookupResult lookup_standard(const text::Text& keyword, text::Text* url_used = n
 // One search request's outcome, with what the batch needs to judge it.
 struct SearchAnswer {
     text::Text url;
-    int http_status = 0;   // 0: no answer
-    int retry_after = -1;  // seconds the answer asked to wait (Retry-After), -1: not asked
+    int http_status = 0;         // 0: no answer
+    long long retry_after = -1;  // seconds the answer asked to wait (Retry-After), -1: not asked
     // Never sent: the request routine cannot send this URL (a line break in
     // it), or it is longer than any server takes (64 KiB).
     bool url_refused = false;
+    // Why no response came, when none did (http_status 0).
+    http::TransferFailure failure = http::TransferFailure::kNone;
     SearchPage page;
 };
 
 // Stores the search URL in last_search_url and fetches and reads the page, as
-// lookup_standard does, keeping the answer's status and Retry-After.
-SearchAnswer search(const text::Text& keyword);
+// lookup_standard does, keeping the answer's status, Retry-After and why no
+// response came. `timeout_seconds` bounds each phase of the request as the
+// request routine's time-out does; 0 leaves the routine's default.
+SearchAnswer search(const text::Text& keyword, int timeout_seconds = 0);
 
 // Whole seconds from a Retry-After header in a response header block; -1 when
-// there is none or it gives a date.
-int retry_after_seconds(const text::Text& response_headers);
+// there is none or it gives a date. A wait past kLongestRetryAfter reads as that.
+constexpr long long kLongestRetryAfter = 999999999999LL;
+long long retry_after_seconds(const text::Text& response_headers);
 
 }  // namespace lookup

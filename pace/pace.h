@@ -1,13 +1,19 @@
 // The pace a batch keeps with one search site: how long each search waits for
 // its turn, slowing at once when the site refuses, speeding up slowly while it
 // answers and settling at the rate a refusal showed the site keeps up with,
-// and when the batch gives up on a site that refuses everything.
+// believing the wait a refusal names, and when the batch gives up on a site
+// that refuses everything, cannot be reached or answers no search at all.
+// Only what the whole site does moves it: one keyword's failures are that
+// keyword's.
 // Thread-safe; the clock and the way to wait come from the caller.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "pace/site_rate.h"
 
@@ -44,6 +50,15 @@ constexpr std::chrono::milliseconds kGiveUpWithoutAnswer{15 * 60 * 1000};
 // No single wait is longer than this, so a stop ends it within a second and
 // a pause set meanwhile by another search is seen.
 constexpr std::chrono::milliseconds kWaitSlice{1000};
+// A site that cannot be reached is tried this many times in a row, the pauses
+// between doubling from kMinimumWait (1 s, 2 s, 4 s: some seven seconds), before
+// the batch takes it for down: a site restarting or a network coming back is
+// given that long, a stopped one costs no more.
+constexpr int kUnreachableTries = 4;
+// Searches of two keywords or more that went without a reply, with no answer
+// between, are the site's silence, not a keyword's; after this many more of
+// them the batch stops asking.
+constexpr int kGiveUpSilentSearches = 3;
 
 struct PaceOptions {
     Clock now;  // empty: the steady clock
@@ -58,10 +73,23 @@ struct Refusal {
     bool gave_up = false;
 };
 
+// What one failure without a reply means for the batch.
+struct Silence {
+    // The site as a whole kept quiet (other keywords went unanswered too):
+    // the pace slowed as for a refusal. Otherwise it was this keyword's own
+    // failure, for the row to try again at its own back-off.
+    bool site_wide = false;
+    bool counts_against_row = false;
+    bool gave_up = false;
+};
+
 enum class GiveUpReason {
     kNone,
     kRefusedAtSlowest,  // kGiveUpRefusalsAtSlowest refusals in a row at the slowest pace
-    kNoAnswer,          // kGiveUpWithoutAnswer without one answer
+    kNoAnswer,          // kGiveUpWithoutAnswer of refusals without one answer
+    kWaitTooLong,       // a refusal named a wait past kGiveUpWithoutAnswer
+    kUnreachable,       // no connection, kUnreachableTries times in a row
+    kSilent,            // searches of several keywords went without any reply
 };
 
 // What the status bar and the command line's progress show.
@@ -71,6 +99,10 @@ struct PaceSnapshot {
     std::chrono::milliseconds interval{0};  // the current spacing between searches
     bool at_slowest = false;
     GiveUpReason gave_up = GiveUpReason::kNone;
+    // kWaitTooLong: the wait the site named, in seconds.
+    long long wait_named_seconds = 0;
+    // Confirming that the site cannot be reached: no connection came lately.
+    bool unreachable = false;
 };
 
 class Pace {
@@ -85,9 +117,17 @@ class Pace {
     bool wait_turn(const Sleep& sleep);
     // The site answered (a page, whether or not it lists the standard).
     void answered();
-    // The site refused (403, 429, 5xx without a current row) or did not
-    // answer; `retry_after_seconds` as it said, negative when it did not.
-    Refusal refused(int retry_after_seconds);
+    // The site refused (403, 429, 503 without a current row);
+    // `retry_after_seconds` as it said, negative when it did not. A named
+    // wait is believed: the batch pauses that long and goes on at the pace it
+    // had, slowing only when the site refuses again within as long again of
+    // the pause's end. Unnamed, each refusal slows the pace.
+    Refusal refused(long long retry_after_seconds);
+    // No connection could be made (refused, no such name, no route). The
+    // batch pauses, longer each time; after kUnreachableTries in a row it gives up.
+    Refusal cannot_connect();
+    // A search for `keyword` got no reply (none in time, or a trickle).
+    Silence no_reply(std::string_view keyword);
 
     PaceSnapshot snapshot() const;
 
@@ -101,6 +141,18 @@ class Pace {
     // A refusal of a search made at the current pace: slower, and if the
     // stretch it ended shows the site's own spacing, the longest it can be.
     void slow_down_locked(TimePoint at);
+    // A refusal that names its wait, away from the last named wait: the pace
+    // stays, unless the stretch it ended, made spaced, shows the site's spacing.
+    void learn_locked(TimePoint at);
+    // The first refusal of the batch marks its burst: what the site let
+    // through until then.
+    void note_burst_locked(TimePoint at);
+    // Reads the site's spacing off the stretch a refusal ended; false when
+    // the stretch shows none.
+    bool learn_site_spacing_locked(TimePoint at);
+    // A refusal without a wait named, or a silence taken for the site's:
+    // slower, paused, and given up on as the bounds say.
+    Refusal refused_locked(long long retry_after_seconds);
 
     PaceOptions options_;
     mutable std::mutex mutex_;
@@ -121,11 +173,25 @@ class Pace {
     // The answers since the batch began or a pause ended, up to the next refusal.
     Stretch stretch_;
     bool in_stretch_ = false;
+    // The stretch began spaced: searches made back to back from the start
+    // tell the burst at most, never the site's spacing.
+    bool stretch_spaced_ = false;
     // The site's own spacing as the last stretch showed it; 0: not known yet.
     std::chrono::milliseconds site_shortest_{0};
     std::chrono::milliseconds site_longest_{0};
     // Searches left that the site's refilled burst lets through unspaced.
     int refilled_ = 0;
+    // The last pause a refusal named: when it ended, and how long it was.
+    bool named_wait_ = false;
+    TimePoint named_wait_end_{};
+    std::chrono::milliseconds named_wait_length_{0};
+    long long wait_named_seconds_ = 0;
+    // Connections that failed in a row, with no answer since.
+    int unreachable_tries_ = 0;
+    // Keywords whose searches went without a reply since the last answer, and
+    // how many silences since then were taken for the site's.
+    std::vector<std::string> silent_keywords_;
+    int site_silences_ = 0;
 };
 
 }  // namespace pace

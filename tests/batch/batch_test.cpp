@@ -113,10 +113,8 @@ class Retries : public Batch, public ::testing::WithParamInterface<RetryCase> {
     }
 };
 
-// With tries, refusals while the batch still slows down (1 s, 2 s, ... 60 s
-// apart: seven of them) cost a row nothing; at the slowest pace each counts as
-// one of the row's tries, and after five there in a row the batch gives up on
-// the site, the rows left reading so.
+// A keyword the site never replies to, while nothing else is asked: its own
+// failure, tried again at its own back-off, the batch's pace untouched.
 TEST_P(Retries, ALookupWithoutAnAnswerIsTriedAgainThenReadsUnknown) {
     import_bytes("GB/T50001-2010\r\nGB/T50001-2017\r\n");
     site_.set_fault_for_all({FaultKind::kReset, 0});
@@ -135,20 +133,16 @@ TEST_P(Retries, ALookupWithoutAnAnswerIsTriedAgainThenReadsUnknown) {
     EXPECT_EQ(row(1).details.http_status, 0);
 }
 
-constexpr const char* kNoAnswer = "查询失败：无应答";
-constexpr const char* kGaveUp = "查询失败：网站持续拒绝，已停止询问";
+constexpr const char* kNoReply = "网站无应答";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Retries,
-    ::testing::Values(
-        // The plain mode: one request a row, no pace.
-        RetryCase{"none", 0, {{1, kNoAnswer}, {1, kNoAnswer}}},
-        // The first row: 7 free refusals and its 3 tries at the slowest pace;
-        // the second: 2 more there, and the batch gives up.
-        RetryCase{"default", 2, {{2, kGaveUp}, {10, kNoAnswer}}},
-        // The batch gives up within the first row's tries; the second is never asked.
-        RetryCase{"five", 5, {{0, kGaveUp}, {12, kGaveUp}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Retries,
+                         ::testing::Values(
+                             // The plain mode: one request a row, no pace.
+                             RetryCase{"none", 0, {{1, kNoReply}, {1, kNoReply}}},
+                             // Each row: its first request and its 2 tries.
+                             RetryCase{"default", 2, {{3, kNoReply}, {3, kNoReply}}},
+                             RetryCase{"five", 5, {{6, kNoReply}, {6, kNoReply}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
     import_bytes("GB50016-2014\r\n");
@@ -164,7 +158,7 @@ TEST_F(Batch, AUrlTheRequestCannotSendIsNotTriedAgain) {
     run("1", fast_back_off(3));
     EXPECT_EQ(requests(), 0u);
     EXPECT_EQ(row(0).details.requests, 1);
-    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无法发送该查询"));
 }
 
 TEST_F(Batch, StopDuringABackOffEndsItAtOnce) {
@@ -180,7 +174,7 @@ TEST_F(Batch, StopDuringABackOffEndsItAtOnce) {
     EXPECT_EQ(requests(), 1u);  // no try after the stop
     // The row that was waiting keeps what it got; the rows not reached stay empty.
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), "", ""}));
-    EXPECT_EQ(row(0).details.reason, gbk("查询失败：无应答"));
+    EXPECT_EQ(row(0).details.reason, gbk("网站无应答"));
 }
 
 TEST_F(Batch, RowsNotReachedAfterAStopKeepWhatTheyHad) {
@@ -291,14 +285,16 @@ TEST_F(Batch, ARunOfRefusalsLongerThanARowsTriesCostsNoRow) {
 
 TEST_F(Batch, ASiteThatRefusesEveryRequestLeavesEveryRowUnknownWithItsReason) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
-    site_.set_throttle({1, 1, 503, 1});
+    site_.set_throttle({1, 1, 503, -1});
     run("2", fast_back_off(1));
-    // 7 refusals slow the batch to its slowest pace at no cost to the first
-    // row; there each row spends its 2 tries, short of the 5 that give up.
-    EXPECT_EQ(requests(), 11u);
+    // 7 refusals slow the batch to its slowest pace at no cost to the rows
+    // (a refusal of a search sent beside another costs nothing either);
+    // there each row spends its 2 tries, short of the 5 that give up.
+    EXPECT_GE(requests(), 11u);
+    EXPECT_LE(requests(), 14u);
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
     for (int r = 0; r < 2; ++r) {
-        EXPECT_EQ(row(r).details.reason, gbk("查询失败：HTTP 503"));
+        EXPECT_EQ(row(r).details.reason, gbk("网站限流（HTTP 503）"));
         EXPECT_EQ(row(r).details.http_status, 503);
     }
 }
@@ -362,7 +358,7 @@ TEST_F(Batch, APauseTheSiteAsksForShowsInTheProgressAndAStopEndsIt) {
     const auto stopping = std::chrono::steady_clock::now() - stopped_at;
     // Far below the 30 s pause: the stop ended the wait, not its end.
     EXPECT_LT(stopping, 5s) << "the stop did not end the pause";
-    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(requests(), 2u);  // both rows' lookups were under way when the refusal came
     const std::string waiting = "　网站限流，等待 ";
     const auto at = line.find(waiting);
     ASSERT_NE(at, std::string::npos) << line;
@@ -415,7 +411,7 @@ TEST_F(Batch, ARetryAfterPastTheGiveUpBoundEndsTheBatch) {
     EXPECT_EQ(requests(), 1u);
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
     for (int r = 0; r < 2; ++r)
-        EXPECT_EQ(row(r).details.reason, gbk("查询失败：网站久无应答，已停止询问"));
+        EXPECT_EQ(row(r).details.reason, gbk("网站要求等待 3600 秒（超过上限）"));
     EXPECT_EQ(row(0).details.http_status, 429);
     EXPECT_EQ(row(1).details.requests, 0);
 }

@@ -245,10 +245,10 @@ TEST_F(HandlerTest, CopyPutsTheCellUnderThePointOrTheEmptyText) {
 class DuringABatch : public HandlerTest {
   protected:
     // Posts `action` for the first serve after the site has seen `requests`
-    // requests in all; `raced` tells afterwards whether the outer batch was
-    // still launching then. Each action's last search is held unanswered
-    // until the action's turn, so a slow machine cannot end the batch first:
-    // the first hold is set here, each later one as the action before it runs.
+    // requests in all; `raced` tells afterwards whether a batch still had
+    // rows in progress then (launching, or lookups under way). Each action's last search is held
+    // unanswered until the action's turn, so a slow machine cannot end the batch first: the first
+    // hold is set here, each later one as the action before it runs.
     void when_requests(std::size_t requests, std::function<void()> action, bool& raced) {
         if (thresholds_.empty()) site_.hold_searches_from(static_cast<long long>(requests));
         const std::size_t index = thresholds_.size();
@@ -256,7 +256,7 @@ class DuringABatch : public HandlerTest {
         pump_.post(
             [this, requests] { return site_.requests().size() >= requests; },
             [this, index, action = std::move(action), &raced] {
-                raced = outer_running_;
+                raced = outer_running_ || stdcheck::runs_progress().running;
                 site_.release_searches();
                 if (index + 1 < thresholds_.size()) {
                     const long long seen = static_cast<long long>(site_.requests().size());

@@ -79,7 +79,7 @@ TEST(SearchPage, KeepsTheCurrentRowAsExtractionGivesIt) {
 struct RetryAfterCase {
     const char* name;
     const char* headers;
-    int seconds;
+    long long seconds;
     friend void PrintTo(const RetryAfterCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Retry-After: Wed, 21 Oct 2037 07:28:00 GMT", -1},
                       RetryAfterCase{"negative", "Retry-After: -3", -1},
                       RetryAfterCase{"absent", "Content-Length: 3", -1},
-                      RetryAfterCase{"huge_is_clamped", "Retry-After: 99999999999999", 999999}),
+                      RetryAfterCase{"as_long_as_written", "Retry-After: 99999999", 99999999},
+                      RetryAfterCase{"huge_is_clamped", "Retry-After: 99999999999999",
+                                     lookup::kLongestRetryAfter}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SearchAnswer : public ::testing::Test {

@@ -58,7 +58,7 @@ milliseconds total(const std::vector<milliseconds>& slices) {
     return sum;
 }
 
-enum class Op { kTurn, kSearching, kAnswer, kRefuse, kInterval };
+enum class Op { kTurn, kSearching, kAnswer, kRefuse, kCannotConnect, kNoReply, kInterval };
 
 // One step of a batch: a turn and how long it waited, the time a search
 // took, an answer, a refusal and what it meant for the row, or the interval
@@ -66,9 +66,11 @@ enum class Op { kTurn, kSearching, kAnswer, kRefuse, kInterval };
 struct Step {
     Op op;
     long long ms = 0;  // kTurn: the wait; kSearching: the search's time; kInterval: the interval
-    int retry_after = -1;
+    long long retry_after = -1;
     bool counts = false;
     bool gave_up = false;
+    const char* keyword = "";  // kNoReply
+    bool site_wide = false;    // kNoReply
 };
 
 Step turn(long long waited_ms) {
@@ -80,8 +82,15 @@ Step searching(long long ms) {
 Step answer() {
     return {Op::kAnswer};
 }
-Step refuse(int retry_after, bool counts = false, bool gave_up = false) {
+Step refuse(long long retry_after, bool counts = false, bool gave_up = false) {
     return {Op::kRefuse, 0, retry_after, counts, gave_up};
+}
+Step no_connection(bool gave_up = false) {
+    return {Op::kCannotConnect, 0, -1, gave_up, gave_up};
+}
+// A search for `keyword` without a reply: the site's silence when `site_wide`.
+Step silent(const char* keyword, bool site_wide, bool counts, bool gave_up = false) {
+    return {Op::kNoReply, 0, -1, counts, gave_up, keyword, site_wide};
 }
 Step interval(long long ms) {
     return {Op::kInterval, ms};
@@ -144,6 +153,19 @@ TEST_P(PaceSteps, WaitsAndJudgesRefusalsAsTheSiteAnswered) {
                 EXPECT_EQ(r.gave_up, s.gave_up) << "step " << i;
                 break;
             }
+            case Op::kCannotConnect: {
+                const Refusal r = pace.cannot_connect();
+                EXPECT_EQ(r.counts_against_row, s.counts) << "step " << i;
+                EXPECT_EQ(r.gave_up, s.gave_up) << "step " << i;
+                break;
+            }
+            case Op::kNoReply: {
+                const Silence r = pace.no_reply(s.keyword);
+                EXPECT_EQ(r.site_wide, s.site_wide) << "step " << i;
+                EXPECT_EQ(r.counts_against_row, s.counts) << "step " << i;
+                EXPECT_EQ(r.gave_up, s.gave_up) << "step " << i;
+                break;
+            }
             case Op::kInterval:
                 EXPECT_EQ(pace.snapshot().interval.count(), s.ms) << "step " << i;
                 break;
@@ -164,8 +186,20 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"slows_at_once_on_each_refusal",
                  {turn(0), refuse(-1), interval(1000), turn(1000), refuse(-1), interval(2000),
                   turn(2000)}},
-        PaceCase{"retry_after_longer_than_the_spacing_is_kept",
-                 {turn(0), refuse(12), turn(12000), answer(), turn(875)}},
+        // The site named its wait: after it the batch goes on as fast as before.
+        PaceCase{"a_named_wait_is_believed",
+                 {turn(0), refuse(12), interval(0), turn(12000), answer(), turn(0), answer(),
+                  turn(0), searching(12000), refuse(1), turn(1000), interval(0)}},
+        // Refused again within as long again of the wait's end: the wait was
+        // not all the site wanted.
+        PaceCase{"refused_again_soon_after_a_named_wait_slows",
+                 {turn(0), refuse(1), turn(1000), searching(500), refuse(1), interval(1000),
+                  turn(1000), answer(), turn(875), searching(3000), refuse(1), interval(875)}},
+        // Answered back to back, then refused: the burst is spent, and the
+        // same pace after the wait would spend it again.
+        PaceCase{
+            "a_named_wait_after_a_spent_burst_slows",
+            {turn(0), answer(), turn(0), answer(), turn(0), refuse(5), interval(1000), turn(5000)}},
         PaceCase{"retry_after_zero_still_waits_a_second", {turn(0), refuse(0), turn(1000)}},
         // The spacing runs from the start of a search, the least wait from its refusal.
         PaceCase{"retry_after_zero_waits_a_second_after_a_slow_refusal",
@@ -200,7 +234,30 @@ INSTANTIATE_TEST_SUITE_P(
                        refuse(-1, false), turn(60000), refuse(-1, true)})},
         PaceCase{"gives_up_at_once_when_the_site_asks_to_wait_past_the_bound",
                  {turn(0), refuse(3600, true, true)},
-                 GiveUpReason::kNoAnswer},
+                 GiveUpReason::kWaitTooLong},
+        PaceCase{"a_wait_of_a_quarter_of_an_hour_is_waited", {turn(0), refuse(900), turn(900000)}},
+        // Confirmed in some seven seconds: 1 s, 2 s, 4 s between the tries.
+        PaceCase{"gives_up_on_a_site_that_cannot_be_reached",
+                 {turn(0), no_connection(), turn(1000), no_connection(), turn(2000),
+                  no_connection(), turn(4000), no_connection(true)},
+                 GiveUpReason::kUnreachable},
+        // Searches sent before a pause fail together: one try of the site.
+        PaceCase{"failures_sent_together_are_one_try",
+                 {turn(0), turn(0), no_connection(), no_connection(), turn(1000), no_connection(),
+                  turn(2000), interval(0)}},
+        PaceCase{"an_answer_ends_the_doubt",
+                 {turn(0), no_connection(), turn(1000), no_connection(), turn(2000), answer(),
+                  no_connection(), turn(1000), no_connection(), turn(2000), no_connection(),
+                  turn(4000)}},
+        // One keyword without a reply is that keyword's; two are the site's.
+        PaceCase{"silence_of_one_keyword_is_its_own",
+                 {turn(0), silent("A", false, true), turn(0), silent("A", false, true), turn(0),
+                  interval(0), answer(), silent("B", false, true), turn(0)}},
+        PaceCase{
+            "silence_across_keywords_slows_and_ends_the_batch",
+            {turn(0), turn(0), silent("A", false, true), silent("B", true, false), interval(1000),
+             turn(1000), silent("A", true, false), turn(2000), silent("B", true, true, true)},
+            GiveUpReason::kSilent},
         // Refused every two minutes: after the eighth refusal the next turn
         // would come more than a quarter of an hour after the first, long
         // before the count at the slowest pace is reached.
