@@ -155,6 +155,10 @@ int run_batch_command(const BatchCommand& command) {
         show_progress(list_progress(rows));
         std::fputc('\n', stderr);
     }
+    // The batch stopped asking the site: said whether or not stderr is a terminal.
+    if (const LookupFailure given_up = list_progress(rows).site_given_up; given_up.failed()) {
+        std::fprintf(stderr, "stdcheck: %s\n", text::gbk_to_utf8(failure_text(given_up)).c_str());
+    }
     if (const int changed = changed_row_count(rows); changed > 0)
         std::fprintf(stderr, "%s %d\n", kChangedRowsLabel, changed);
     if (command.options.store) {

@@ -9,6 +9,7 @@
 #include "batch/progress_text.h"
 #include "batch/row_check.h"
 #include "batch/statuses.h"
+#include "pace/pace.h"
 
 using namespace coretest;
 using namespace std::chrono_literals;
@@ -143,6 +144,124 @@ INSTANTIATE_TEST_SUITE_P(Cases, Retries,
                              RetryCase{"default", 2, {{3, kNoReply}, {3, kNoReply}}},
                              RetryCase{"five", 5, {{6, kNoReply}, {6, kNoReply}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How each way a search can fail is told, one keyword failing while the
+// others are answered at once: a failure stays with its keyword.
+struct FailureCase {
+    const char* name;
+    search_site::Fault fault;
+    const char* reason;
+    int requests;  // the failing row's: its first and its one more try, or one
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailureReasons : public Batch, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureReasons, EachSaysWhatHappenedAndTheOtherRowsAreAnsweredAtOnce) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\n");
+    site_.set_fault("GB50016", GetParam().fault);
+    stdcheck::BatchOptions options = fast_back_off(1);
+    options.search_timeout_seconds = 1;
+    run("2", options);
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("未知"), gbk("现行"), gbk("有新标准")}));
+    EXPECT_EQ(row(1).details.reason, gbk(GetParam().reason));
+    EXPECT_EQ(row(1).details.requests, GetParam().requests);
+    for (const int r : {0, 2, 3})
+        EXPECT_EQ(row(r).details.requests, 1) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailureReasons,
+    ::testing::Values(
+        FailureCase{"server_error", {FaultKind::kStatus, 0, 500}, "查询失败：HTTP 500", 2},
+        FailureCase{"not_found", {FaultKind::kStatus, 0, 404}, "查询失败：HTTP 404", 2},
+        FailureCase{"bad_gateway", {FaultKind::kStatus, 0, 502}, "查询失败：HTTP 502", 2},
+        FailureCase{"stall", {FaultKind::kStall, 0}, "网站无应答", 2},
+        FailureCase{"reset", {FaultKind::kReset, 0}, "网站无应答", 2},
+        FailureCase{"trickle", {FaultKind::kTrickleChunked, 100}, "网站无应答", 2},
+        FailureCase{"truncated", {FaultKind::kTruncated, 0}, "网站应答不完整", 2},
+        // Asking again would bring the same: asked once.
+        FailureCase{"huge", {FaultKind::kHuge, 0}, "页面过大", 1},
+        FailureCase{"redirect_loop", {FaultKind::kRedirectLoop, 0}, "重定向过多", 1},
+        FailureCase{"redirect_to_ftp", {FaultKind::kRedirectFtp, 0}, "跳转到其他网站", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stopped site is told as such within a few tries, and every row left says so.
+TEST_F(Batch, ASiteThatCannotBeReachedIsToldAsSuch) {
+    int gone_port = 0;
+    {
+        const search_site::SearchSite gone;
+        gone_port = gone.port();
+    }
+    const std::string host = "127.0.0.1:" + std::to_string(gone_port);
+    lookup::set_search_host(host);
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\n");
+    run("2", fast_back_off(2));
+    int asked = 0;
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(cell(r, stdcheck::kColumnStatus), gbk("未知"));
+        EXPECT_EQ(row(r).details.reason, gbk("无法连接网站 ") + host) << "row " << r;
+        EXPECT_EQ(row(r).details.failure.kind, stdcheck::FailureKind::kCannotConnect);
+        asked += row(r).details.requests;
+    }
+    // A few tries of the site confirm it, whatever the rows' tries: each
+    // try is the searches under way at once, at most the speed.
+    EXPECT_GE(asked, pace::kUnreachableTries);
+    EXPECT_LE(asked, pace::kUnreachableTries * 2);
+    const std::string line =
+        text::gbk_to_utf8(stdcheck::progress_line(stdcheck::list_progress(list_->snapshot())));
+    EXPECT_TRUE(line.ends_with("　无法连接网站 " + host)) << line;
+}
+
+// Searches that go without a reply across keywords are the site's silence:
+// the batch slows, then stops asking, and says why.
+TEST_F(Batch, ASiteThatRepliesToNothingIsToldAsSuch) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\n");
+    site_.set_fault_for_all({FaultKind::kStall, 0});
+    stdcheck::BatchOptions options;
+    options.back_off_second = 100ms;  // longer than a search that times out in a second takes
+    options.search_timeout_seconds = 1;
+    run("2", options);
+    EXPECT_EQ(column(stdcheck::kColumnStatus), std::vector<Text>(4, gbk("未知")));
+    EXPECT_EQ(row(3).details.reason, gbk("网站无应答，已停止询问"));
+    EXPECT_LE(requests(), 6u);
+}
+
+// The speed is how many lookups wait for the site at once, and never more.
+TEST_F(Batch, TheSpeedIsLookupsInFlightAtOnce) {
+    std::string list;
+    for (int i = 1; i <= 12; ++i)
+        list += "GB/T " + std::to_string(90000 + i) + "-2020\r\n";
+    import_bytes(list);
+    site_.set_latency(60);
+    run("4", fast_back_off(2));
+    EXPECT_EQ(site_.most_searches_at_once(), 4);
+    EXPECT_EQ(requests(), 12u);
+}
+
+TEST_F(Batch, ARowSharingAKeywordInFlightWaitsForItsAnswer) {
+    import_bytes("GB/T50001-2010\r\nGB/T50001-2017\r\nGB/T 50001-2001\r\nGB50016-2014\r\n");
+    site_.set_latency(40);
+    run("4", fast_back_off(2));
+    EXPECT_EQ(requests(), 2u);  // one per keyword, though three rows asked at once
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("有新标准"), gbk("现行")}));
+}
+
+// A refusal that names its wait: the batch waits that long, then goes on.
+TEST_F(Batch, AWaitTheSiteNamesIsWaited) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    site_.set_throttle({1000, 1, 429, 1});
+    stdcheck::BatchOptions options;
+    options.back_off_second = 200ms;
+    run("1", options);
+    const std::vector<search_site::RecordedRequest> asked = site_.requests();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_GE(asked[1].arrived - asked[0].arrived, 190ms);
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
+}
 
 TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
     import_bytes("GB50016-2014\r\n");
@@ -375,9 +494,13 @@ struct ProgressLineCase {
     bool running;
     double seconds_left;
     int site_wait_seconds;
+    bool site_unreachable;
+    stdcheck::FailureKind given_up;
     const char* tail;  // what follows the counts
     friend void PrintTo(const ProgressLineCase& c, std::ostream* os) { *os << c.name; }
 };
+
+constexpr stdcheck::FailureKind kNoFailure = stdcheck::FailureKind::kNone;
 
 class ProgressLine : public ::testing::TestWithParam<ProgressLineCase> {};
 
@@ -389,6 +512,9 @@ TEST_P(ProgressLine, AddsTheTimeLeftAndTheSitesWaitWhileRunning) {
     p.tally.current = 1;
     p.seconds_left = GetParam().seconds_left;
     p.site_wait_seconds = GetParam().site_wait_seconds;
+    p.site_unreachable = GetParam().site_unreachable;
+    p.site_given_up.kind = GetParam().given_up;
+    p.site_given_up.host = "std.example";
     EXPECT_EQ(text::gbk_to_utf8(stdcheck::progress_line(p)),
               std::string("已查 1/4　现行 1　有新标准 0　未知 0") + GetParam().tail);
 }
@@ -396,22 +522,32 @@ TEST_P(ProgressLine, AddsTheTimeLeftAndTheSitesWaitWhileRunning) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressLine,
     ::testing::Values(
-        ProgressLineCase{"idle", false, 12, 12, ""},
-        ProgressLineCase{"no_wait", true, 75, -1, "　剩余约 1 分 15 秒"},
-        ProgressLineCase{"site_wait", true, 75, 12, "　剩余约 1 分 15 秒　网站限流，等待 12 秒"},
-        ProgressLineCase{"site_wait_time_left_unknown", true, -1, 3, "　网站限流，等待 3 秒"}),
+        ProgressLineCase{"idle", false, 12, 12, false, kNoFailure, ""},
+        ProgressLineCase{"no_wait", true, 75, -1, false, kNoFailure, "　剩余约 1 分 15 秒"},
+        ProgressLineCase{"site_wait", true, 75, 12, false, kNoFailure,
+                         "　剩余约 1 分 15 秒　网站限流，等待 12 秒"},
+        ProgressLineCase{"site_wait_time_left_unknown", true, -1, 3, false, kNoFailure,
+                         "　网站限流，等待 3 秒"},
+        // A site that cannot be reached is not called busy.
+        ProgressLineCase{"unreachable", true, -1, 2, true, kNoFailure,
+                         "　无法连接网站，2 秒后再试"},
+        // The reason the batch stopped asking stays after it ends.
+        ProgressLineCase{"given_up_unreachable", false, -1, -1, false,
+                         stdcheck::FailureKind::kCannotConnect, "　无法连接网站 std.example"},
+        ProgressLineCase{"given_up_silent", false, -1, -1, false, stdcheck::FailureKind::kSilent,
+                         "　网站无应答，已停止询问"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pause longer than the batch waits for an answer ends the batch at once:
 // no row waits an hour, and each says why it reads 未知.
 TEST_F(Batch, ARetryAfterPastTheGiveUpBoundEndsTheBatch) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
-    site_.set_throttle({1000, 1, 429, 3600});
+    site_.set_throttle({1000, 1, 429, 99999999});
     run("1", {});
     EXPECT_EQ(requests(), 1u);
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("未知"), gbk("未知")}));
     for (int r = 0; r < 2; ++r)
-        EXPECT_EQ(row(r).details.reason, gbk("网站要求等待 3600 秒（超过上限）"));
+        EXPECT_EQ(row(r).details.reason, gbk("网站要求等待 99999999 秒（超过上限）"));
     EXPECT_EQ(row(0).details.http_status, 429);
     EXPECT_EQ(row(1).details.requests, 0);
 }

@@ -505,6 +505,22 @@ TEST_F(CommandLine, UnansweredLookupsAreExitCodeThree) {
     EXPECT_NE(o.out.find("1\tGB50045-1995\t未知\t"), std::string::npos) << o.out;
 }
 
+// A stopped site is told in one line on stderr, though it is no terminal,
+// within a few tries, and the run is exit code 3.
+TEST_F(CommandLine, AStoppedSiteIsToldAndExitCodeThree) {
+    int gone_port = 0;
+    {
+        const search_site::SearchSite gone;
+        gone_port = gone.port();
+    }
+    const std::string host = "127.0.0.1:" + std::to_string(gone_port);
+    const Outcome o = run_stdcheck(
+        {"batch", file("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n"), "--host", host});
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_NE(o.err.find("stdcheck: 无法连接网站 " + host + "\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("3\tJGJ/T98-2010\t未知\t"), std::string::npos) << o.out;
+}
+
 // Standard output that cannot take the text is a failure in one line and
 // exit code 1, for every command and format.
 TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenIsExitCodeOne) {

@@ -1,5 +1,5 @@
 // search-site --port N [--latency MS] [--fixtures FILE] [--throttle SPEC]
-//             [--rate-limit RATE:BURST:BLOCK] [--fault KIND]
+//             [--rate-limit RATE:BURST:BLOCK] [--fault KIND] [--fault-on KEYWORD=KIND]
 // Serves the stand-in search site on 127.0.0.1 until interrupted; prints
 // "listening on 127.0.0.1:PORT" once it accepts connections.
 #include <csignal>
@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "text/codepage.h"
 #include "tools/search_site/search_site.h"
 
 namespace {
@@ -24,6 +26,7 @@ constexpr const char* kUsage =
     "usage: search-site --port N [--latency MS] [--fixtures FILE]\n"
     "                   [--throttle EVERY:REFUSED[:STATUS[:RETRY_AFTER]]]\n"
     "                   [--rate-limit RATE:BURST:BLOCK] [--fault KIND[:MS]]\n"
+    "                   [--fault-on KEYWORD=KIND[:MS]]...\n"
     "  --throttle  of every EVERY searches the first REFUSED get STATUS (503)\n"
     "              with Retry-After: RETRY_AFTER seconds (1) and no result row\n"
     "  --rate-limit  RATE searches a second (0.5: one every 2 s) after a burst of\n"
@@ -31,9 +34,12 @@ constexpr const char* kUsage =
     "              refused for BLOCK seconds, with Retry-After: the seconds left.\n"
     "              GET /counts tells the searches served and refused\n"
     "  --fault     every search meets KIND: stall, reset, truncated, nul, huge,\n"
-    "              not-gbk, status500, broken-chunks, delay:MS, trickle[:MS] (a\n"
+    "              not-gbk, status500, broken-chunks, redirect-loop, redirect-ftp,\n"
+    "              status:CODE (an error page), delay:MS, trickle[:MS] (a\n"
     "              gigabyte announced, then one space every MS, 1000) or\n"
-    "              trickle-chunked[:MS] (the same in one-space chunks)\n";
+    "              trickle-chunked[:MS] (the same in one-space chunks)\n"
+    "  --fault-on  the searches for KEYWORD (as it arrives, e.g. GB50016) meet\n"
+    "              KIND; may be given for several keywords\n";
 
 int usage_error(const char* message) {
     std::fprintf(stderr, "search-site: %s\n%s", message, kUsage);
@@ -53,6 +59,7 @@ bool parse_int(const char* s, int& out) {
 int main(int argc, char** argv) {
     search_site::SearchSite::Options options;
     search_site::Fault fault;
+    std::vector<std::pair<std::string, search_site::Fault>> keyword_faults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -60,7 +67,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg != "--port" && arg != "--latency" && arg != "--fixtures" && arg != "--throttle" &&
-            arg != "--rate-limit" && arg != "--fault")
+            arg != "--rate-limit" && arg != "--fault" && arg != "--fault-on")
             return usage_error(("unknown option " + arg).c_str());
         if (i + 1 >= argc) return usage_error((arg + " needs a value").c_str());
         const char* value = argv[++i];
@@ -82,6 +89,17 @@ int main(int argc, char** argv) {
             std::string error;
             if (!search_site::parse_fault(value, fault, error)) return usage_error(error.c_str());
         }
+        if (arg == "--fault-on") {
+            const std::string spec = value;
+            const std::size_t equals = spec.find('=');
+            search_site::Fault f;
+            std::string error;
+            if (equals == std::string::npos || equals == 0)
+                return usage_error("--fault-on takes KEYWORD=KIND[:MS]");
+            if (!search_site::parse_fault(spec.substr(equals + 1), f, error))
+                return usage_error(error.c_str());
+            keyword_faults.emplace_back(text::utf8_to_gbk(spec.substr(0, equals)), f);
+        }
         if (arg == "--fixtures") {
             std::string error;
             if (!search_site::load_fixtures(value, options.fixtures, error))
@@ -93,6 +111,8 @@ int main(int argc, char** argv) {
     try {
         search_site::SearchSite site(options);
         if (fault.kind != search_site::FaultKind::kNone) site.set_fault_for_all(fault);
+        for (const auto& [keyword, f] : keyword_faults)
+            site.set_fault(keyword, f);
         std::printf("listening on %s\n", site.host().c_str());
         std::fflush(stdout);
         while (!stop_requested)

@@ -158,6 +158,20 @@ bool RecordedRequest::has_header(const std::string& name) const {
 }
 
 bool parse_fault(const std::string& spec, Fault& out, std::string& error) {
+    if (spec.rfind("status:", 0) == 0) {
+        // An error page with that status, and no result row.
+        const std::string code = spec.substr(7);
+        Fault f;
+        f.kind = FaultKind::kStatus;
+        const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), f.status);
+        if (code.empty() || ec != std::errc() || end != code.data() + code.size() ||
+            f.status < 100 || f.status > 599) {
+            error = "--fault status takes :CODE, an HTTP status from 100 to 599";
+            return false;
+        }
+        out = f;
+        return true;
+    }
     struct Kind {
         const char* name;
         FaultKind kind;
@@ -172,6 +186,8 @@ bool parse_fault(const std::string& spec, Fault& out, std::string& error) {
         {"not-gbk", FaultKind::kNotGbk, false},
         {"status500", FaultKind::kStatus500, false},
         {"broken-chunks", FaultKind::kBrokenChunks, false},
+        {"redirect-loop", FaultKind::kRedirectLoop, false},
+        {"redirect-ftp", FaultKind::kRedirectFtp, false},
         {"delay", FaultKind::kDelay, true},
         {"trickle", FaultKind::kTrickle, true},
         {"trickle-chunked", FaultKind::kTrickleChunked, true},
@@ -197,7 +213,8 @@ bool parse_fault(const std::string& spec, Fault& out, std::string& error) {
     }
     error =
         "--fault takes stall, reset, truncated, nul, huge, not-gbk, status500, "
-        "broken-chunks, delay:MS, trickle[:MS] or trickle-chunked[:MS]";
+        "broken-chunks, redirect-loop, redirect-ftp, status:CODE, delay:MS, trickle[:MS] or "
+        "trickle-chunked[:MS]";
     return false;
 }
 
@@ -405,6 +422,7 @@ int SearchSite::on_request(mg_connection* conn) {
 int SearchSite::handle(mg_connection* conn) {
     const mg_request_info* info = mg_get_request_info(conn);
     RecordedRequest request;
+    request.arrived = std::chrono::steady_clock::now();
     request.method = info->request_method ? info->request_method : "";
     request.target = info->request_uri ? info->request_uri : "";
     const std::string query = info->query_string ? info->query_string : "";
@@ -427,7 +445,12 @@ int SearchSite::handle(mg_connection* conn) {
         path = slash == std::string::npos ? "/" : path.substr(slash);
     }
     if (path == "/s.jsp") {
+        const int now = ++searches_now_;
+        for (int seen = most_at_once_;
+             now > seen && !most_at_once_.compare_exchange_weak(seen, now);) {
+        }
         serve_search(conn, keyword_of(query));
+        --searches_now_;
     } else if (path == "/counts") {
         const SearchCounts c = search_counts();
         send_response(
@@ -529,6 +552,17 @@ void SearchSite::serve_fault(mg_connection* conn, const Fault& fault,
             close_after_this(conn);
             send_head(conn, 200, page.size(), "Connection: close\r\n");
             mg_write(conn, page.data(), page.size() / 2);
+            return;
+        case FaultKind::kRedirectLoop: {
+            const mg_request_info* info = mg_get_request_info(conn);
+            const std::string again =
+                std::string(info->request_uri ? info->request_uri : "/") +
+                (info->query_string ? "?" + std::string(info->query_string) : std::string());
+            send_response(conn, 302, "moved", "Location: " + again + "\r\n");
+            return;
+        }
+        case FaultKind::kRedirectFtp:
+            send_response(conn, 302, "moved", "Location: ftp://127.0.0.1/s.jsp\r\n");
             return;
         case FaultKind::kBrokenChunks: {
             close_after_this(conn);

@@ -56,6 +56,8 @@ enum class FaultKind {
     kTrickleChunked,  // the same without an announced length: one-space chunks
     kStatus,          // `status`, with `retry_after_s` and the normal page or an error page
     kBrokenChunks,    // a chunked body whose second chunk size is not hexadecimal, then close
+    kRedirectLoop,    // 302 to the same search, again and again
+    kRedirectFtp,     // 302 to an ftp:// address
 };
 
 constexpr int kTrickleDefaultIntervalMs = 1000;
@@ -84,7 +86,8 @@ struct Throttle {
 bool parse_throttle(const std::string& spec, Throttle& out, std::string& error);
 
 // "KIND[:MS]", as the program's --fault takes it: stall, reset, truncated,
-// nul, huge, not-gbk, status500, broken-chunks, delay:MS, trickle[:MS] or
+// nul, huge, not-gbk, status500, broken-chunks, redirect-loop, redirect-ftp,
+// status:CODE (an error page with that status), delay:MS, trickle[:MS] or
 // trickle-chunked[:MS]. False with `error` set for an unknown kind or a bad MS.
 bool parse_fault(const std::string& spec, Fault& out, std::string& error);
 
@@ -93,6 +96,7 @@ struct RecordedRequest {
     std::string target;  // as sent: path (or absolute URL through a proxy) and raw query
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
     std::string body;
+    std::chrono::steady_clock::time_point arrived;  // when its head was read
 
     // The value of the first header of that name (case ignored), or "".
     std::string header(const std::string& name) const;
@@ -156,6 +160,9 @@ class SearchSite {
     void clear_requests();
     // Connections accepted since the site started.
     int connections() const { return connections_.load(); }
+    // The most searches that were being answered at one time since the site
+    // started (latency, faults and holds included).
+    int most_searches_at_once() const { return most_at_once_.load(); }
 
   private:
     static int on_request(mg_connection* conn);
@@ -190,6 +197,8 @@ class SearchSite {
     SearchCounts counts_;
     std::vector<RecordedRequest> requests_;
     std::atomic<int> connections_{0};
+    std::atomic<int> searches_now_{0};
+    std::atomic<int> most_at_once_{0};
 };
 
 }  // namespace search_site
