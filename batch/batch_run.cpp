@@ -31,6 +31,7 @@ BatchRun::BatchRun(int total, BatchOptions options, int speed)
                       std::chrono::system_clock::now().time_since_epoch())
                       .count()),
       options_(std::move(options)),
+      store_run_(options_.store ? options_.store->begin_run(started_at_) : 0),
       speed_(std::clamp(speed, 1, kMaxSpeed)),
       pace_(options_.retries > 0 ? std::make_unique<pace::Pace>(
                                        pace::PaceOptions{scaled_clock(options_.back_off_second)})

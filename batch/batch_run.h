@@ -75,8 +75,11 @@ class BatchRun {
     // `speed`: rows in progress at once (clamped to 1..kMaxSpeed).
     BatchRun(int total, BatchOptions options, int speed = 1);
 
-    // When the run began (Unix seconds): checks before it are the previous ones.
+    // When the run began (Unix seconds).
     std::int64_t started_at() const { return started_at_; }
+    // The store's number for this run: checks of earlier runs are the previous
+    // ones, whatever the clock says; 0 without a store that keeps checks.
+    std::int64_t store_run() const { return store_run_; }
 
     const BatchOptions& options() const { return options_; }
 
@@ -133,6 +136,7 @@ class BatchRun {
     const int total_;
     const std::int64_t started_at_;
     const BatchOptions options_;
+    const std::int64_t store_run_;
     const int speed_;
     const std::unique_ptr<pace::Pace> pace_;
     mutable std::mutex mutex_;

@@ -40,6 +40,8 @@ text::Text failure_text(const LookupFailure& f) {
             return GBK("网站无应答，已停止询问");
         case FailureKind::kNotSent:
             return GBK("查询失败：无法发送该查询");
+        case FailureKind::kUnreadablePage:
+            return GBK("网站返回的页面无法识别");
     }
     return {};
 }

@@ -21,6 +21,7 @@ enum class FailureKind {
     kThrottledTooLong,   // refusals for as long as the batch waits for an answer
     kSilent,             // searches of several keywords went without a reply
     kNotSent,            // the search URL cannot be sent (a line break, far too long)
+    kUnreadablePage,  // a page without the result page's marks: "网站返回的页面无法识别"
 };
 
 struct LookupFailure {

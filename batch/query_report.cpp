@@ -29,8 +29,18 @@ text::Text query_report(const text::Text& normalized_number, const text::Text& u
     return report + concat_text(GBK("查询结果网页："), url, end);
 }
 
+bool unreadable_page(const TypedQuery& query, const lookup::SearchAnswer& answer) {
+    return query.typed && answer.http_status > 0 && answer.http_status < 400 &&
+           !answer.page.result_page;
+}
+
 text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answer) {
     if (!query.typed) return query_report(query.normalized, answer.url, answer.page.current);
+    if (unreadable_page(query, answer)) {
+        return text::concat_text(
+            GBK("状态未知\r\n\r\n网站返回的页面无法识别\r\n\r\n请查看查询结果网页："), answer.url,
+            "\r\n\r\n");
+    }
     const EditionMatch match = match_current_edition(answer.page, *query.typed);
     if (match.current == nullptr) {
         text::Text report = GBK("状态未知\r\n\r\n");

@@ -23,6 +23,13 @@ text::Text query_report(const text::Text& normalized_number, const text::Text& u
 // The report for the page the query's keyword brought: the current edition
 // of the typed standard, never a look-alike listed first (which the report
 // names instead); as written when nothing was recognized.
+// A page the site sent that is not its result page (a block page, another
+// layout, another charset) reads 状态未知 with "网站返回的页面无法识别".
 text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answer);
+
+// The site answered a recognized number's query with a page that is not its
+// result page: no answer, whatever the page lists. Numbers taken as written
+// read any page, as they always have.
+bool unreadable_page(const TypedQuery& query, const lookup::SearchAnswer& answer);
 
 }  // namespace stdcheck

@@ -62,9 +62,16 @@ enum class Outcome {
     kRefused,         // the whole site refused (403, 429, 503)
     kCannotConnect,   // no connection to the site
     kSilent,          // no reply, or a reply that broke off
+    kUnreadable,      // a page that is not the site's result page
 };
 
-Outcome outcome_of(const lookup::SearchAnswer& got) {
+// Whether a page must carry the result page's marks to be an answer: the
+// plain mode and --literal read any page as the site's.
+bool recognize_pages(const BatchRun& run) {
+    return !run.one_at_a_time() && !run.options().literal;
+}
+
+Outcome outcome_of(const lookup::SearchAnswer& got, bool recognize) {
     if (got.url_refused) return Outcome::kFinal;
     if (got.http_status == 0) {
         switch (got.failure) {
@@ -78,9 +85,10 @@ Outcome outcome_of(const lookup::SearchAnswer& got) {
                 return Outcome::kSilent;
         }
     }
+    const bool readable = !recognize || got.page.result_page;
     // An error page that still lists a current edition answers all the same.
-    if (got.http_status < 400 || got.page.current.status == lookup::status_current())
-        return Outcome::kAnswered;
+    if (got.http_status < 400 || (readable && got.page.current.status == lookup::status_current()))
+        return readable ? Outcome::kAnswered : Outcome::kUnreadable;
     if (site_refusal(got.http_status)) return Outcome::kRefused;
     return Outcome::kKeywordFailure;
 }
@@ -90,6 +98,8 @@ LookupFailure failure_of(const lookup::SearchAnswer& got) {
     LookupFailure f;
     if (got.url_refused) {
         f.kind = FailureKind::kNotSent;
+    } else if (got.http_status != 0 && got.http_status < 400) {
+        f.kind = FailureKind::kUnreadablePage;
     } else if (got.http_status != 0) {
         f.kind = site_refusal(got.http_status) ? FailureKind::kThrottled : FailureKind::kHttpStatus;
         f.http_status = got.http_status;
@@ -192,11 +202,15 @@ std::optional<lookup::SearchAnswer> ask_site(BatchRun& run, const text::Text& ke
         if (pace == nullptr) return got;  // the plain mode asks once
         bool counts = true;
         bool own_back_off = false;
-        switch (outcome_of(*got)) {
+        switch (outcome_of(*got, recognize_pages(run))) {
             case Outcome::kAnswered:
                 pace->answered();
                 return got;
             case Outcome::kFinal:
+                return got;
+            case Outcome::kUnreadable:
+                // A block page or a new layout: asking again soon brings the same.
+                pace->answered();
                 return got;
             case Outcome::kKeywordFailure:
                 own_back_off = true;
@@ -260,7 +274,8 @@ std::optional<Fetched> page_for(BatchRun& run, const text::Text& keyword, int& r
         got.emplace();  // the site was not asked for this keyword at all
         got->url = lookup::search_url(keyword);
     }
-    const bool answered = !gave_up.failed() && outcome_of(*got) == Outcome::kAnswered;
+    const bool answered =
+        !gave_up.failed() && outcome_of(*got, recognize_pages(run)) == Outcome::kAnswered;
     LookupFailure failure = gave_up.failed() ? gave_up
                             : answered       ? LookupFailure{}
                                              : failure_of(*got);
@@ -282,34 +297,25 @@ void take_edition(RowResult& result, const lookup::LookupResult& edition) {
     result.details.publisher = edition.publisher;
 }
 
-// Compares with the previous check of the number and keeps this one.
-void note_change(const BatchRun& run, RowResult& result, const text::Text& normalized_number,
-                 bool answered) {
+// Compares an answered check with the previous check of the number (from an
+// earlier run) and keeps it.
+void note_change(const BatchRun& run, RowResult& result, const text::Text& normalized_number) {
     const auto& store = run.options().store;
     if (!store) return;
     const text::Text& status = status_text(result.status);
-    if (auto previous = store->previous_check(normalized_number, run.started_at())) {
+    if (auto previous = store->previous_check(normalized_number, run.store_run())) {
         result.details.previous_status = previous->status;
         result.details.previous_latest = previous->latest_number;
         result.details.previous_checked_at = previous->checked_at;
         result.details.change_note = change_note(*previous, status, result.latest_number);
     }
-    // A failed lookup tells nothing about the standard: it is no check.
-    if (answered) {
-        store->record_check({normalized_number, status, result.latest_number, unix_now()});
-    }
+    store->record_check(
+        {normalized_number, status, result.latest_number, unix_now(), run.store_run()});
 }
 
-}  // namespace
-
-std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
-                                      const text::Text& normalized_number,
-                                      const numbers::StandardNumber* typed) {
-    if (run.stopped()) return std::nullopt;
-    RowResult result;
-    const std::optional<Fetched> fetched = page_for(run, keyword, result.details.requests);
-    if (!fetched) return std::nullopt;
-    const KnownAnswer& answer = fetched->answer;
+// The row as the page answers it: status, latest edition and why it reads 未知.
+void read_answer(RowResult& result, const KnownAnswer& answer, const text::Text& normalized_number,
+                 const numbers::StandardNumber* typed) {
     const lookup::SearchPage& page = *answer.page;
     result.details.http_status = answer.http_status;
     result.details.url = answer.url;
@@ -324,33 +330,63 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
             result.details.reason = unknown_reason(
                 answer.http_status, page.current, normalized_number, result.details.edition_status);
         }
+        return;
+    }
+    const EditionMatch match = match_current_edition(page, *typed);
+    if (match.current != nullptr) {
+        take_edition(result, match.current->fields);
+        result.status = classify_edition(*typed, match.current->fields.number);
     } else {
-        const EditionMatch match = match_current_edition(page, *typed);
-        if (match.current != nullptr) {
-            take_edition(result, match.current->fields);
-            result.status = classify_edition(*typed, match.current->fields.number);
-        } else {
-            result.status = Status::kUnknown;
-        }
-        if (result.status == Status::kUnknown) {
-            result.details.reason =
-                match.current == nullptr && match.look_alike != nullptr &&
-                        !lookup_failed(answer.http_status, page.current)
-                    ? look_alike_note(*match.look_alike)
-                    : unknown_reason(answer.http_status,
-                                     match.current ? match.current->fields : lookup::LookupResult{},
-                                     normalized_number, {});
-            if (!result.details.edition_status.empty())
-                result.details.reason += GBK("，本版状态：") + result.details.edition_status;
-        }
-    }
-    if (fetched->failure.failed()) {
-        // No answer: nothing the page might hold counts.
         result.status = Status::kUnknown;
-        result.details.failure = fetched->failure;
-        result.details.reason = failure_text(fetched->failure);
     }
-    note_change(run, result, normalized_number, !fetched->failure.failed());
+    if (result.status == Status::kUnknown) {
+        result.details.reason =
+            match.current == nullptr && match.look_alike != nullptr &&
+                    !lookup_failed(answer.http_status, page.current)
+                ? look_alike_note(*match.look_alike)
+                : unknown_reason(answer.http_status,
+                                 match.current ? match.current->fields : lookup::LookupResult{},
+                                 normalized_number, {});
+        if (!result.details.edition_status.empty())
+            result.details.reason += GBK("，本版状态：") + result.details.edition_status;
+    }
+}
+
+}  // namespace
+
+std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
+                                      const text::Text& normalized_number,
+                                      const numbers::StandardNumber* typed) {
+    if (run.stopped()) return std::nullopt;
+    RowResult result;
+    const std::optional<Fetched> fetched = page_for(run, keyword, result.details.requests);
+    if (!fetched) return std::nullopt;
+    const LookupFailure& failure = fetched->failure;
+    if (!failure.failed()) {
+        read_answer(result, fetched->answer, normalized_number, typed);
+        note_change(run, result, normalized_number);
+        return result;
+    }
+    // A failed lookup tells nothing about the standard: it is no check and no
+    // change. The row shows the site's last answer, when one is kept, marked
+    // as such; the plain mode reads 未知 as it always has.
+    const std::optional<KnownAnswer> last =
+        run.one_at_a_time() ? std::nullopt : last_answer(run.options(), keyword);
+    if (last) {
+        read_answer(result, *last, normalized_number, typed);
+        text::Text why = failure_text(failure);
+        if (const text::Text said = GBK("查询失败："); why.starts_with(said))
+            why.erase(0, said.size());
+        result.details.reason = text::concat_text(GBK("上次结果（"), local_date(last->asked_at),
+                                                  GBK("），本次查询失败："), why);
+    } else {
+        result.details.http_status = fetched->answer.http_status;
+        result.details.url = fetched->answer.url;
+        result.details.asked_at = fetched->answer.asked_at;
+        result.status = Status::kUnknown;
+        result.details.reason = failure_text(failure);
+    }
+    result.details.failure = failure;
     return result;
 }
 

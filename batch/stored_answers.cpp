@@ -25,14 +25,14 @@ std::int64_t unix_now() {
         .count();
 }
 
-std::optional<KnownAnswer> stored_answer(const BatchOptions& options, const text::Text& keyword) {
-    if (!options.store || options.max_age.count() <= 0) return std::nullopt;
-    const auto kept =
-        options.store->fresh_answer(store_key(keyword), unix_now(), options.max_age.count());
-    if (!kept) return std::nullopt;
+namespace {
+
+// A kept answer as the page it was.
+KnownAnswer known_answer(const store::Answer& kept) {
     auto page = std::make_shared<lookup::SearchPage>();
     page->current.status = lookup::status_not_found();
-    for (const store::PageRow& row : kept->rows) {
+    page->result_page = true;  // only the site's result pages are kept
+    for (const store::PageRow& row : kept.rows) {
         lookup::ListedEdition e;
         text::Text number = row.number;
         e.normalized_number = lookup::normalize_number(number);
@@ -48,7 +48,24 @@ std::optional<KnownAnswer> stored_answer(const BatchOptions& options, const text
         e.status = row.status;
         page->editions.push_back(std::move(e));
     }
-    return KnownAnswer{kept->url, kept->http_status, std::move(page), kept->asked_at, true};
+    return KnownAnswer{kept.url, kept.http_status, std::move(page), kept.asked_at, true};
+}
+
+}  // namespace
+
+std::optional<KnownAnswer> stored_answer(const BatchOptions& options, const text::Text& keyword) {
+    if (!options.store || options.max_age.count() <= 0) return std::nullopt;
+    const auto kept =
+        options.store->fresh_answer(store_key(keyword), unix_now(), options.max_age.count());
+    if (!kept) return std::nullopt;
+    return known_answer(*kept);
+}
+
+std::optional<KnownAnswer> last_answer(const BatchOptions& options, const text::Text& keyword) {
+    if (!options.store) return std::nullopt;
+    const auto kept = options.store->latest_answer(store_key(keyword));
+    if (!kept) return std::nullopt;
+    return known_answer(*kept);
 }
 
 void store_answer(const BatchOptions& options, const text::Text& keyword,

@@ -20,6 +20,9 @@ std::int64_t unix_now();
 // The stored answer for `keyword` younger than the run's maximum age, as the
 // page it was; nullopt when there is none, or no store.
 std::optional<KnownAnswer> stored_answer(const BatchOptions& options, const text::Text& keyword);
+// The latest answer kept for `keyword`, whatever its age: what the site last
+// said, for a row whose lookup failed now; nullopt when there is none.
+std::optional<KnownAnswer> last_answer(const BatchOptions& options, const text::Text& keyword);
 // Keeps an answered lookup's page for later runs.
 void store_answer(const BatchOptions& options, const text::Text& keyword,
                   const KnownAnswer& answer);

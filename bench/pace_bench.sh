@@ -76,14 +76,14 @@ run_batch() {
 keyword_urls() {
   local host=$1 keywords=$2 i
   for ((i = 1; i <= keywords; i++)); do
-    printf 'http://%s/s.jsp?keyword=GB/T%s&pageNum=1\n' "$host" $((90000 + i))
+    printf 'http://%s/s.jsp?keyword=GBT%s&pageNum=1\n' "$host" $((90000 + i))
   done
 }
 
 curl_seconds() {
   local start end
   start=$(now)
-  curl --silent --show-error "$@" >/dev/null
+  curl --silent --show-error --no-progress-meter "$@" >/dev/null
   end=$(now)
   seconds "$start" "$end"
 }
@@ -113,7 +113,7 @@ scenario_parallel() {
 scenario_failing() {
   make_site_and_list 6 6
   start_search_site "$search_site" "$work/site.out" --fixtures "$work/fixtures.tsv" \
-    --fault-on GB/T90003=status500
+    --fault-on GBT90003=status500
   run_batch "$site_host"
   printf 'failing   one keyword of 6 answered with 500  stdcheck %7s s  未知 %s  exit %s\n' \
     "$batch_seconds" "$batch_unknown" "$batch_status"

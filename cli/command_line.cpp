@@ -240,6 +240,10 @@ int run_query(const std::string& number_utf8, bool literal) {
     const text::Text report = "\r\n" + report_for(query, answer);
     const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));
     if (code != kExitOk) return code;
+    if (unreadable_page(query, answer)) {
+        std::fprintf(stderr, "stdcheck: 网站返回的页面无法识别\n");
+        return kExitUnanswered;
+    }
     return lookup_failed(answer.http_status, answer.page.current) ? kExitUnanswered : kExitOk;
 }
 

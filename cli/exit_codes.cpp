@@ -7,8 +7,10 @@
 
 namespace stdcheck {
 
+// A row whose lookup failed may show the site's last answer, whatever its
+// status: it is still unanswered now.
 bool row_unanswered(const Row& row) {
-    return status_of(row.cell(kColumnStatus)) == Status::kUnknown && row.details.failure.failed();
+    return row.details.failure.failed();
 }
 
 bool row_unchecked(const Row& row) {

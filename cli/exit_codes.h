@@ -15,8 +15,8 @@ constexpr int kExitUnanswered = 3;   // some lookup went unanswered or refused a
 // A batch ended by a signal exits 128 + the signal (130 for Ctrl+C).
 constexpr int kExitSignalBase = 128;
 
-// A row the site did not answer, or refused, after all its tries: it reads
-// 未知 and its details hold no answer or a refusal.
+// A row the site did not answer, or refused, after all its tries: its details
+// hold why; it reads 未知, or the site's last answer marked as such.
 bool row_unanswered(const Row& row);
 
 // A row the batch never reached: it was stopped first.

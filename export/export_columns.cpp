@@ -74,8 +74,11 @@ text::Text export_cell(const Row& row, int column) {
             return row.details.edition_status;
         case kExportReason:
             // A reason left over from an earlier run must not explain a row
-            // that has since been answered.
-            return row.cell(kColumnStatus) == status_unknown() ? row.details.reason : kNoText;
+            // that has since been answered; a row showing the site's last
+            // answer after a failed lookup says so.
+            return row.cell(kColumnStatus) == status_unknown() || row.details.failure.failed()
+                       ? row.details.reason
+                       : kNoText;
         case kExportUrl:
             return row.details.url;
         case kExportSource:

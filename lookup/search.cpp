@@ -118,6 +118,7 @@ SearchAnswer search(const Text& keyword, int timeout_seconds) {
     if (object && answer.http_status == 0) answer.failure = object->failure();
     answer.retry_after = retry_after_seconds(response_headers);
     answer.page = read_search_page(page_text(body));
+    answer.page.result_page = is_result_page(std::string_view(body.data(), body.size()));
     return answer;
 }
 

@@ -53,6 +53,47 @@ SearchPage read_search_page(std::string_view page) {
     return out;
 }
 
+namespace {
+
+// Every byte past ASCII leads a two-byte GBK character, and no byte is NUL.
+bool well_formed_gbk(std::string_view body) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(body[i]);
+        if (lead == 0) return false;
+        if (lead < 0x80) continue;
+        if (lead == 0x80 || lead == 0xFF || i + 1 == body.size()) return false;
+        const auto trail = static_cast<unsigned char>(body[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+    }
+    return true;
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+bool is_result_page(std::string_view body) {
+    if (!well_formed_gbk(body)) return false;
+    const text::Text total = GBK("共");
+    const text::Text pages = GBK("页");
+    for (std::size_t at = text::find_aligned(body, total, 0); at != npos;
+         at = text::find_aligned(body, total, at + total.size())) {
+        std::size_t i = at + total.size();
+        while (i < body.size() && is_space(body[i]))
+            ++i;
+        const std::size_t digits = i;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9')
+            ++i;
+        if (i == digits) continue;
+        while (i < body.size() && is_space(body[i]))
+            ++i;
+        if (body.substr(i, pages.size()) == pages) return true;
+    }
+    return false;
+}
+
 text::Text edition_status(const SearchPage& page, const text::Text& normalized_number) {
     for (const ListedEdition& e : page.editions) {
         if (e.normalized_number == normalized_number) return e.status;

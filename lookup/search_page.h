@@ -23,9 +23,18 @@ struct ListedEdition {
 struct SearchPage {
     LookupResult current;                 // as extract_current_row gives it
     std::vector<ListedEdition> editions;  // every result row, in page order
+    // The body carries the marks of the site's result page (is_result_page);
+    // a page without them (a block page, another layout, another charset)
+    // says nothing about the standard, even when it lists no current edition.
+    bool result_page = false;
 };
 
 SearchPage read_search_page(std::string_view page);
+
+// The whole body, as it came, is the site's result page: well-formed GBK with
+// no NUL, and the page count its crumb trail gives every result page, with
+// rows or without ("共3页", "共 0 页").
+bool is_result_page(std::string_view body);
 
 // 本版状态: the status of the first listed edition whose number normalizes
 // to `normalized_number`; "" when the page lists no such edition.

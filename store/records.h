@@ -38,6 +38,7 @@ struct Check {
     text::Text status;  // 现行, 有新标准, 未知
     text::Text latest_number;
     std::int64_t checked_at = 0;  // unix seconds
+    std::int64_t run = 0;         // Store::begin_run's number for the run that made it
 
     friend bool operator==(const Check&, const Check&) = default;
 };

@@ -37,6 +37,18 @@ CREATE TABLE checks (
 CREATE INDEX checks_by_number ON checks (number, checked_at);
 )sql";
 
+// Checks are compared by the run that made them, not by the second: every
+// run takes the next number, and a check knows its run's (0: made before runs
+// were numbered, earlier than every numbered one).
+constexpr const char* kAddRuns = R"sql(
+CREATE TABLE runs (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  started_at INTEGER NOT NULL
+);
+ALTER TABLE checks ADD COLUMN run INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX checks_by_number_and_run ON checks (number, run);
+)sql";
+
 std::int64_t pragma_value(sqlite3* db, const char* sql) {
     Statement statement(db, sql);
     const std::int64_t value = statement.step() ? statement.integer(0) : 0;
@@ -45,6 +57,11 @@ std::int64_t pragma_value(sqlite3* db, const char* sql) {
 }
 
 }  // namespace
+
+bool schema_current(sqlite3* db) {
+    return pragma_value(db, "PRAGMA application_id") == kApplicationId &&
+           pragma_value(db, "PRAGMA user_version") == kSchemaVersion;
+}
 
 std::string refusal(sqlite3* db) {
     const std::int64_t application = pragma_value(db, "PRAGMA application_id");
@@ -67,7 +84,11 @@ std::string prepare_schema(sqlite3* db) {
     if (pragma_value(db, "PRAGMA application_id") == 0) {
         execute(db, kCreateTables);
         execute(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-        execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+        execute(db, "PRAGMA user_version = 1");
+    }
+    if (pragma_value(db, "PRAGMA user_version") < 2) {
+        execute(db, kAddRuns);
+        execute(db, "PRAGMA user_version = 2");
     }
     transaction.commit();
     return "";

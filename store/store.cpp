@@ -1,7 +1,9 @@
 #include "store/store.h"
 
+#include <chrono>
 #include <exception>
 #include <limits>
+#include <thread>
 
 #include "text/one_line.h"
 
@@ -23,11 +25,26 @@ constexpr const char* kInsertLookup =
 constexpr const char* kInsertRow =
     "INSERT INTO page_rows (lookup_id, position, number, title, publish_date, publisher, status)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr const char* kSelectLatest =
+    "SELECT id, asked_at, http_status, url FROM lookups"
+    " WHERE keyword = ?1 ORDER BY asked_at DESC, id DESC LIMIT 1";
+constexpr const char* kInsertRun = "INSERT INTO runs (started_at) VALUES (?1)";
 constexpr const char* kInsertCheck =
-    "INSERT INTO checks (number, status, latest_number, checked_at) VALUES (?1, ?2, ?3, ?4)";
+    "INSERT INTO checks (number, status, latest_number, checked_at, run)"
+    " VALUES (?1, ?2, ?3, ?4, ?5)";
+// Checks of one run are in the order they were kept (id); runs in the order
+// they began.
 constexpr const char* kSelectPrevious =
-    "SELECT status, latest_number, checked_at FROM checks"
-    " WHERE number = ?1 AND checked_at < ?2 ORDER BY checked_at DESC, id DESC LIMIT 1";
+    "SELECT status, latest_number, checked_at, run FROM checks"
+    " WHERE number = ?1 AND (?2 = 0 OR run < ?2) ORDER BY run DESC, id DESC LIMIT 1";
+
+// A write that meets another program's lock is tried again this many times,
+// each after the connection's own wait, before the store stops writing.
+constexpr int kWriteTries = 3;
+
+bool locked(const SqliteError& e) {
+    return e.primary_code() == SQLITE_BUSY || e.primary_code() == SQLITE_LOCKED;
+}
 
 // now - age, held at the smallest time instead of wrapping round.
 std::int64_t earliest(std::int64_t now, std::int64_t age) {
@@ -45,14 +62,18 @@ struct Store::Statements {
           insert_lookup(db, kInsertLookup),
           insert_row(db, kInsertRow),
           insert_check(db, kInsertCheck),
-          select_previous(db, kSelectPrevious) {}
-    Statement select_fresh, select_rows, insert_lookup, insert_row, insert_check, select_previous;
+          select_previous(db, kSelectPrevious),
+          select_latest(db, kSelectLatest),
+          insert_run(db, kInsertRun) {}
+    Statement select_fresh, select_rows, insert_lookup, insert_row, insert_check, select_previous,
+        select_latest, insert_run;
 };
 
-Store::Store(std::string path, Connection db)
+Store::Store(std::string path, Connection db, bool writable)
     : path_(std::move(path)),
       db_(std::move(db)),
-      statements_(std::make_unique<Statements>(db_.get())) {}
+      statements_(std::make_unique<Statements>(db_.get())),
+      writable_(writable) {}
 
 Store::~Store() {
     // Statements first: a connection closes only once they are finalized.
@@ -65,6 +86,34 @@ void Store::disable(const char* doing, const std::string& reason) {
                text::one_line(reason) + "); running without it for the rest of this run";
     statements_.reset();
     db_.reset();  // lets go of its locks for the other processes sharing the file
+}
+
+void Store::stop_writing(const std::string& reason) {
+    writable_ = false;
+    message_ = "answer store " + text::one_line(path_) + ": could not write (" +
+               text::one_line(reason) +
+               "); the answers kept there are still used, new ones are not kept";
+}
+
+// A write that fails leaves the store readable: what it holds is still good.
+// A lock is waited for and tried again first, since another run's write ends.
+template <typename Work>
+bool Store::guarded_write(Work work) {
+    std::lock_guard lock(mutex_);
+    if (disabled_ || !writable_) return false;
+    for (int tries = 1;; ++tries) {
+        try {
+            return work(*statements_);
+        } catch (const SqliteError& e) {
+            if (locked(e) && tries < kWriteTries) continue;
+            stop_writing(e.what());
+        } catch (const std::exception& e) {
+            stop_writing(e.what());
+        } catch (...) {
+            stop_writing("unknown error");
+        }
+        return false;
+    }
 }
 
 template <typename Result, typename Work>
@@ -82,7 +131,7 @@ Result Store::guarded(const char* doing, Result fallback, Work work) {
 }
 
 bool Store::put_answer(const Answer& answer) {
-    return guarded("write", false, [&](Statements& s) {
+    return guarded_write([&](Statements& s) {
         WriteTransaction transaction(db_.get());
         s.insert_lookup.bind(1, answer.keyword)
             .bind(2, answer.asked_at)
@@ -106,60 +155,86 @@ bool Store::put_answer(const Answer& answer) {
     });
 }
 
+// The answer `found` stepped to, with its rows; none when it found nothing.
+std::optional<Answer> Store::read_answer(Statements& s, Statement& found,
+                                         const text::Text& keyword) {
+    if (!found.step()) {
+        found.reset();
+        return std::nullopt;
+    }
+    Answer answer;
+    answer.keyword = keyword;
+    const std::int64_t id = found.integer(0);
+    answer.asked_at = found.integer(1);
+    answer.http_status = static_cast<int>(found.integer(2));
+    answer.url = found.bytes(3);
+    found.reset();
+
+    Statement& rows = s.select_rows;
+    rows.bind(1, id);
+    try {
+        while (rows.step()) {
+            answer.rows.push_back(
+                {rows.bytes(0), rows.bytes(1), rows.bytes(2), rows.bytes(3), rows.bytes(4)});
+        }
+    } catch (...) {
+        rows.reset();
+        throw;
+    }
+    rows.reset();
+    return answer;
+}
+
 std::optional<Answer> Store::fresh_answer(const text::Text& keyword, std::int64_t now,
                                           std::int64_t max_age_seconds) {
     if (max_age_seconds <= 0) return std::nullopt;
-    return guarded("read", std::optional<Answer>(), [&](Statements& s) -> std::optional<Answer> {
+    return guarded("read", std::optional<Answer>(), [&](Statements& s) {
         Statement& found = s.select_fresh;
         found.bind(1, keyword).bind(2, earliest(now, max_age_seconds)).bind(3, now);
-        if (!found.step()) {
-            found.reset();
-            return std::nullopt;
-        }
-        Answer answer;
-        answer.keyword = keyword;
-        const std::int64_t id = found.integer(0);
-        answer.asked_at = found.integer(1);
-        answer.http_status = static_cast<int>(found.integer(2));
-        answer.url = found.bytes(3);
-        found.reset();
-
-        Statement& rows = s.select_rows;
-        rows.bind(1, id);
-        try {
-            while (rows.step()) {
-                answer.rows.push_back(
-                    {rows.bytes(0), rows.bytes(1), rows.bytes(2), rows.bytes(3), rows.bytes(4)});
-            }
-        } catch (...) {
-            rows.reset();
-            throw;
-        }
-        rows.reset();
-        return answer;
+        return read_answer(s, found, keyword);
     });
 }
 
+std::optional<Answer> Store::latest_answer(const text::Text& keyword) {
+    return guarded("read", std::optional<Answer>(), [&](Statements& s) {
+        Statement& found = s.select_latest;
+        found.bind(1, keyword);
+        return read_answer(s, found, keyword);
+    });
+}
+
+std::int64_t Store::begin_run(std::int64_t started_at) {
+    std::int64_t run = 0;
+    guarded_write([&](Statements& s) {
+        s.insert_run.bind(1, started_at);
+        store::run(s.insert_run);
+        run = sqlite3_last_insert_rowid(db_.get());
+        return true;
+    });
+    return run;
+}
+
 bool Store::record_check(const Check& check) {
-    return guarded("write", false, [&](Statements& s) {
+    return guarded_write([&](Statements& s) {
         s.insert_check.bind(1, check.number)
             .bind(2, check.status)
             .bind(3, check.latest_number)
-            .bind(4, check.checked_at);
+            .bind(4, check.checked_at)
+            .bind(5, check.run);
         run(s.insert_check);
         return true;
     });
 }
 
-std::optional<Check> Store::previous_check(const text::Text& number, std::int64_t before) {
+std::optional<Check> Store::previous_check(const text::Text& number, std::int64_t run) {
     return guarded("read", std::optional<Check>(), [&](Statements& s) -> std::optional<Check> {
         Statement& found = s.select_previous;
-        found.bind(1, number).bind(2, before);
+        found.bind(1, number).bind(2, run);
         if (!found.step()) {
             found.reset();
             return std::nullopt;
         }
-        Check check{number, found.bytes(0), found.bytes(1), found.integer(2)};
+        Check check{number, found.bytes(0), found.bytes(1), found.integer(2), found.integer(3)};
         found.reset();
         return check;
     });
@@ -168,6 +243,11 @@ std::optional<Check> Store::previous_check(const text::Text& number, std::int64_
 bool Store::disabled() const {
     std::lock_guard lock(mutex_);
     return disabled_;
+}
+
+bool Store::writable() const {
+    std::lock_guard lock(mutex_);
+    return !disabled_ && writable_;
 }
 
 std::string Store::message() const {

@@ -32,6 +32,9 @@ class Store {
     // place (with a message); a store that cannot be used otherwise (read-only,
     // locked past kBusyTimeoutMs, a folder, another program's database) yields
     // no store and a message saying what and where.
+    // A store that is there but cannot be written (a read-only file or
+    // folder, a full disk) is opened for reading: its answers are reused and
+    // the message says that new ones are not kept.
     static Opened open(const std::string& path);
 
     ~Store();
@@ -48,14 +51,26 @@ class Store {
     std::optional<Answer> fresh_answer(const text::Text& keyword, std::int64_t now,
                                        std::int64_t max_age_seconds);
 
+    // The latest answer to exactly `keyword`, whatever its age: what the site
+    // last said, for a row whose lookup failed now.
+    std::optional<Answer> latest_answer(const text::Text& keyword);
+
+    // Numbers a run, so that its checks are compared with earlier runs' only,
+    // whatever the clock says; 0 when the store cannot be written (every
+    // kept check is then earlier).
+    std::int64_t begin_run(std::int64_t started_at);
+
     bool record_check(const Check& check);
 
-    // The latest check of `number` made strictly before `before`, typically
-    // the start of this run, so this run's own checks do not hide it.
-    std::optional<Check> previous_check(const text::Text& number, std::int64_t before);
+    // The latest check of `number` from a run before `run` (begin_run's
+    // number; 0: any kept check), so this run's own checks do not hide it.
+    std::optional<Check> previous_check(const text::Text& number, std::int64_t run);
 
-    // True once a read or write failed; every later call does nothing.
+    // True once a read failed; every later call does nothing.
     bool disabled() const;
+    // True while new answers and checks are kept: false for a store opened
+    // for reading, or once a write failed past its retries.
+    bool writable() const;
     // The line that says why the store was disabled; "" while it works.
     std::string message() const;
     // message() the first time it is not empty, "" after that, so that
@@ -66,16 +81,21 @@ class Store {
 
   private:
     struct Statements;
-    Store(std::string path, Connection db);
+    Store(std::string path, Connection db, bool writable);
     void disable(const char* doing, const std::string& reason);
+    void stop_writing(const std::string& reason);
     template <typename Result, typename Work>
     Result guarded(const char* doing, Result fallback, Work work);
+    template <typename Work>
+    bool guarded_write(Work work);
+    std::optional<Answer> read_answer(Statements& s, Statement& found, const text::Text& keyword);
 
     const std::string path_;
     mutable std::mutex mutex_;
     Connection db_;
     std::unique_ptr<Statements> statements_;
     bool disabled_ = false;
+    bool writable_ = true;
     std::string message_;
     bool message_taken_ = false;
 };

@@ -1,15 +1,16 @@
 // Opening the store, and every way a file can turn out unusable.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "store/damaged_file.h"
-#include "text/one_line.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "text/one_line.h"
 
 namespace store {
 namespace {
@@ -20,10 +21,16 @@ struct Attempt {
     Verdict verdict = Verdict::kUnusable;
     Connection db;
     std::string reason;  // why it is unusable or damaged
+    // Unusable for writing only: a store already there may still be read.
+    bool readable = false;
 };
 
 Attempt unusable(std::string reason) {
     return {Verdict::kUnusable, nullptr, std::move(reason)};
+}
+
+Attempt unwritable(std::string reason) {
+    return {Verdict::kUnusable, nullptr, std::move(reason), true};
 }
 
 // What a failure while opening says about the file.
@@ -37,10 +44,13 @@ Attempt judge(const SqliteError& error) {
             return unusable("locked by another program past a " +
                             std::to_string(kBusyTimeoutMs / 1000) + " s wait");
         case SQLITE_READONLY:
-            return unusable("read-only");
+            return unwritable("read-only");
         case SQLITE_CANTOPEN:
             // SQLite's text does not say that the folder must take new files too.
-            return unusable("cannot open it, or make the -wal and -shm files beside it");
+            return unwritable("cannot open it, or make the -wal and -shm files beside it");
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+            return unwritable(error.what());
         default:
             return unusable(error.what());
     }
@@ -92,7 +102,7 @@ Attempt attempt(const std::string& path) {
         sqlite3_extended_result_codes(db.get(), 1);
         check(db.get(), sqlite3_busy_timeout(db.get(), kBusyTimeoutMs));
         // SQLite falls back to reading a file it may not write; a store must write.
-        if (sqlite3_db_readonly(db.get(), "main") == 1) return unusable("read-only");
+        if (sqlite3_db_readonly(db.get(), "main") == 1) return unwritable("read-only");
 
         const std::string health = single_value(db.get(), "PRAGMA quick_check(1)");
         if (health != "ok") return {Verdict::kDamaged, nullptr, finding(health)};
@@ -115,6 +125,47 @@ Attempt attempt(const std::string& path) {
     return {Verdict::kReady, std::move(db), ""};
 }
 
+// `path` as an SQLite file URI: the characters a URI gives a meaning escaped.
+std::string file_uri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri.push_back(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Opens a store that is there for reading only. A store in write-ahead mode
+// needs its shared-memory file to be read with locks; where that cannot be
+// made (a read-only folder, a full disk) the file is read as it stands.
+Attempt attempt_reading(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return unusable("not there");
+    std::string why;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const int opened = sqlite3_open_v2(file_uri(path, query).c_str(), &raw,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Connection db(raw);
+        try {
+            check(db.get(), opened);
+            sqlite3_extended_result_codes(db.get(), 1);
+            check(db.get(), sqlite3_busy_timeout(db.get(), kBusyTimeoutMs));
+            // Only a store of this layout: an older one cannot be brought up to date.
+            if (!schema_current(db.get())) return unusable("not a store this build can read");
+            return {Verdict::kReady, std::move(db), ""};
+        } catch (const SqliteError& error) {
+            why = error.what();
+        }
+    }
+    return unusable(why);
+}
+
 std::string where(const std::string& path) {
     return "answer store " + text::one_line(path);
 }
@@ -124,9 +175,17 @@ std::string where(const std::string& path) {
 Store::Opened Store::open(const std::string& path) {
     Attempt first = attempt(path);
     if (first.verdict == Verdict::kReady)
-        return {std::unique_ptr<Store>(new Store(path, std::move(first.db))), ""};
+        return {std::unique_ptr<Store>(new Store(path, std::move(first.db), true)), ""};
+    if (first.verdict == Verdict::kUnusable && first.readable) {
+        if (Attempt reading = attempt_reading(path); reading.verdict == Verdict::kReady) {
+            return {std::unique_ptr<Store>(new Store(path, std::move(reading.db), false)),
+                    where(path) + ": " + text::one_line(first.reason) +
+                        "; the answers kept there are used, new ones are not kept"};
+        }
+    }
     if (first.verdict == Verdict::kUnusable)
-        return {nullptr, where(path) + ": " + text::one_line(first.reason) + "; running without it"};
+        return {nullptr,
+                where(path) + ": " + text::one_line(first.reason) + "; running without it"};
 
     const SetAside aside = set_aside(path, std::time(nullptr));
     struct stat info {};
@@ -134,7 +193,7 @@ Store::Opened Store::open(const std::string& path) {
         // Another store that found the same damage moved the file first.
         Attempt fresh = attempt(path);
         if (fresh.verdict == Verdict::kReady)
-            return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db))), ""};
+            return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db), true)), ""};
     }
     if (aside.path.empty()) {
         return {nullptr, where(path) + " is damaged (" + text::one_line(first.reason) +
@@ -148,7 +207,7 @@ Store::Opened Store::open(const std::string& path) {
         return {nullptr, where(path) + kept + "could not start a fresh one (" +
                              text::one_line(fresh.reason) + "); running without it"};
     }
-    return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db))),
+    return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db), true)),
             where(path) + kept + "started a fresh one"};
 }
 

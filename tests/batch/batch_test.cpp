@@ -161,7 +161,9 @@ TEST_P(FailureReasons, EachSaysWhatHappenedAndTheOtherRowsAreAnsweredAtOnce) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\n");
     site_.set_fault("GB50016", GetParam().fault);
     stdcheck::BatchOptions options = fast_back_off(1);
-    options.search_timeout_seconds = 1;
+    // Long enough that the answered searches never reach it on a loaded
+    // machine: two keywords silent at once would be the site's silence.
+    options.search_timeout_seconds = 2;
     run("2", options);
     EXPECT_EQ(column(stdcheck::kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("未知"), gbk("现行"), gbk("有新标准")}));
@@ -186,6 +188,45 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"redirect_loop", {FaultKind::kRedirectLoop, 0}, "重定向过多", 1},
         FailureCase{"redirect_to_ftp", {FaultKind::kRedirectFtp, 0}, "跳转到其他网站", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A page that is not the site's result page says nothing about the standard,
+// whatever it lists: never taken for "no current edition". Written once: the
+// same page comes back when asked again soon.
+struct UnreadableCase {
+    const char* name;
+    FaultKind fault;
+    friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnreadablePages : public Batch, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadablePages, AreNoAnswer) {
+    import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n");
+    site_.set_fault("GB50016", {GetParam().fault, 0});
+    run("2", fast_back_off(2));
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("有新标准"), gbk("未知"), gbk("现行")}));
+    EXPECT_EQ(row(1).details.reason, gbk("网站返回的页面无法识别"));
+    EXPECT_EQ(row(1).details.failure.kind, stdcheck::FailureKind::kUnreadablePage);
+    EXPECT_EQ(row(1).details.requests, 1);
+}
+
+TEST_P(UnreadablePages, AreReadAsWrittenInThePlainMode) {
+    import_bytes("GB50016-2014\r\n");
+    site_.set_fault("GB50016", {GetParam().fault, 0});
+    run("1", fast_back_off(0));
+    EXPECT_EQ(cell(0, stdcheck::kColumnStatus), gbk("未知"));
+    EXPECT_FALSE(row(0).details.failure.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreadablePages,
+                         ::testing::Values(UnreadableCase{"empty", FaultKind::kEmpty},
+                                           UnreadableCase{"utf8", FaultKind::kNotGbk},
+                                           UnreadableCase{"utf16", FaultKind::kUtf16},
+                                           UnreadableCase{"big5", FaultKind::kBig5},
+                                           UnreadableCase{"nul", FaultKind::kNulByte},
+                                           UnreadableCase{"other_layout", FaultKind::kOtherLayout}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stopped site is told as such within a few tries, and every row left says so.
 TEST_F(Batch, ASiteThatCannotBeReachedIsToldAsSuch) {

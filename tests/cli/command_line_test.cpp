@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/store/store_fixture.h"
 #include "tests/support/export_support.h"
 #include "tests/support/run_program.h"
 #include "tools/search_site/search_site.h"
@@ -643,8 +644,7 @@ TEST_F(CommandLineStore, AChangedAnswerIsNotedAndCounted) {
     const Outcome first = batch(old_site, {"--format", "json"});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.err.find("较上次变化"), std::string::npos) << first.err;
-    // A check counts as earlier from the next second on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // At once: the run before is the earlier one, even within the same second.
 
     const std::string json = dir_ + "/second.json";
     const Outcome second = batch(site_, {"--max-age", "0", "--output", json});
@@ -658,6 +658,75 @@ TEST_F(CommandLineStore, AChangedAnswerIsNotedAndCounted) {
     EXPECT_EQ(f.get("text", "0.status"), "有新标准");
     EXPECT_EQ(f.get("text", "1.change_note"), "");
     EXPECT_EQ(f.get("other", "0.from_store"), "False");
+}
+
+// A re-check the site fails changes nothing: the rows show the site's last
+// answers, marked as such, the run is unanswered (exit 3), no change is
+// counted, and the next good check compares with the last good one.
+TEST_F(CommandLineStore, ARecheckThatFailsKeepsTheLastAnswer) {
+    const Outcome first = batch(site_);
+    ASSERT_EQ(first.code, 0) << first.err;
+
+    site_.set_fault_for_all({search_site::FaultKind::kStatus, 0, 500});
+    const std::string json = dir_ + "/failed.json";
+    const Outcome failed = batch(site_, {"--max-age", "0", "--retries", "1", "--output", json});
+    site_.set_fault_for_all({});
+    EXPECT_EQ(failed.code, 3) << failed.err;
+    EXPECT_EQ(failed.err.find("较上次变化"), std::string::npos) << failed.err;
+    const exporttest::Facts f = exporttest::read_back("json", json);
+    EXPECT_EQ(f.get("text", "0.status"), "有新标准");
+    EXPECT_EQ(f.get("text", "0.latest_number"), "GB/T 50001-2017");
+    const std::string reason = f.get("text", "0.reason");
+    EXPECT_EQ(reason.rfind("上次结果（", 0), 0u) << reason;
+    EXPECT_NE(reason.find("），本次查询失败：HTTP 500"), std::string::npos) << reason;
+    EXPECT_EQ(f.get("text", "0.change_note"), "");
+
+    const Outcome again = batch(site_, {"--max-age", "0"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.err, "") << again.err;
+    EXPECT_EQ(again.out, first.out);
+}
+
+// A page that is not the site's result page is no answer: exit 3, a line on
+// stderr, and nothing kept for the next run.
+TEST_F(CommandLineStore, AnUnreadablePageIsUnansweredAndNotKept) {
+    site_.set_fault_for_all({search_site::FaultKind::kOtherLayout, 0});
+    const Outcome blocked = batch(site_);
+    site_.set_fault_for_all({});
+    EXPECT_EQ(blocked.code, 3) << blocked.err;
+    EXPECT_NE(blocked.err.find("stdcheck: 网站返回的页面无法识别（2 行）\n"), std::string::npos)
+        << blocked.err;
+    EXPECT_NE(blocked.out.find("1\tGB/T50001-2010\t未知\t"), std::string::npos) << blocked.out;
+
+    site_.clear_requests();
+    const Outcome next = batch(site_, {"--max-age", "12h"});
+    EXPECT_EQ(next.code, 0) << next.err;
+    EXPECT_EQ(site_.requests().size(), 2u);
+
+    site_.set_fault_for_all({search_site::FaultKind::kEmpty, 0});
+    const Outcome query = run_stdcheck({"query", "GB50016-2014", "--host", site_.host()});
+    site_.set_fault_for_all({});
+    EXPECT_EQ(query.code, 3) << query.err;
+    EXPECT_NE(query.out.find("网站返回的页面无法识别"), std::string::npos) << query.out;
+    EXPECT_EQ(query.err, "stdcheck: 网站返回的页面无法识别\n");
+}
+
+// A store that cannot be written is still read: its answers spare the site,
+// and one line says that new answers are not kept.
+TEST_F(CommandLineStore, AReadOnlyStoreIsStillRead) {
+    const Outcome first = batch(site_);
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string store_file = dir_ + "/answers.sqlite";
+    ::chmod(store_file.c_str(), 0444);
+    if (::access(store_file.c_str(), W_OK) == 0 && !storetest::set_immutable(store_file, true))
+        GTEST_SKIP() << "no way to make a file read-only for this user on this file system";
+    site_.clear_requests();
+    const Outcome second = batch(site_, {"--max-age", "12h"});
+    storetest::set_immutable(store_file, false);
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_TRUE(site_.requests().empty());
+    EXPECT_NE(second.err.find("new ones are not kept"), std::string::npos) << second.err;
 }
 
 // A store that cannot be opened is one line on stderr; the batch runs and

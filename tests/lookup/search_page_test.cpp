@@ -76,6 +76,33 @@ TEST(SearchPage, KeepsTheCurrentRowAsExtractionGivesIt) {
     EXPECT_EQ(read.editions.size(), search_site::default_fixtures().size());
 }
 
+// The site's result page is known by its page count, with rows or without;
+// anything else the site may send is not taken for an answer.
+TEST(SearchPage, IsKnownByTheMarksOfTheResultPage) {
+    const std::string with_rows = search_site::render_page(search_site::default_fixtures());
+    const std::string without_rows = search_site::render_page({});
+    std::string with_nul = with_rows;
+    with_nul.insert(with_nul.find("<table"), 1, '\0');
+    const struct {
+        const char* name;
+        std::string body;
+        bool result_page;
+    } cases[] = {
+        {"rows", with_rows, true},
+        {"no_rows", without_rows, true},
+        {"count_with_spaces", gbk("<p>共 0 页</p>"), true},
+        {"empty", "", false},
+        {"utf8", search_site::render_page(search_site::default_fixtures(), false), false},
+        {"nul", with_nul, false},
+        {"cut_character", without_rows + "\x81", false},
+        {"count_without_digits", gbk("<p>共页</p>"), false},
+        {"another_layout", gbk("<html>访问受限<tr bgcolor=\"#FFFFFF\"><td>现行</td></tr></html>"),
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lookup::is_result_page(c.body), c.result_page) << c.name;
+}
+
 struct RetryAfterCase {
     const char* name;
     const char* headers;

@@ -6,6 +6,7 @@
 namespace {
 
 using storetest::sample_answer;
+using storetest::RawConnection;
 using storetest::StoreTest;
 
 constexpr std::int64_t kNow = 1'800'000'000;
@@ -88,20 +89,59 @@ TEST_F(StoreTest, AnswersOutliveTheStore) {
     EXPECT_EQ(open_ok(path())->fresh_answer("GB 2", kNow + 60, kDay), given);
 }
 
-TEST_F(StoreTest, PreviousCheckIsTheLatestBeforeTheRun) {
+// The previous check is the latest of an earlier run, whatever the clock
+// says: runs in one second, or a clock set back between runs.
+TEST_F(StoreTest, PreviousCheckIsTheLatestOfAnEarlierRun) {
     auto s = open_ok(path());
-    const std::int64_t run_start = kNow;
-    const store::Check first{"GB/T50001-2010", GBK("现行"), "GB/T50001-2010", kNow - 2 * kDay};
-    const store::Check second{"GB/T50001-2010", GBK("有新标准"), "GB/T50001-2017", kNow - kDay};
-    const store::Check this_run{"GB/T50001-2010", GBK("未知"), "", run_start};
-    const store::Check other{"GB/T50002-2010", GBK("未知"), "", kNow - 10};
-    for (const auto& c : {second, first, other, this_run})
+    const std::int64_t first_run = s->begin_run(kNow);
+    const std::int64_t second_run = s->begin_run(kNow);        // the same second
+    const std::int64_t third_run = s->begin_run(kNow - kDay);  // the clock set back
+    ASSERT_GT(first_run, 0);
+    ASSERT_GT(second_run, first_run);
+    ASSERT_GT(third_run, second_run);
+    const store::Check first{"GB/T50001-2010", GBK("现行"), "GB/T50001-2010", kNow, first_run};
+    const store::Check second{"GB/T50001-2010", GBK("有新标准"), "GB/T50001-2017", kNow,
+                              second_run};
+    const store::Check third{"GB/T50001-2010", GBK("未知"), "", kNow - kDay, third_run};
+    const store::Check other{"GB/T50002-2010", GBK("未知"), "", kNow, first_run};
+    for (const auto& c : {first, other, second, third})
         ASSERT_TRUE(s->record_check(c));
 
-    EXPECT_EQ(s->previous_check("GB/T50001-2010", run_start), second);
-    EXPECT_EQ(s->previous_check("GB/T50001-2010", kNow - kDay), first);
-    EXPECT_FALSE(s->previous_check("GB/T50001-2010", kNow - 2 * kDay).has_value());
-    EXPECT_FALSE(s->previous_check("GB/T50003-2010", run_start).has_value());
+    EXPECT_EQ(s->previous_check("GB/T50001-2010", third_run), second);
+    EXPECT_EQ(s->previous_check("GB/T50001-2010", second_run), first);
+    EXPECT_FALSE(s->previous_check("GB/T50001-2010", first_run).has_value());
+    EXPECT_FALSE(s->previous_check("GB/T50003-2010", third_run).has_value());
+    // A run the store could not number sees every kept check as earlier.
+    EXPECT_EQ(s->previous_check("GB/T50001-2010", 0), third);
+}
+
+// A store kept by the layout before runs were numbered: its checks come
+// before every numbered run's, and its answers are read as they were.
+TEST_F(StoreTest, AStoreOfTheEarlierLayoutIsBroughtUpToDate) {
+    {
+        RawConnection raw(path());
+        raw.exec(
+            "CREATE TABLE lookups (id INTEGER PRIMARY KEY, keyword BLOB NOT NULL,"
+            " asked_at INTEGER NOT NULL, http_status INTEGER NOT NULL, url BLOB NOT NULL);"
+            "CREATE INDEX lookups_by_keyword ON lookups (keyword, asked_at);"
+            "CREATE TABLE page_rows (lookup_id INTEGER NOT NULL REFERENCES lookups (id),"
+            " position INTEGER NOT NULL, number BLOB NOT NULL, title BLOB NOT NULL,"
+            " publish_date BLOB NOT NULL, publisher BLOB NOT NULL, status BLOB NOT NULL,"
+            " PRIMARY KEY (lookup_id, position)) WITHOUT ROWID;"
+            "CREATE TABLE checks (id INTEGER PRIMARY KEY, number BLOB NOT NULL,"
+            " status BLOB NOT NULL, latest_number BLOB NOT NULL, checked_at INTEGER NOT NULL);"
+            "CREATE INDEX checks_by_number ON checks (number, checked_at);"
+            "INSERT INTO checks (number, status, latest_number, checked_at)"
+            " VALUES (CAST('GB 1' AS BLOB), CAST('old' AS BLOB), X'', 5);"
+            "PRAGMA application_id = 1398031427; PRAGMA user_version = 1;");
+    }
+    auto s = open_ok(path());
+    const std::int64_t run = s->begin_run(kNow);
+    ASSERT_GT(run, 0);
+    const auto previous = s->previous_check("GB 1", run);
+    ASSERT_TRUE(previous.has_value());
+    EXPECT_EQ(previous->status, "old");
+    EXPECT_EQ(previous->run, 0);
 }
 
 }  // namespace

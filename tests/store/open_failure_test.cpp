@@ -19,6 +19,7 @@ using storetest::StoreTest;
 using storetest::write_file;
 
 constexpr std::int64_t kNow = 1'800'000'000;
+constexpr std::int64_t kDay = 24 * 3600;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -70,25 +71,48 @@ TEST_F(StoreTest, NoPath) {
     expect_refused(store::Store::open(""), "answer store", "no file");
 }
 
-// Root writes past file modes, so the file is also made immutable where it can be.
-TEST_F(StoreTest, ReadOnlyFile) {
+// A store that cannot be written is still read: its answers are reused, and
+// the line says that new ones are not kept. Root writes past file modes, so
+// the file or folder is also made immutable where it can be.
+void expect_read_only(const store::Store::Opened& opened, const std::string& path) {
+    ASSERT_NE(opened.store, nullptr) << opened.message;
+    EXPECT_TRUE(contains(opened.message, path)) << opened.message;
+    EXPECT_TRUE(contains(opened.message, "new ones are not kept")) << opened.message;
+    EXPECT_EQ(opened.message.find('\n'), std::string::npos) << opened.message;
+    EXPECT_TRUE(opened.store->fresh_answer("GB 1", kNow, kDay).has_value());
+    EXPECT_FALSE(opened.store->writable());
+    EXPECT_FALSE(opened.store->put_answer(sample_answer("GB 2", kNow)));
+    EXPECT_EQ(opened.store->begin_run(kNow), 0);
+}
+
+TEST_F(StoreTest, ReadOnlyFileIsStillRead) {
     ASSERT_TRUE(open_ok(path())->put_answer(sample_answer("GB 1", kNow)));
     const std::string before = read_file(path());
     ::chmod(path().c_str(), 0444);
     if (::access(path().c_str(), W_OK) == 0 && !storetest::set_immutable(path(), true))
         GTEST_SKIP() << "no way to make a file read-only for this user on this file system";
-    expect_refused(store::Store::open(path()), path(), "read-only");
+    expect_read_only(store::Store::open(path()), path());
     storetest::set_immutable(path(), false);
     // Compared as a whole: a store file is no text to print.
     EXPECT_TRUE(read_file(path()) == before);
 }
 
-TEST_F(StoreTest, FolderNotWritable) {
+TEST_F(StoreTest, FolderNotWritableIsStillRead) {
     ASSERT_TRUE(open_ok(path())->put_answer(sample_answer("GB 1", kNow)));
     ::chmod(folder_.c_str(), 0555);
     if (::access(folder_.c_str(), W_OK) == 0 && !storetest::set_immutable(folder_, true))
         GTEST_SKIP() << "no way to make a folder read-only for this user on this file system";
-    expect_refused(store::Store::open(path()), path(), "-wal");
+    expect_read_only(store::Store::open(path()), path());
+    storetest::set_immutable(folder_, false);
+    ::chmod(folder_.c_str(), 0755);
+}
+
+// Nothing kept to read: a folder that takes no new file gives no store.
+TEST_F(StoreTest, FolderNotWritableWithoutAStore) {
+    ::chmod(folder_.c_str(), 0555);
+    if (::access(folder_.c_str(), W_OK) == 0 && !storetest::set_immutable(folder_, true))
+        GTEST_SKIP() << "no way to make a folder read-only for this user on this file system";
+    expect_refused(store::Store::open(path()), path(), "running without it");
     storetest::set_immutable(folder_, false);
     ::chmod(folder_.c_str(), 0755);
 }
@@ -96,7 +120,8 @@ TEST_F(StoreTest, FolderNotWritable) {
 TEST_F(StoreTest, LockedPastTheWait) {
     open_ok(path());
     RawConnection holder(path());
-    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1)"));
+    ASSERT_TRUE(
+        holder.exec("BEGIN EXCLUSIVE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1, 0)"));
     const auto start = std::chrono::steady_clock::now();
     expect_refused(store::Store::open(path()), path(), "locked");
     EXPECT_GE(std::chrono::steady_clock::now() - start,

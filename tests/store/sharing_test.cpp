@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -99,33 +100,54 @@ TEST_F(StoreTest, ThreadsShareOneStore) {
     expect_all_kept(*s, "shared");
 }
 
-// A write lock held past the wait: the store gives up once, says so once, and
-// every later call returns at once without an answer.
-TEST_F(StoreTest, WriteThatFailsDisablesTheStore) {
+// A write lock held past every try: the store stops writing, says so once,
+// and goes on reading what it holds.
+TEST_F(StoreTest, AWriteThatFailsStopsTheWritesOnly) {
     auto s = open_ok(path());
     ASSERT_TRUE(s->put_answer(sample_answer("GB 1", kNow)));
     RawConnection holder(path());
-    ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1)"));
+    ASSERT_TRUE(
+        holder.exec("BEGIN IMMEDIATE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1, 0)"));
 
     EXPECT_FALSE(s->put_answer(sample_answer("GB 2", kNow)));
-    EXPECT_TRUE(s->disabled());
+    EXPECT_FALSE(s->disabled());
+    EXPECT_FALSE(s->writable());
     const std::string message = s->message();
     EXPECT_NE(message.find(path()), std::string::npos) << message;
     EXPECT_NE(message.find("could not write"), std::string::npos) << message;
+    EXPECT_NE(message.find("new ones are not kept"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_EQ(s->take_message(), message);
     EXPECT_EQ(s->take_message(), "");
 
     holder.exec("ROLLBACK");
-    EXPECT_FALSE(s->fresh_answer("GB 1", kNow, kDay).has_value());
+    EXPECT_TRUE(s->fresh_answer("GB 1", kNow, kDay).has_value());
     EXPECT_FALSE(s->record_check({"GB 1", GBK("现行"), "", kNow}));
-    EXPECT_FALSE(s->previous_check("GB 1", kNow + 1).has_value());
-    // What was written before the failure stays for the next run.
-    EXPECT_TRUE(open_ok(path())->fresh_answer("GB 1", kNow, kDay).has_value());
+    EXPECT_FALSE(open_ok(path())->fresh_answer("GB 2", kNow, kDay).has_value());
 }
 
-// The file size limit stands in for a full disk.
-TEST_F(StoreTest, FullDiskDisablesTheStore) {
+// A lock another run lets go of within the tries is waited for: the answer
+// is kept, and the store keeps writing.
+TEST_F(StoreTest, ALockMetMidRunIsWaitedFor) {
+    auto s = open_ok(path());
+    RawConnection holder(path());
+    ASSERT_TRUE(
+        holder.exec("BEGIN IMMEDIATE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1, 0)"));
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(store::kBusyTimeoutMs * 3 / 2));
+        holder.exec("ROLLBACK");
+    });
+    const bool written = s->put_answer(sample_answer("GB 2", kNow));
+    release.join();
+    EXPECT_TRUE(written) << s->message();
+    EXPECT_TRUE(s->writable());
+    EXPECT_TRUE(s->put_answer(sample_answer("GB 3", kNow)));
+    EXPECT_TRUE(open_ok(path())->fresh_answer("GB 2", kNow, kDay).has_value());
+}
+
+// The file size limit stands in for a full disk: what the store holds is
+// still read.
+TEST_F(StoreTest, AFullDiskStopsTheWritesOnly) {
     auto s = open_ok(path());
     ASSERT_TRUE(s->put_answer(sample_answer("GB 1", kNow)));
     rlimit saved{};
@@ -142,9 +164,9 @@ TEST_F(StoreTest, FullDiskDisablesTheStore) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(written);
-    EXPECT_TRUE(s->disabled());
+    EXPECT_FALSE(s->writable());
     EXPECT_NE(s->message().find("could not write"), std::string::npos) << s->message();
-    EXPECT_TRUE(open_ok(path())->fresh_answer("GB 1", kNow, kDay).has_value());
+    EXPECT_TRUE(s->fresh_answer("GB 1", kNow, kDay).has_value());
 }
 
 }  // namespace

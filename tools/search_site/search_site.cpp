@@ -3,6 +3,7 @@
 #include <civetweb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,27 @@
 namespace search_site {
 
 namespace {
+
+// A page in another Chinese charset, as a misconfigured mirror would send it.
+std::string utf8_to_big5(const std::string& utf8) {
+    iconv_t cd = iconv_open("BIG5//TRANSLIT", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 16, '\0');
+    char* src = in.data();
+    std::size_t src_left = in.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    while (src_left > 0 &&
+           iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) {
+        if (errno != EILSEQ || dst_left == 0) break;
+        ++src;  // a character Big5 lacks is left out
+        --src_left;
+    }
+    iconv_close(cd);
+    out.resize(out.size() - dst_left);
+    return out;
+}
 
 bool iequals(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -188,6 +211,10 @@ bool parse_fault(const std::string& spec, Fault& out, std::string& error) {
         {"broken-chunks", FaultKind::kBrokenChunks, false},
         {"redirect-loop", FaultKind::kRedirectLoop, false},
         {"redirect-ftp", FaultKind::kRedirectFtp, false},
+        {"empty", FaultKind::kEmpty, false},
+        {"utf16", FaultKind::kUtf16, false},
+        {"big5", FaultKind::kBig5, false},
+        {"other-layout", FaultKind::kOtherLayout, false},
         {"delay", FaultKind::kDelay, true},
         {"trickle", FaultKind::kTrickle, true},
         {"trickle-chunked", FaultKind::kTrickleChunked, true},
@@ -258,7 +285,10 @@ bool parse_throttle(const std::string& spec, Throttle& out, std::string& error) 
 std::string render_page(const std::vector<Edition>& rows, bool gbk) {
     std::string page =
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-        "<title>标准搜索</title></head><body>\n<table width=\"100%\">\n"
+        "<title>标准搜索</title></head><body>\n<div class=\"crumb\">您的位置：<a "
+        "href=\"/\">首页</a> &gt; 标准搜索 &gt; 共 " +
+        std::to_string(rows.size()) + " 条记录 第1页/共" + std::to_string((rows.size() + 19) / 20) +
+        "页</div>\n<table width=\"100%\">\n"
         "<tr><th>标准编号</th><th>标准名称</th><th>发布日期</th><th>发布部门</th><th>状态</th></"
         "tr>\n";
     int n = 0;
@@ -578,6 +608,24 @@ void SearchSite::serve_fault(mg_connection* conn, const Fault& fault,
         case FaultKind::kNulByte:
             page.insert(page.find("<table"), 1, '\0');
             send_response(conn, 200, page);
+            return;
+        case FaultKind::kEmpty:
+            send_response(conn, 200, "");
+            return;
+        case FaultKind::kUtf16: {
+            const text::Bytes wide = text::multibyte_to_wide(render_page(rows, false));
+            // Without the terminating zero unit.
+            send_response(conn, 200, "\xFF\xFE" + std::string(wide.data(), wide.size() - 2));
+            return;
+        }
+        case FaultKind::kBig5:
+            send_response(conn, 200, utf8_to_big5(render_page(rows, false)));
+            return;
+        case FaultKind::kOtherLayout:
+            send_response(conn, 200,
+                          text::utf8_to_gbk("<html><body><h1>访问受限</h1><table><tr "
+                                            "bgcolor=\"#FFFFFF\"><td>系统维护中，现行标准查询暂停"
+                                            "</td></tr></table></body></html>\n"));
             return;
         case FaultKind::kHuge: {
             close_after_this(conn);

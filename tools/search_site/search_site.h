@@ -39,6 +39,8 @@ std::vector<Edition> default_fixtures();
 bool load_fixtures(const std::string& path, std::vector<Edition>& out, std::string& error);
 
 // The result page for these editions, in GBK (in UTF-8 when `gbk` is false).
+// Like the site's, every result page, with rows or without, has a crumb trail
+// with the record count and the page count ("共 2 条记录 第1页/共1页").
 std::string render_page(const std::vector<Edition>& rows, bool gbk = true);
 
 enum class FaultKind {
@@ -58,6 +60,10 @@ enum class FaultKind {
     kBrokenChunks,    // a chunked body whose second chunk size is not hexadecimal, then close
     kRedirectLoop,    // 302 to the same search, again and again
     kRedirectFtp,     // 302 to an ftp:// address
+    kEmpty,           // 200 with an empty body
+    kUtf16,           // the page in UTF-16LE with a byte-order mark
+    kBig5,            // the page in Big5
+    kOtherLayout,     // a GBK page of another layout (a block page) that names 现行
 };
 
 constexpr int kTrickleDefaultIntervalMs = 1000;
