@@ -72,7 +72,6 @@ char32_t numeric(std::string_view digits, int base) {
     return value;
 }
 
-
 const char* iconv_name(Charset charset) {
     return charset == Charset::kBig5 ? "BIG5" : charset == Charset::kGbk ? "CP936" : "UTF-8";
 }
@@ -126,8 +125,7 @@ bool looks_like_utf8(std::string_view bytes) {
         }
         i += width;
     }
-    return sequences > 0 && sequences >= stray * kSequencesPerStrayByte &&
-           chinese * 2 >= sequences;
+    return sequences > 0 && sequences >= stray * kSequencesPerStrayByte && chinese * 2 >= sequences;
 }
 
 std::optional<Charset> named_charset(std::string_view head) {

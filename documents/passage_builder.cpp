@@ -89,8 +89,8 @@ bool PassageBuilder::finish(std::string place) {
         return false;
     }
     if (cut_) drop_partial_character(utf8_);
-    const bool unreadable = !text::is_valid_utf8(utf8_) ||
-                            utf8_.find(text::kUtf8Replacement) != std::string::npos;
+    const bool unreadable =
+        !text::is_valid_utf8(utf8_) || utf8_.find(text::kUtf8Replacement) != std::string::npos;
     text::Text gbk = text::utf8_to_gbk(utf8_);
     if (gbk.size() > kMaxPassage) {
         cut_gbk(gbk, kMaxPassage);

@@ -63,9 +63,8 @@ Read read_pdf(std::string_view bytes) {
         // The physical layout keeps each line's last character: the other
         // layouts drop a dash at a line's end and join the line to the next,
         // so "GB 50016-" over "2014" would read "GB 500162014".
-        add_lines(
-            page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8(),
-            i + 1, builder);
+        add_lines(page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8(), i + 1,
+                  builder);
     }
     return require_text(read);
 }

@@ -33,7 +33,8 @@ text::Text joined_passages(const std::vector<ListEntry>& entries, std::size_t fi
         return entries[first].text;
     text::Text joined = entries[first].text;
     for (; last + 1 < entries.size(); ++last) {
-        const numbers::LineJoin join = numbers::line_join(entries[last].text, entries[last + 1].text);
+        const numbers::LineJoin join =
+            numbers::line_join(entries[last].text, entries[last + 1].text);
         if (join == numbers::LineJoin::kNone) break;
         if (join == numbers::LineJoin::kSpaced) joined += ' ';
         joined += entries[last + 1].text;

@@ -311,8 +311,7 @@ bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& nu
     Buffer serial;
     if (!read_serial_head(r, serial)) return false;
     // No standard's serial starts with 0; a telephone's area code does ("TEL 0571-...").
-    if (!known && !code.slash && code.group.empty() && serial.view().starts_with('0'))
-        return false;
+    if (!known && !code.slash && code.group.empty() && serial.view().starts_with('0')) return false;
 
     // Two-digit years are old national and sector numbers (GBJ 16-87); local
     // numbers use short inner parts (DBJ15-31), as do lettered serials (B02-01).

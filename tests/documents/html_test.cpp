@@ -125,8 +125,9 @@ TEST(HtmlCharset, MetaOverridesTheGuess) {
 
 std::string big5(const std::string& utf8) {
     std::string out;
-    text::Iconv("BIG5", "UTF-8").append(utf8, out, utf8.size() * 2,
-                                        [](std::string_view, std::string&) { return std::size_t{1}; });
+    text::Iconv("BIG5", "UTF-8")
+        .append(utf8, out, utf8.size() * 2,
+                [](std::string_view, std::string&) { return std::size_t{1}; });
     return out;
 }
 

@@ -58,8 +58,8 @@ std::string serial(std::size_t k) {
 }
 std::string written(std::size_t k) {
     const Mark& m = kMarks[k];
-    return m.dash ? "GB " + serial(k) + m.utf8 + "2006" : std::string("GB") + m.utf8 + serial(k) +
-                                                              "-2006";
+    return m.dash ? "GB " + serial(k) + m.utf8 + "2006"
+                  : std::string("GB") + m.utf8 + serial(k) + "-2006";
 }
 std::string expected(std::size_t k) {
     return "GB " + serial(k) + "-2006";
@@ -93,8 +93,10 @@ std::string workbook_cells(const listtest::TempDir& dir, const std::vector<std::
     for (std::size_t k : marks) {
         std::string escaped;
         for (unsigned char c : written(k)) {
-            if (c == '\t') escaped += "\\t";
-            else escaped += static_cast<char>(c);
+            if (c == '\t')
+                escaped += "\\t";
+            else
+                escaped += static_cast<char>(c);
         }
         values += "'" + escaped + "',";
     }
@@ -169,11 +171,11 @@ std::vector<std::string> numbers_of(const stdcheck::ListedNumbers& listed) {
 // Word keeps these two hyphens as elements of their own, out of the text.
 TEST(WordHyphenElements, AreTheNumbersDash) {
     listtest::TempDir dir;
-    const std::string path = dir.write(
-        "design.docx",
-        documents_test::docx_of("<w:p><w:r><w:t>GB 50016</w:t><w:noBreakHyphen/>"
-                                "<w:t>2006</w:t></w:r></w:p><w:p><w:r><w:t>GB 50222</w:t>"
-                                "<w:softHyphen/><w:t>2017</w:t></w:r></w:p>"));
+    const std::string path =
+        dir.write("design.docx",
+                  documents_test::docx_of("<w:p><w:r><w:t>GB 50016</w:t><w:noBreakHyphen/>"
+                                          "<w:t>2006</w:t></w:r></w:p><w:p><w:r><w:t>GB 50222</w:t>"
+                                          "<w:softHyphen/><w:t>2017</w:t></w:r></w:p>"));
     const stdcheck::ListRead read = stdcheck::read_list_file(path);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(numbers_of(stdcheck::listed_numbers(read, false)),
@@ -184,9 +186,8 @@ TEST(WordHyphenElements, AreTheNumbersDash) {
 // at a line's end; never a number and the next line's unrelated figures.
 TEST(NumbersOverLineEnds, JoinIntoOne) {
     listtest::TempDir dir;
-    const std::string path = dir.write(
-        "design.pdf",
-        documents_test::make_document("pdf", R"({"pages": [
+    const std::string path =
+        dir.write("design.pdf", documents_test::make_document("pdf", R"({"pages": [
             ["1 《公共建筑节能设计标准》GB/T", "50189-2015；2 《建筑设计防火规范》GB 50016-",
              "2014（2018年版）", "3 JGJ 3-2010", "2018年版", "4 见GB/T 50001-2017第3.1节"],
             ["5 《荷载规范》GB", "50009-2012"]]})"));
@@ -215,8 +216,8 @@ TEST(NumbersOverLineEnds, InACellJoinToo) {
 // the number as undated: the number is left out and named with its place.
 TEST(UnreadableYear, IsReportedNotCheckedUndated) {
     listtest::TempDir dir;
-    const std::string path = dir.write(
-        "list.txt", "GB 50222-2017\r\nGB 50016\u2E3A2006\r\n《规范》GB 50009★2012\r\n");
+    const std::string path =
+        dir.write("list.txt", "GB 50222-2017\r\nGB 50016\u2E3A2006\r\n《规范》GB 50009★2012\r\n");
     const stdcheck::ListRead read = stdcheck::read_list_file(path);
     ASSERT_TRUE(read.ok());
     const stdcheck::ListedNumbers listed = stdcheck::listed_numbers(read, false);

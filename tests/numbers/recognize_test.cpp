@@ -190,9 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecognizeCase{"year_before_standards", "GB 50016-1234", {}},
         RecognizeCase{"year_after_next", "GB 50016-2999", {}},
         RecognizeCase{"unknown_code_odd_suffix", "HT/X 12-2020", {}},
-        RecognizeCase{"association_two_digit_year",
-                      "CECS 24:90",
-                      {{"CECS", "24", "90", "CECS 24-90"}}},
+        RecognizeCase{
+            "association_two_digit_year", "CECS 24:90", {{"CECS", "24", "90", "CECS 24-90"}}},
         RecognizeCase{"old_national_two_digit_year",
                       "GBJ 16-87（2001年版）",
                       {{"GBJ", "16", "87", "GBJ 16-87"}}},
@@ -223,14 +222,14 @@ TEST(RecognizeCharacters, TrailByteIsNeverPartOfANumber) {
 // Every dash and space a number is typed with, as the conversion from
 // UTF-8 leaves it: the year stays with its number.
 TEST(RecognizeDashesAndSpaces, EveryOneKeepsTheNumberWhole) {
-    const char* const dashes[] = {"-", "\u2010", "\u2011", "\u2012", "\u2013", "\u2014", "\u2015",
-                                  "\u2212", "\uFE58", "\uFE63", "\uFF0D", "\u00AD"};
+    const char* const dashes[] = {"-",      "\u2010", "\u2011", "\u2012", "\u2013", "\u2014",
+                                  "\u2015", "\u2212", "\uFE58", "\uFE63", "\uFF0D", "\u00AD"};
     for (const char* dash : dashes) {
         const auto got = recognize(text::utf8_to_gbk(std::string("GB 50016") + dash + "2006"));
         ASSERT_EQ(got.size(), 1u) << dash;
         EXPECT_EQ(got[0].text, "GB 50016-2006") << dash;
     }
-    const char* const spaces[] = {" ",       "\u00A0", "\u2002", "\u2003", "\u2004", "\u2005",
+    const char* const spaces[] = {" ",      "\u00A0", "\u2002", "\u2003", "\u2004", "\u2005",
                                   "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u200B",
                                   "\u202F", "\u3000", "\t",     "\r\n"};
     for (const char* space : spaces) {
@@ -258,18 +257,18 @@ TEST_P(RecognizeCut, MarksTheNumberWhoseYearCannotBeRead) {
     EXPECT_EQ(text::gbk_to_utf8(got[0].cut_by), GetParam().cut_by_utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RecognizeCut,
-    ::testing::Values(CutCase{"no_gbk_form", "GB 50016\u2E3A2006", "?"},
-                      CutCase{"question_mark", "GB 50016?2006", "?"},
-                      CutCase{"replacement_character", "GB 50016\uFFFD2006", "?"},
-                      CutCase{"middle_dot", "GB 50016·2006", "·"},
-                      CutCase{"star", "GB 50016★2006", "★"},
-                      CutCase{"underscore", "GB 50016_2006", "_"},
-                      CutCase{"comma_then_year", "GB 50016，2006年修订", ""},
-                      CutCase{"space_then_year", "GB 50016 2006年修订", ""},
-                      CutCase{"mark_then_no_year", "GB 50016?", ""},
-                      CutCase{"mark_then_serial", "GB 50016?123", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RecognizeCut,
+                         ::testing::Values(CutCase{"no_gbk_form", "GB 50016\u2E3A2006", "?"},
+                                           CutCase{"question_mark", "GB 50016?2006", "?"},
+                                           CutCase{"replacement_character", "GB 50016\uFFFD2006",
+                                                   "?"},
+                                           CutCase{"middle_dot", "GB 50016·2006", "·"},
+                                           CutCase{"star", "GB 50016★2006", "★"},
+                                           CutCase{"underscore", "GB 50016_2006", "_"},
+                                           CutCase{"comma_then_year", "GB 50016，2006年修订", ""},
+                                           CutCase{"space_then_year", "GB 50016 2006年修订", ""},
+                                           CutCase{"mark_then_no_year", "GB 50016?", ""},
+                                           CutCase{"mark_then_serial", "GB 50016?123", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
