@@ -42,7 +42,8 @@ Status classify_edition(const numbers::StandardNumber& typed, const text::Text& 
 std::optional<numbers::StandardNumber> typed_number(const text::Text& cell) {
     if (auto one = numbers::parse_standard_number(cell)) return one;
     auto found = numbers::recognize(cell);
-    if (found.size() == 1) return std::move(found.front());
+    // A number whose year could not be read is never taken for an undated one.
+    if (found.size() == 1 && found.front().cut_by.empty()) return std::move(found.front());
     return std::nullopt;
 }
 

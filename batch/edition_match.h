@@ -31,7 +31,8 @@ text::Text look_alike_note(const lookup::ListedEdition& look_alike);
 Status classify_edition(const numbers::StandardNumber& typed, const text::Text& current_number);
 
 // The typed number as the batch reads it from a row's number column: the one
-// standard number the text holds; nullopt for none or several.
+// standard number the text holds; nullopt for none, several, or one whose
+// year stands behind a character that could not be read.
 std::optional<numbers::StandardNumber> typed_number(const text::Text& cell);
 
 // A typed number or a row's number column, ready to look up: the standard number recognized in

@@ -16,6 +16,9 @@ namespace documents {
 struct Passage {
     text::Text text;    // GBK
     std::string place;  // UTF-8: "第12段", "表2 第3行", "第5页", "第7行"
+    // Bytes in it read as no character of the document's charset, each now a
+    // "?": what stood there (a number, perhaps) is said to be unreadable.
+    bool unreadable = false;
 };
 
 struct Read {

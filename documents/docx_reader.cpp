@@ -31,6 +31,10 @@ class BodyHandler : public stdcheck::XmlHandler {
             in_text_ = true;
         } else if (name == "tab" || name == "br" || name == "cr") {
             builder_.add_space();
+        } else if (name == "noBreakHyphen" || name == "softHyphen") {
+            // Word keeps these hyphens out of the run's text; a number typed
+            // with one (Ctrl+Shift+- or Ctrl+-) has its dash there.
+            builder_.add(name == "noBreakHyphen" ? "\u2011" : "\u00AD");
         } else if (name == "tbl") {
             if (tables_open_++ == 0) {
                 end_paragraph();

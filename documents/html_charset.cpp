@@ -4,8 +4,10 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
+#include "text/iconv_loop.h"
 #include "text/utf8.h"
 
 namespace documents {
@@ -70,7 +72,79 @@ char32_t numeric(std::string_view digits, int base) {
     return value;
 }
 
+const char* iconv_name(Charset charset) {
+    return charset == Charset::kBig5 ? "BIG5" : charset == Charset::kGbk ? "CP936" : "UTF-8";
+}
+
+// `bytes` as UTF-8 from `charset`, with how many bytes began no character.
+std::string decode(std::string_view bytes, Charset charset, std::size_t& errors) {
+    errors = 0;
+    std::string out;
+    text::Iconv to_utf8("UTF-8", iconv_name(charset));
+    to_utf8.append(bytes, out, bytes.size() * 2 + 16, [&](std::string_view, std::string& o) {
+        ++errors;
+        o.append(text::kUtf8Replacement);
+        return std::size_t{1};
+    });
+    return out;
+}
+
+bool decodes(std::string_view bytes, Charset charset) {
+    std::size_t errors = 0;
+    decode(bytes, charset, errors);
+    return errors == 0;
+}
+
+// Chinese text in UTF-8: ideographs, kana, CJK and full-width punctuation,
+// dashes and quotes. GBK bytes that happen to be valid UTF-8 ("施水") read as
+// other scripts' letters instead.
+bool is_chinese_text(char32_t c) {
+    return (c >= 0x2000 && c <= 0x206F) || (c >= 0x2E80 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE6F) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// A page in UTF-8, whatever it says, perhaps with a stray byte or two (a page
+// cut and pasted together): its multibyte sequences outnumber its bad bytes
+// many times over and mostly spell Chinese, where GBK or Big5 text forms few
+// such sequences, many bad bytes, and letters of other scripts.
+constexpr std::size_t kSequencesPerStrayByte = 16;
+
+bool looks_like_utf8(std::string_view bytes) {
+    std::size_t sequences = 0, chinese = 0, stray = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t width = text::utf8_sequence_at(bytes, i);
+        if (width == 0) {
+            ++stray;
+            ++i;
+            continue;
+        }
+        if (width > 1) {
+            ++sequences;
+            if (is_chinese_text(text::utf8_code_point(bytes, i, width))) ++chinese;
+        }
+        i += width;
+    }
+    return sequences > 0 && sequences >= stray * kSequencesPerStrayByte && chinese * 2 >= sequences;
+}
+
+std::optional<Charset> named_charset(std::string_view head) {
+    const std::string named = meta_charset(head);
+    if (named == "utf-8" || named == "utf8") return Charset::kUtf8;
+    if (named == "gbk" || named == "gb2312" || named == "gb18030" || named == "x-gbk" ||
+        named == "cp936")
+        return Charset::kGbk;
+    if (named == "big5" || named == "big5-hkscs" || named == "cp950" || named == "x-x-big5")
+        return Charset::kBig5;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string html_to_utf8(std::string_view bytes, Charset charset) {
+    std::size_t errors = 0;
+    return decode(bytes, charset, errors);
+}
 
 Charset html_charset(std::string_view bytes, std::size_t& bom) {
     bom = 0;
@@ -86,12 +160,12 @@ Charset html_charset(std::string_view bytes, std::size_t& bom) {
         bom = 2;
         return Charset::kUtf16Be;
     }
-    const std::string named = meta_charset(bytes.substr(0, kMetaSearch));
-    if (named == "utf-8" || named == "utf8") return Charset::kUtf8;
-    if (named == "gbk" || named == "gb2312" || named == "gb18030" || named == "x-gbk" ||
-        named == "cp936")
-        return Charset::kGbk;
-    return text::is_valid_utf8(bytes) ? Charset::kUtf8 : Charset::kGbk;
+    const std::optional<Charset> named = named_charset(bytes.substr(0, kMetaSearch));
+    if ((!named || named == Charset::kUtf8) && text::is_valid_utf8(bytes)) return Charset::kUtf8;
+    if (looks_like_utf8(bytes)) return Charset::kUtf8;
+    if (named && named != Charset::kUtf8 && decodes(bytes, *named)) return *named;
+    if (decodes(bytes, Charset::kGbk)) return Charset::kGbk;
+    return named.value_or(Charset::kGbk);
 }
 
 std::string decode_reference(std::string_view s, std::size_t& length) {

@@ -195,6 +195,8 @@ Read read_html(std::string_view bytes) {
     if (charset == Charset::kUtf16Le || charset == Charset::kUtf16Be) {
         const std::string utf8 = text::utf16_to_utf8(body, charset == Charset::kUtf16Be);
         HtmlReader(utf8, false, read).run();
+    } else if (charset == Charset::kBig5) {
+        HtmlReader(html_to_utf8(body, charset), false, read).run();
     } else {
         HtmlReader(body, charset == Charset::kGbk, read).run();
     }

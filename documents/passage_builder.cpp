@@ -4,6 +4,7 @@
 
 #include "documents/limits.h"
 #include "text/codepage.h"
+#include "text/utf8.h"
 
 namespace documents {
 namespace {
@@ -88,6 +89,8 @@ bool PassageBuilder::finish(std::string place) {
         return false;
     }
     if (cut_) drop_partial_character(utf8_);
+    const bool unreadable =
+        !text::is_valid_utf8(utf8_) || utf8_.find(text::kUtf8Replacement) != std::string::npos;
     text::Text gbk = text::utf8_to_gbk(utf8_);
     if (gbk.size() > kMaxPassage) {
         cut_gbk(gbk, kMaxPassage);
@@ -101,7 +104,7 @@ bool PassageBuilder::finish(std::string place) {
         fail(read_, "more than " + std::to_string(kMaxDocumentText >> 20) + " MiB of text");
         return false;
     }
-    read_.passages.push_back({std::move(gbk), std::move(place)});
+    read_.passages.push_back({std::move(gbk), std::move(place), unreadable});
     return true;
 }
 

@@ -60,9 +60,11 @@ Read read_pdf(std::string_view bytes) {
     for (int i = 0; i < pages && !builder.full(); ++i) {
         const std::unique_ptr<poppler::page> page(document->create_page(i));
         if (!page) continue;
-        add_lines(
-            page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8(),
-            i + 1, builder);
+        // The physical layout keeps each line's last character: the other
+        // layouts drop a dash at a line's end and join the line to the next,
+        // so "GB 50016-" over "2014" would read "GB 500162014".
+        add_lines(page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8(), i + 1,
+                  builder);
     }
     return require_text(read);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/codepage.h"
 #include "text/utf8.h"
 
 namespace stdcheck {
@@ -86,12 +87,12 @@ std::size_t GbkConverter::append(std::string_view piece, text::Text& out) {
     // the "?" for one GBK lacks, so one resize is enough for valid UTF-8.
     to_gbk_.append(piece, out, piece.size(), [&](std::string_view rest, std::string& to) {
         const std::size_t width = text::utf8_width(static_cast<unsigned char>(rest[0]));
-        const bool whole = width <= rest.size() && text::is_valid_utf8(rest.substr(0, width));
+        const bool whole = width <= rest.size() && text::utf8_sequence_at(rest, 0) == width;
         if (!whole || rest.starts_with(text::kUtf8Replacement)) {
             ++dropped;
             return whole ? width : std::size_t{1};
         }
-        to.push_back('?');
+        to.push_back(text::gbk_stand_in(text::utf8_code_point(rest, 0, width)));
         return width;
     });
     return dropped;

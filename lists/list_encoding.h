@@ -32,11 +32,10 @@ class DecodedList {
     ListEncoding encoding_ = ListEncoding::kUtf8;
 };
 
-// Pieces of one file into GBK. A character GBK lacks becomes "?", as
-// text::utf8_to_gbk has it. Bytes that are no character of the piece's own
-// encoding (a cut GBK character, malformed UTF-8, the U+FFFD that stands for
-// an unreadable UTF-16 unit) are dropped, never passed on to join the
-// characters around them into a number.
+// Pieces of one file into GBK. A character GBK lacks becomes
+// text::gbk_stand_in of it, as text::utf8_to_gbk has it. Bytes that are no character of the piece's
+// own encoding (a cut GBK character, malformed UTF-8, the U+FFFD that stands for an unreadable
+// UTF-16 unit) are dropped, never passed on to join the characters around them into a number.
 class GbkConverter {
   public:
     explicit GbkConverter(ListEncoding from);

@@ -158,6 +158,7 @@ ListRead read_document_list(std::string_view bytes, const std::string& path) {
     read.document = true;
     int order = 0;
     for (documents::Passage& passage : document.passages) {
+        if (passage.unreadable) note_mended(read, passage.place);
         if (!add_entry(read, {std::move(passage.text), std::move(passage.place), ++order}))
             return read;
     }

@@ -24,11 +24,16 @@ struct ListedNumbers {
     // Lines or cells with text but no standard number in them, and where.
     std::size_t skipped = 0;
     std::vector<std::string> skipped_places;  // the first kMaxListNotes of them
+    // Numbers whose year stood behind a character that could not be read:
+    // never checked as undated, but named here ("第3行：GB 50016 后的“?”").
+    std::size_t unreadable = 0;
+    std::vector<std::string> unreadable_notes;  // UTF-8, the first kMaxListNotes of them
 };
 
 // `literal`: every entry becomes a row as it stands, blank ones included.
 // From a document (ListRead::document) each distinct number makes one row, at
-// the first place it stood.
+// the first place it stood, and a number that a line end broke in two is read
+// across it.
 ListedNumbers listed_numbers(const ListRead& read, bool literal);
 
 // What the list left out, in one UTF-8 line: "已跳过 3 处（无标准编号）：第4行、第7行、

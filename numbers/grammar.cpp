@@ -1,6 +1,7 @@
 #include "numbers/grammar.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -49,6 +50,53 @@ class Buffer {
 
 bool is_year_separator(unsigned char c) {
     return c == '-' || c == ':' || c == '~' || c == kWideDash;
+}
+
+// Editions before the first national standards are no editions: a "year" of
+// 0123 is a project's or a contract's running number.
+constexpr int kFirstEditionYear = 1950;
+
+int next_year() {
+    static const int year = [] {
+        const std::chrono::year_month_day today(
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+        return static_cast<int>(today.year()) + 1;
+    }();
+    return year;
+}
+
+// Four digits that can be an edition year.
+bool is_edition_year(std::string_view digits) {
+    int year = 0;
+    for (char c : digits)
+        year = year * 10 + (c - '0');
+    return year >= kFirstEditionYear && year <= next_year();
+}
+
+// A character that has no place between a serial and its year, where the
+// writer meant a dash: "?" (what GBK writes for a character it lacks, or
+// for bytes that could not be read), ASCII symbols and the GBK symbols other
+// than the punctuation and brackets a sentence puts after a number.
+bool is_unknown_mark(std::string_view s, std::size_t i, FoldedChar ch) {
+    if (ch.c != kOtherWide) {
+        return ch.c == '?' || ch.c == '_' || ch.c == '*' || ch.c == '#' || ch.c == '@' ||
+               ch.c == '$' || ch.c == '%' || ch.c == '^' || ch.c == '&' || ch.c == '+' ||
+               ch.c == '=' || ch.c == '|' || ch.c == '\\' || ch.c == '`';
+    }
+    if (ch.width != 2) return false;
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const auto trail = static_cast<unsigned char>(s[i + 1]);
+    constexpr unsigned char kEnumerationComma = 0xA2;  // A1 A2 、
+    constexpr unsigned char kFullStop = 0xA3;          // A1 A3 。
+    constexpr unsigned char kFirstQuote = 0xAD;        // A1 AD … to A1 BF 】
+    constexpr unsigned char kLastBracket = 0xBF;
+    if (lead == gbk::kSymbolRow)
+        return trail != kEnumerationComma && trail != kFullStop &&
+               (trail < kFirstQuote || trail > kLastBracket);
+    // The rows of signs, boxes and the GBK additions to them (A8 40..A9 A0).
+    constexpr unsigned char kFirstSignRow = 0xA2;
+    constexpr unsigned char kLastSignRow = 0xA9;
+    return lead >= kFirstSignRow && lead <= kLastSignRow && lead != gbk::kFullWidthRow;
 }
 
 // Folded characters from `begin`, never past the window a number can fill, so
@@ -230,6 +278,21 @@ std::string number_text(std::string_view s, std::size_t begin, std::size_t end,
     return out;
 }
 
+// The unknown character at `at` when a year follows it at once, as in
+// "GB 50016?2006"; "" when none does.
+std::string mark_before_year(std::string_view s, std::size_t at, bool two_digit_year) {
+    if (at >= s.size()) return {};
+    const FoldedChar mark = fold_char(s, at);
+    if (!is_unknown_mark(s, at, mark)) return {};
+    Reader r(s, at + mark.width);
+    Buffer run;
+    r.read_alnum(kFullYearDigits, run);
+    if (run.empty() || !all_digits(run.view())) return {};
+    const bool year = (run.size() == kFullYearDigits && is_edition_year(run.view())) ||
+                      (run.size() == kOldYearDigits && two_digit_year);
+    return year ? std::string(s.substr(at, mark.width)) : std::string();
+}
+
 }  // namespace
 
 bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& number) {
@@ -239,10 +302,16 @@ bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& nu
     const bool known = is_known_code(code.letters.view());
     // Lowercase is a known code typed casually ("gb/t 50001"), not a word ("Table 3").
     if (!code.all_upper && !known) return false;
+    // An unknown code is a standard's only in a standard's shape: letters,
+    // then /T or /Z at most ("HT/X" is none).
+    const std::string_view suffix = code.suffix.view();
+    if (!known && !suffix.empty() && suffix != "T" && suffix != "Z") return false;
 
     if (!r.skip_spaces()) return false;
     Buffer serial;
     if (!read_serial_head(r, serial)) return false;
+    // No standard's serial starts with 0; a telephone's area code does ("TEL 0571-...").
+    if (!known && !code.slash && code.group.empty() && serial.view().starts_with('0')) return false;
 
     // Two-digit years are old national and sector numbers (GBJ 16-87); local
     // numbers use short inner parts (DBJ15-31), as do lettered serials (B02-01).
@@ -265,6 +334,9 @@ bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& nu
         if (!r.skip_spaces(space_after)) break;
         r.read_alnum(kMaxSerialChars, run);
         const bool digits = !run.empty() && all_digits(run.view());
+        // Four digits after a dash are a year or no number at all: a
+        // project's number ("SJ2025-0123") is none.
+        if (digits && run.size() == kFullYearDigits && !is_edition_year(run.view())) return false;
         if (digits && (run.size() == kFullYearDigits ||
                        (run.size() == kOldYearDigits && two_digit_year && parts == 1))) {
             year.append(run.view());
@@ -292,6 +364,8 @@ bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& nu
     number.text = number_text(gbk, begin, end, year_separator);
     number.begin = begin;
     number.end = end;
+    number.cut_by.clear();
+    if (year.empty()) number.cut_by = mark_before_year(gbk, end, two_digit_year);
     return true;
 }
 

@@ -23,6 +23,10 @@ struct StandardNumber {
     // note or list number. "GB/T50001-2010" stays exactly "GB/T50001-2010".
     text::Text text;
     std::size_t begin = 0, end = 0;  // its bytes [begin, end) in the input
+    // The character (GBK) that stands between an undated number and a year
+    // right after it ("GB 50016?2006"): its year cannot be read, so the
+    // number is reported rather than checked as undated. "" for the rest.
+    text::Text cut_by;
 
     friend bool operator==(const StandardNumber&, const StandardNumber&) = default;
 };

@@ -29,17 +29,22 @@ constexpr unsigned char kPunctuationRow = 0xA8;
 constexpr unsigned char kEnDash = 0x43;         // A8 43 –
 constexpr unsigned char kHorizontalBar = 0x44;  // A8 44 ―
 constexpr unsigned char kHyphenRow = 0xA9;
-constexpr unsigned char kHyphen = 0x5C;  // A9 5C ‐
+constexpr unsigned char kHyphen = 0x5C;            // A9 5C ‐
+constexpr unsigned char kSmallHyphenMinus = 0x81;  // A9 81 ﹣
 
 }  // namespace gbk
 
 // The character starting at byte `i` (< s.size()): full-width ASCII forms
-// (A3 A1..A3 FD) as ASCII, the ideographic space (A1 A1) as ' '. A lead byte
+// (A3 A1..A3 FD) and the small hyphen-minus as ASCII, the ideographic space
+// (A1 A1) and the tab, CR and LF of a cell or a pasted range as ' '. A lead byte
 // at the very end stands alone, as the text operations treat it. Inline: it
 // runs once per character of every text recognized.
 inline FoldedChar fold_char(std::string_view s, std::size_t i) {
     const auto lead = static_cast<unsigned char>(s[i]);
-    if (lead < 0x80) return {lead, 1};
+    if (lead < 0x80) {
+        const bool space = lead == '\t' || lead == '\r' || lead == '\n';
+        return {space ? static_cast<unsigned char>(' ') : lead, 1};
+    }
     if (i + 1 >= s.size()) return {kOtherWide, 1};
     const auto trail = static_cast<unsigned char>(s[i + 1]);
     if (lead == gbk::kFullWidthRow && trail >= gbk::kFullWidthFirst && trail <= gbk::kFullWidthLast)
@@ -51,6 +56,7 @@ inline FoldedChar fold_char(std::string_view s, std::size_t i) {
     if (lead == gbk::kPunctuationRow && (trail == gbk::kEnDash || trail == gbk::kHorizontalBar))
         return {kWideDash, 2};
     if (lead == gbk::kHyphenRow && trail == gbk::kHyphen) return {kWideDash, 2};
+    if (lead == gbk::kHyphenRow && trail == gbk::kSmallHyphenMinus) return {'-', 2};
     return {kOtherWide, 2};
 }
 

@@ -37,7 +37,28 @@ std::string convert(Iconv& cd, std::string_view in, OnError on_error) {
 
 constexpr char kReplacementUtf16[] = {'\xFD', '\xFF'};
 
+constexpr char32_t kSoftHyphen = 0x00AD;
+constexpr char32_t kNoBreakSpace = 0x00A0;
+constexpr char32_t kFirstDash = 0x2010;  // hyphen .. horizontal bar
+constexpr char32_t kLastDash = 0x2015;
+constexpr char32_t kMinusSign = 0x2212;
+constexpr char32_t kSmallEmDash = 0xFE58;
+constexpr char32_t kSmallHyphenMinus = 0xFE63;
+constexpr char32_t kFullWidthHyphenMinus = 0xFF0D;
+constexpr char32_t kFirstSpace = 0x2002;  // en space .. zero width space
+constexpr char32_t kLastSpace = 0x200B;
+constexpr char32_t kNarrowNoBreakSpace = 0x202F;
+
 }  // namespace
+
+char gbk_stand_in(char32_t c) {
+    if (c == kSoftHyphen || (c >= kFirstDash && c <= kLastDash) || c == kMinusSign ||
+        c == kSmallEmDash || c == kSmallHyphenMinus || c == kFullWidthHyphenMinus)
+        return '-';
+    if (c == kNoBreakSpace || (c >= kFirstSpace && c <= kLastSpace) || c == kNarrowNoBreakSpace)
+        return ' ';
+    return '?';
+}
 
 Bytes multibyte_to_wide(std::string_view t, int code_page) {
     std::string wide = convert(converter(iconv_name(code_page), "UTF-16LE"), t,
@@ -59,17 +80,18 @@ Text wide_to_multibyte(const Bytes& wide, int code_page) {
     }
     return convert(converter("UTF-16LE", iconv_name(code_page)), units,
                    [](std::string_view rest, std::string& out) {
-                       out.push_back('?');
-                       // A surrogate pair is one character and one "?".
                        const auto unit = [&](std::size_t i) {
-                           return static_cast<unsigned>(static_cast<unsigned char>(rest[i])) |
-                                  static_cast<unsigned>(static_cast<unsigned char>(rest[i + 1]))
+                           return static_cast<char32_t>(static_cast<unsigned char>(rest[i])) |
+                                  static_cast<char32_t>(static_cast<unsigned char>(rest[i + 1]))
                                       << 8;
                        };
+                       // A surrogate pair is one character and one "?".
                        if (rest.size() >= 4 && unit(0) >= 0xD800 && unit(0) < 0xDC00 &&
                            unit(2) >= 0xDC00 && unit(2) < 0xE000) {
+                           out.push_back('?');
                            return std::size_t{4};
                        }
+                       out.push_back(rest.size() >= 2 ? gbk_stand_in(unit(0)) : '?');
                        return std::size_t{2};
                    });
 }

@@ -16,8 +16,15 @@ constexpr int kCodePageUtf8 = 65001;
 // Each malformed sequence becomes U+FFFD and the conversion goes on.
 Bytes multibyte_to_wide(std::string_view t, int code_page = kCodePageUtf8);
 
+// What GBK writes for a character it lacks: every dash (the no-break hyphen,
+// the figure dash, the minus sign, the small em dash, the soft hyphen) as
+// "-" and every space (no-break, en, em, thin, zero-width, narrow no-break)
+// as " ", so a number typed with one keeps its parts; anything else as "?".
+// The dashes and spaces GBK has (— – ― ‐ － ﹣, the ideographic space) stay.
+char gbk_stand_in(char32_t code_point);
+
 // UTF-16LE text, up to its first zero unit, into `code_page`; a character the
-// code page lacks becomes "?".
+// code page lacks becomes gbk_stand_in of it.
 Text wide_to_multibyte(const Bytes& wide, int code_page = kCodePageGbk);
 
 // UTF-8 bytes to GBK, through UTF-16.

@@ -59,6 +59,14 @@ std::size_t utf8_sequence_at(std::string_view s, std::size_t i) {
     return width;
 }
 
+char32_t utf8_code_point(std::string_view s, std::size_t i, std::size_t width) {
+    static constexpr unsigned char kLeadBits[] = {0x7F, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t cp = static_cast<unsigned char>(s[i]) & kLeadBits[width];
+    for (std::size_t k = 1; k < width; ++k)
+        cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
 bool is_valid_utf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();

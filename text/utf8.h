@@ -21,6 +21,10 @@ std::size_t utf8_width(unsigned char lead);
 // overlong forms, no surrogates, nothing above U+10FFFF); 0 when none starts there.
 std::size_t utf8_sequence_at(std::string_view bytes, std::size_t i);
 
+// The code point of the well-formed sequence of `width` bytes at bytes[i],
+// as utf8_sequence_at measured it.
+char32_t utf8_code_point(std::string_view bytes, std::size_t i, std::size_t width);
+
 // Strict UTF-8: every sequence well formed, as utf8_sequence_at reads them.
 bool is_valid_utf8(std::string_view bytes);
 

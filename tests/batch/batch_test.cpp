@@ -314,8 +314,11 @@ TEST_F(Batch, AnErrorStatusWhosePageHasACurrentRowIsAnAnswer) {
 }
 
 TEST_F(Batch, AUrlTheRequestCannotSendIsNotTriedAgain) {
-    import_bytes("GB\t1-2020\r\n");  // a tab stays in the keyword; no URL holds one
-    run("1", fast_back_off(3));
+    // Looked up as written, a tab stays in the keyword; no URL holds one.
+    import_bytes("GB\t1-2020\r\n");
+    stdcheck::BatchOptions options = fast_back_off(3);
+    options.literal = true;
+    run("1", options);
     EXPECT_EQ(requests(), 0u);
     EXPECT_EQ(row(0).details.requests, 1);
     EXPECT_EQ(row(0).details.reason, gbk("查询失败：无法发送该查询"));

@@ -6,6 +6,7 @@
 #include "documents/documents.h"
 #include "tests/documents/document_support.h"
 #include "text/codepage.h"
+#include "text/iconv_loop.h"
 
 namespace {
 
@@ -121,6 +122,53 @@ TEST(HtmlCharset, MetaOverridesTheGuess) {
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(seen(read), (std::vector<Seen>{{"施水", "第1段"}}));
 }
+
+std::string big5(const std::string& utf8) {
+    std::string out;
+    text::Iconv("BIG5", "UTF-8")
+        .append(utf8, out, utf8.size() * 2,
+                [](std::string_view, std::string&) { return std::size_t{1}; });
+    return out;
+}
+
+struct WrongCharsetCase {
+    const char* name;
+    std::string bytes;
+    const char* expected;  // the passage, UTF-8
+    bool unreadable;
+};
+
+class HtmlWrongCharset : public testing::TestWithParam<WrongCharsetCase> {};
+
+// The page's bytes say what they are when its <meta> does not: full-width
+// numbers come through, and what no charset reads is marked, never lost.
+TEST_P(HtmlWrongCharset, ReadsTheBytesAsTheyAre) {
+    const documents::Read read = documents::read_html(GetParam().bytes);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(seen(read), (std::vector<Seen>{{GetParam().expected, "第1段"}}));
+    ASSERT_EQ(read.passages.size(), 1u);
+    EXPECT_EQ(read.passages[0].unreadable, GetParam().unreadable);
+}
+
+const std::string kWide = "编制依据：ＧＢ５００１６－２０１４";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlWrongCharset,
+    testing::Values(
+        WrongCharsetCase{"GbkMetaOverUtf8", "<meta charset=\"gbk\"><p>" + kWide + "</p>",
+                         kWide.c_str(), false},
+        WrongCharsetCase{"Utf8MetaOverGbk",
+                         text::utf8_to_gbk("<meta charset=\"utf-8\"><p>" + kWide + "</p>"),
+                         kWide.c_str(), false},
+        WrongCharsetCase{"Big5Named",
+                         big5("<meta charset=\"big5\"><p>編制依據：ＧＢ５００１６－２０１４</p>"),
+                         "編制依據：ＧＢ５００１６－２０１４", false},
+        WrongCharsetCase{"StrayByteInUtf8", "<p>编制依据\x81：ＧＢ５００１６－２０１４</p>",
+                         "编制依据?：ＧＢ５００１６－２０１４", true},
+        WrongCharsetCase{"StrayByteInUtf8UnderGbkMeta",
+                         "<meta charset=\"gbk\"><p>编制依据：ＧＢ５００１６\x81２０１４</p>",
+                         "编制依据：ＧＢ５００１６?２０１４", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HtmlErrors, EachBadPageGivesItsClause) {
     EXPECT_EQ(documents::read_html("").error, "an empty file");

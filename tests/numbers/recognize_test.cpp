@@ -176,7 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
         RecognizeCase{"code_without_serial", "GB/T", {}},
         RecognizeCase{"code_inside_word", "ReferenceGB 50016-2014", {}},
         RecognizeCase{"disk_size", "4TB 2014", {}}, RecognizeCase{"single_letter", "A 1-2010", {}},
-        RecognizeCase{"mixed_case_word", "Gxb 50016-2014", {}}),
+        RecognizeCase{"mixed_case_word", "Gxb 50016-2014", {}},
+        // Numbers of other kinds, beside standards that look like them.
+        RecognizeCase{"project_number", "项目编号SJ2025-0123", {}},
+        RecognizeCase{"sector_standard_like_project",
+                      "SJ/T 11364-2014",
+                      {{"SJ/T", "11364", "2014", "SJ/T 11364-2014"}}},
+        RecognizeCase{"contract_number", "合同编号：HT-2024-015", {}},
+        RecognizeCase{"drawing_atlas", "图集12J201", {}},
+        RecognizeCase{"telephone", "电话：010-62345678", {}},
+        RecognizeCase{"telephone_after_code", "TEL 0571-2023", {}},
+        RecognizeCase{"telephone_long", "TEL 021-12345678", {}},
+        RecognizeCase{"year_before_standards", "GB 50016-1234", {}},
+        RecognizeCase{"year_after_next", "GB 50016-2999", {}},
+        RecognizeCase{"unknown_code_odd_suffix", "HT/X 12-2020", {}},
+        RecognizeCase{
+            "association_two_digit_year", "CECS 24:90", {{"CECS", "24", "90", "CECS 24-90"}}},
+        RecognizeCase{"old_national_two_digit_year",
+                      "GBJ 16-87（2001年版）",
+                      {{"GBJ", "16", "87", "GBJ 16-87"}}},
+        RecognizeCase{"first_national_year", "GB 1-1950", {{"GB", "1", "1950", "GB 1-1950"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecognizeOffsets, CoverTheNumberAsWrittenInTheInput) {
@@ -199,5 +218,57 @@ TEST(RecognizeCharacters, TrailByteIsNeverPartOfANumber) {
     ASSERT_EQ(recognize(trail_a + "GB 50016-2014").size(), 1u);
     EXPECT_EQ(recognize(trail_a + "GB 50016-2014")[0].begin, 2u);
 }
+
+// Every dash and space a number is typed with, as the conversion from
+// UTF-8 leaves it: the year stays with its number.
+TEST(RecognizeDashesAndSpaces, EveryOneKeepsTheNumberWhole) {
+    const char* const dashes[] = {"-",      "\u2010", "\u2011", "\u2012", "\u2013", "\u2014",
+                                  "\u2015", "\u2212", "\uFE58", "\uFE63", "\uFF0D", "\u00AD"};
+    for (const char* dash : dashes) {
+        const auto got = recognize(text::utf8_to_gbk(std::string("GB 50016") + dash + "2006"));
+        ASSERT_EQ(got.size(), 1u) << dash;
+        EXPECT_EQ(got[0].text, "GB 50016-2006") << dash;
+    }
+    const char* const spaces[] = {" ",      "\u00A0", "\u2002", "\u2003", "\u2004", "\u2005",
+                                  "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u200B",
+                                  "\u202F", "\u3000", "\t",     "\r\n"};
+    for (const char* space : spaces) {
+        const auto got = recognize(text::utf8_to_gbk(std::string("GB") + space + "50016-2006"));
+        ASSERT_EQ(got.size(), 1u) << space;
+        EXPECT_EQ(got[0].text, "GB 50016-2006") << space;
+    }
+}
+
+struct CutCase {
+    const char* name;
+    const char* line_utf8;
+    const char* cut_by_utf8;  // "" for a number read as undated
+};
+
+class RecognizeCut : public ::testing::TestWithParam<CutCase> {};
+
+// A character where the dash should be, and a year after it: the number is
+// marked, never an undated one.
+TEST_P(RecognizeCut, MarksTheNumberWhoseYearCannotBeRead) {
+    const auto got = recognize(text::utf8_to_gbk(GetParam().line_utf8));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "GB 50016");
+    EXPECT_EQ(got[0].year, "");
+    EXPECT_EQ(text::gbk_to_utf8(got[0].cut_by), GetParam().cut_by_utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecognizeCut,
+                         ::testing::Values(CutCase{"no_gbk_form", "GB 50016\u2E3A2006", "?"},
+                                           CutCase{"question_mark", "GB 50016?2006", "?"},
+                                           CutCase{"replacement_character", "GB 50016\uFFFD2006",
+                                                   "?"},
+                                           CutCase{"middle_dot", "GB 50016·2006", "·"},
+                                           CutCase{"star", "GB 50016★2006", "★"},
+                                           CutCase{"underscore", "GB 50016_2006", "_"},
+                                           CutCase{"comma_then_year", "GB 50016，2006年修订", ""},
+                                           CutCase{"space_then_year", "GB 50016 2006年修订", ""},
+                                           CutCase{"mark_then_no_year", "GB 50016?", ""},
+                                           CutCase{"mark_then_serial", "GB 50016?123", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
