@@ -12,6 +12,7 @@
 #include "annotate/output_file.h"
 #include "annotate/utf8.h"
 #include "text/codepage.h"
+#include "text/escape.h"
 #include "text/utf8.h"
 
 namespace annotate {
@@ -65,9 +66,10 @@ class Utf16Units {
 };
 
 // One field in the table's encoding (UTF-16 tables get UTF-8 here, turned
-// into units afterwards), quoted when its bytes hold what a reader splits on.
+// into units afterwards), never a formula when the table is opened in a
+// spreadsheet, quoted when its bytes hold what a reader splits on.
 std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
-    std::string bytes = valid_utf8(utf8);
+    std::string bytes = text::spreadsheet_text(valid_utf8(utf8));
     if (encoding == Encoding::kGbk) bytes = text::utf8_to_gbk(bytes);
     if (bytes.find_first_of(std::string{delimiter, kQuote, '\r', '\n'}) == std::string::npos)
         return bytes;
