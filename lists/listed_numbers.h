@@ -24,12 +24,18 @@ struct ListedNumbers {
     // Lines or cells with text but no standard number in them, and where.
     std::size_t skipped = 0;
     std::vector<std::string> skipped_places;  // the first kMaxListNotes of them
+    // More than kMaxListNumbers numbers: `rows` is then empty.
+    bool too_many = false;
 };
 
 // `literal`: every entry becomes a row as it stands, blank ones included.
 // From a document (ListRead::document) each distinct number makes one row, at
 // the first place it stood.
 ListedNumbers listed_numbers(const ListRead& read, bool literal);
+
+// One line saying the list holds too many numbers, on the terms of describe
+// (lists/list_read.h); "" when it does not.
+std::string describe_too_many(const ListedNumbers& listed, const std::string& path);
 
 // What the list left out, in one UTF-8 line: "已跳过 3 处（无标准编号）：第4行、第7行、
 // 第9行", and pieces the reader left out as too long or kept with unreadable
