@@ -49,7 +49,7 @@ TEST_F(Workbook, KeepsEveryOriginalFactAndAddsTheResults) {
     const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
     // Cells, styles, merged ranges, widths, both sheets and every other entry.
     for (const auto& [key, v] : before) {
-        if (key == "dimension -") continue;
+        if (key == "dimension -" || key == "last -") continue;  // the sheet's own facts
         const auto it = after.find(key);
         ASSERT_NE(it, after.end()) << key;
         EXPECT_EQ(it->second, v) << key;
