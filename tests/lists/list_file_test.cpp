@@ -99,12 +99,10 @@ TEST_F(ListFile, CapsCountWhatTheyName) {
     std::string prose;
     for (std::size_t i = 0; i < stdcheck::kMaxListNumbers; ++i)
         prose += "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
-    std::string crowded_line;
-    for (int i = 0; i < 4'000; ++i)  // within the 64 KiB a line may hold
-        crowded_line += "GB " + std::to_string(i + 1) + "-2000；";
+    // Two numbers a line: more numbers than the cap, on fewer lines than theirs.
     std::string crowded;
-    for (int line = 0; line < 251; ++line)
-        crowded += crowded_line + "\n";
+    for (std::size_t line = 0; line <= stdcheck::kMaxListNumbers / 2; ++line)
+        crowded += "GB 1-2000；GB 2-2000\n";
     const struct {
         const char* name;
         const char* file;
@@ -114,7 +112,7 @@ TEST_F(ListFile, CapsCountWhatTheyName) {
     } cases[] = {
         {"one_number_among_a_million_paragraphs", "design.docx",
          documents_test::docx_of(prose + documents_test::paragraph("依据 GB 50016-2014")), 1, ""},
-        {"over_a_million_numbers_on_251_lines", "crowded.txt", crowded, 0,
+        {"two_numbers_a_line_on_half_a_million_lines", "crowded.txt", crowded, 0,
          "more than 1,000,000 standard numbers"},
     };
     for (const auto& c : cases) {
