@@ -29,6 +29,13 @@ struct Result {
 Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotation,
                      const std::string& out_path);
 
+// What annotate_xlsx and annotate_csv would refuse, found before there are
+// any results: for a workbook, the archive, its first sheet and the room right
+// of the sheet's last used column for `columns` more; for a table, whether its
+// records can be told apart. ok, or the reason the writer would give.
+Result check_xlsx(std::string_view workbook_bytes, std::size_t columns);
+Result check_csv(std::string_view csv_bytes, char delimiter);
+
 // Writes the CSV/TSV table in `csv_bytes` to `out_path` in its own encoding,
 // with `delimiter` and the results appended to each record.
 Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation& annotation,

@@ -12,6 +12,7 @@
 #include "annotate/output_file.h"
 #include "annotate/utf8.h"
 #include "text/codepage.h"
+#include "text/escape.h"
 #include "text/utf8.h"
 
 namespace annotate {
@@ -65,9 +66,10 @@ class Utf16Units {
 };
 
 // One field in the table's encoding (UTF-16 tables get UTF-8 here, turned
-// into units afterwards), quoted when its bytes hold what a reader splits on.
+// into units afterwards), never a formula when the table is opened in a
+// spreadsheet, quoted when its bytes hold what a reader splits on.
 std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
-    std::string bytes = valid_utf8(utf8);
+    std::string bytes = text::spreadsheet_text(valid_utf8(utf8));
     if (encoding == Encoding::kGbk) bytes = text::utf8_to_gbk(bytes);
     if (bytes.find_first_of(std::string{delimiter, kQuote, '\r', '\n'}) == std::string::npos)
         return bytes;
@@ -108,26 +110,57 @@ Result failed(std::string why) {
     return {false, std::move(why)};
 }
 
+// A table's records as the writer finds them; `error` set when they cannot be
+// told apart.
+struct ParsedTable {
+    Table table;
+    std::string_view body;  // after the byte-order mark
+    std::size_t unit_size = 1;
+    RecordSplit records;
+    std::string error;
+};
+
+ParsedTable parse(std::string_view csv_bytes, char delimiter) {
+    ParsedTable parsed;
+    if (delimiter == kQuote || delimiter == '\r' || delimiter == '\n' || delimiter == '\0') {
+        parsed.error = "the delimiter cannot be a quote, a line break or a zero byte";
+        return parsed;
+    }
+    const Table table = parsed.table = identify(csv_bytes);
+    const std::string_view body = parsed.body = csv_bytes.substr(table.mark);
+    const bool wide = table.encoding == Encoding::kUtf16Le || table.encoding == Encoding::kUtf16Be;
+    parsed.unit_size = wide ? 2 : 1;
+
+    std::size_t zero_at = 0;
+    parsed.records =
+        wide ? split(Utf16Units(body, table.encoding == Encoding::kUtf16Be), delimiter, zero_at)
+             : split(ByteUnits(body), delimiter, zero_at);
+    if (zero_at < body.size() / parsed.unit_size) {
+        parsed.error = "not a text table: it holds a zero byte";
+    } else if (parsed.records.unclosed_on_line != 0) {
+        parsed.error = "the quoted field opened on line " +
+                       std::to_string(parsed.records.unclosed_on_line) + " never closes";
+    } else if (parsed.records.records.empty()) {
+        parsed.error = "the table holds no records";
+    }
+    return parsed;
+}
+
 }  // namespace
+
+Result check_csv(std::string_view csv_bytes, char delimiter) {
+    ParsedTable parsed = parse(csv_bytes, delimiter);
+    return {parsed.error.empty(), std::move(parsed.error)};
+}
 
 Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation& annotation,
                     const std::string& out_path) {
-    if (delimiter == kQuote || delimiter == '\r' || delimiter == '\n' || delimiter == '\0')
-        return failed("the delimiter cannot be a quote, a line break or a zero byte");
-    const Table table = identify(csv_bytes);
-    const std::string_view body = csv_bytes.substr(table.mark);
-    const bool wide = table.encoding == Encoding::kUtf16Le || table.encoding == Encoding::kUtf16Be;
-    const std::size_t unit_size = wide ? 2 : 1;
-
-    std::size_t zero_at = 0;
-    const RecordSplit records =
-        wide ? split(Utf16Units(body, table.encoding == Encoding::kUtf16Be), delimiter, zero_at)
-             : split(ByteUnits(body), delimiter, zero_at);
-    if (zero_at < body.size() / unit_size) return failed("not a text table: it holds a zero byte");
-    if (records.unclosed_on_line != 0)
-        return failed("the quoted field opened on line " +
-                      std::to_string(records.unclosed_on_line) + " never closes");
-    if (records.records.empty()) return failed("the table holds no records");
+    ParsedTable parsed = parse(csv_bytes, delimiter);
+    if (!parsed.error.empty()) return failed(std::move(parsed.error));
+    const Table& table = parsed.table;
+    const std::string_view body = parsed.body;
+    const std::size_t unit_size = parsed.unit_size;
+    const RecordSplit& records = parsed.records;
 
     const Layout layout = lay_out(annotation, static_cast<int>(records.records.size()), "record");
     if (!layout.error.empty()) return failed(layout.error);

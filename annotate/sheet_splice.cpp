@@ -82,7 +82,20 @@ std::string reference(int row, int column) {
     return column_letters(column) + std::to_string(row);
 }
 
+// "" when `width` columns fit right of the sheet's last used column.
+std::string room_for(const SheetScan& scan, std::size_t width) {
+    if (static_cast<std::size_t>(scan.max_column) + width <= static_cast<std::size_t>(kMaxColumns))
+        return {};
+    return "the first sheet has no room right of column " + column_letters(scan.max_column) +
+           " for " + std::to_string(width) + " more columns";
+}
+
 }  // namespace
+
+std::string check_sheet(std::string_view xml, std::size_t columns) {
+    const SheetScan scan = scan_sheet(xml);
+    return scan.error.empty() ? room_for(scan, columns) : scan.error;
+}
 
 SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
     SplicedSheet result;
@@ -94,14 +107,10 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
     std::size_t width = 0;
     for (const auto& [row, texts] : cells)
         width = std::max(width, texts->size());
+    result.error = room_for(scan, width);
+    if (!result.error.empty()) return result;
     result.first_column = scan.max_column + 1;
     const int last_column = scan.max_column + static_cast<int>(width);
-    if (last_column > kMaxColumns) {
-        result.error = "the first sheet has no room right of column " +
-                       column_letters(scan.max_column) + " for " + std::to_string(width) +
-                       " more columns";
-        return result;
-    }
 
     int min_row = scan.min_row, max_row = scan.max_row;
     int min_column = scan.min_column, max_column = scan.max_column;

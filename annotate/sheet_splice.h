@@ -22,4 +22,8 @@ struct SplicedSheet {
 
 SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells);
 
+// Why splice_sheet would refuse the sheet for `columns` new columns, before
+// any cells are known; "" when it would not.
+std::string check_sheet(std::string_view xml, std::size_t columns);
+
 }  // namespace annotate

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace annotate {
@@ -38,9 +40,22 @@ WorkbookArchive::WorkbookArchive(std::string_view bytes) {
         fail("not a workbook: the file is empty");
         return;
     }
+    // libzip gets a copy of its own, from malloc, to free when it will: once
+    // the rewritten archive is written into the source, the bytes before the
+    // changed entry may live on in a clone of the buffer that frees them
+    // itself (libzip 1.7 does so when the changed part is the last entry), so
+    // a caller's buffer handed over would be freed by the wrong allocator and
+    // then again by its owner.
+    void* owned = std::malloc(bytes.size());
+    if (owned == nullptr) {
+        fail("out of memory");
+        return;
+    }
+    std::memcpy(owned, bytes.data(), bytes.size());
     zip_error_t error;
     zip_error_init(&error);
-    source_ = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    source_ = zip_source_buffer_create(owned, bytes.size(), 1, &error);
+    if (source_ == nullptr) std::free(owned);
     if (source_ != nullptr) {
         // Kept past zip_close(), which writes the rewritten archive into it.
         zip_source_keep(source_);

@@ -20,7 +20,7 @@ constexpr std::int64_t kMaxEntries = 10'000;
 
 class WorkbookArchive {
   public:
-    // `bytes` must outlive this object. error() then tells whether it opened.
+    // Works on a copy of `bytes`. error() then tells whether it opened.
     explicit WorkbookArchive(std::string_view bytes);
     ~WorkbookArchive();
     WorkbookArchive(const WorkbookArchive&) = delete;

@@ -17,7 +17,35 @@ Result failed(std::string why) {
     return {false, std::move(why)};
 }
 
+// The first sheet's part name and XML, unpacked; `error` set when there is none.
+struct FirstSheet {
+    std::string part;
+    std::string xml;
+    std::string error;
+};
+
+FirstSheet read_first_sheet(WorkbookArchive& archive) {
+    FirstSheet sheet;
+    const std::optional<std::string> part = first_sheet_part(archive, sheet.error);
+    if (!part) {
+        if (!archive.error().empty()) sheet.error = archive.error();
+        return sheet;
+    }
+    sheet.part = *part;
+    if (!archive.read(sheet.part, sheet.xml)) sheet.error = archive.error();
+    return sheet;
+}
+
 }  // namespace
+
+Result check_xlsx(std::string_view workbook_bytes, std::size_t columns) {
+    WorkbookArchive archive(workbook_bytes);
+    const FirstSheet sheet = read_first_sheet(archive);
+    if (!sheet.error.empty()) return failed(sheet.error);
+    if (std::string why = check_sheet(sheet.xml, columns); !why.empty())
+        return failed(std::move(why));
+    return {true, {}};
+}
 
 Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotation,
                      const std::string& out_path) {
@@ -25,11 +53,9 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
     if (!layout.error.empty()) return failed(layout.error);
 
     WorkbookArchive archive(workbook_bytes);
-    std::string error;
-    const std::optional<std::string> sheet = first_sheet_part(archive, error);
-    if (!sheet) return failed(archive.error().empty() ? error : archive.error());
-    std::string xml;
-    if (!archive.read(*sheet, xml)) return failed(archive.error());
+    FirstSheet sheet = read_first_sheet(archive);
+    if (!sheet.error.empty()) return failed(sheet.error);
+    std::string& xml = sheet.xml;
 
     SheetCells cells;
     for (const auto& [row, texts] : annotation.rows)
@@ -41,7 +67,7 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
     xml.shrink_to_fit();
 
     std::string packed;
-    if (!archive.rewrite(*sheet, spliced.xml, packed)) return failed(archive.error());
+    if (!archive.rewrite(sheet.part, spliced.xml, packed)) return failed(archive.error());
     if (std::string write_error = write_file_whole(out_path, packed); !write_error.empty())
         return failed(std::move(write_error));
     return {true, layout.note};

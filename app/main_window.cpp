@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -43,10 +44,11 @@ constexpr int kProgressIntervalMs = 250;
 
 // Where the file dialogs start before the user has picked a place: the
 // user's documents folder, else the home folder where there is none.
-text::Text documents_folder() {
+std::filesystem::path documents_folder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return from_qstring(!documents.isEmpty() && QDir(documents).exists() ? documents
-                                                                         : QDir::homePath());
+    return QFile::encodeName(!documents.isEmpty() && QDir(documents).exists() ? documents
+                                                                              : QDir::homePath())
+        .toStdString();
 }
 
 // The local file a drag carries, or "" when it carries none.
@@ -233,7 +235,7 @@ MainWindow::MainWindow()
     connect(编辑框1, &QLineEdit::returnPressed, 按钮1, &QPushButton::click);
 
     通用对话框1.initial_directory = documents_folder();
-    save_dialog.suggested_path = documents_folder() + "/" + GBK("查询结果.xlsx");
+    save_dialog.suggested_path = documents_folder() / "查询结果.xlsx";
 
     选择夹1->setCurrentIndex(0);
     fit_to_window();

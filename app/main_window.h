@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ class MainWindow final : public QWidget {
     QtSaveDialog save_dialog;
     // Shared with the tasks, which may outlive the window; detached at the close.
     std::shared_ptr<WindowList> list;
+    // The file the list was last imported from; empty after a paste. 导出
+    // refuses to write over it.
+    std::filesystem::path list_file;
 
     // What every batch the window starts runs with: the local answer store
     // (none until one is opened), the age a kept answer may have, the tries.

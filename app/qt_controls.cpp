@@ -1,6 +1,7 @@
 #include "app/qt_controls.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -21,6 +22,15 @@ FileDialogSeam& file_dialog_seam() {
 SaveDialogSeam& save_dialog_seam() {
     static SaveDialogSeam seam;
     return seam;
+}
+
+// A path between Qt and the file system goes by the file system's own
+// encoding, as QFile does, never through the window's GBK texts.
+QString shown_path(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+std::filesystem::path file_system_path(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 // Qt's text widgets end lines in LF.
@@ -65,7 +75,7 @@ void QtEditBox::append(const Text& t) {
 }
 
 bool QtFileDialog::ask() {
-    const QString start = to_qstring(initial_directory);
+    const QString start = shown_path(initial_directory);
     std::optional<QString> chosen;
     if (file_dialog_seam()) {
         chosen = file_dialog_seam()(start);
@@ -79,7 +89,7 @@ bool QtFileDialog::ask() {
         if (!path.isEmpty()) chosen = path;
     }
     if (!chosen) return false;
-    file_name = from_qstring(*chosen);
+    file_name = file_system_path(*chosen);
     return true;
 }
 
@@ -88,7 +98,7 @@ void set_save_dialog_seam(SaveDialogSeam seam) {
 }
 
 bool QtSaveDialog::ask() {
-    const QString suggested = to_qstring(suggested_path);
+    const QString suggested = shown_path(suggested_path);
     std::optional<QString> chosen;
     if (save_dialog_seam()) {
         chosen = save_dialog_seam()(suggested);
@@ -114,7 +124,7 @@ bool QtSaveDialog::ask() {
         }
     }
     if (!chosen) return false;
-    file_name = from_qstring(*chosen);
+    file_name = file_system_path(*chosen);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -84,6 +85,7 @@ void tell_if_speed_capped(MainWindow& window) {
 // Says in one line what an import came to; a cancel says nothing.
 void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
     if (!outcome.asked) return;
+    if (outcome.rows > 0) window.list_file = outcome.file;
     if (!outcome.error.empty()) {
         window.say(to_qstring(GBK("导入失败，列表未改动：")) +
                    QString::fromStdString(outcome.error));
@@ -94,6 +96,9 @@ void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
             to_qstring(GBK("已导入 ") + text::int_to_text(outcome.rows) + GBK(" 个标准编号"));
         if (!outcome.skipped.empty())
             said += QStringLiteral("；") + QString::fromStdString(outcome.skipped);
+        if (!outcome.cannot_write_back.empty())
+            said += to_qstring(GBK("；不能写回原表：")) +
+                    QString::fromStdString(outcome.cannot_write_back);
         window.say(said);
     }
 }
@@ -105,27 +110,16 @@ void begin_batch(MainWindow& window) {
     tell_if_speed_capped(window);
 }
 
-// The folder part of a GBK path; "" for a bare name.
-text::Text folder_of(const text::Text& path) {
-    const auto slash = path.rfind('/');
-    return slash == text::Text::npos ? text::Text() : path.substr(0, slash);
-}
-text::Text name_of(const text::Text& path) {
-    const auto slash = path.rfind('/');
-    return slash == text::Text::npos ? path : path.substr(slash + 1);
-}
-
 // Import and export start where the user went last with either: the list
 // usually comes from, and its results go to, the same folder.
 void share_folder_with_export(MainWindow& window) {
-    const text::Text folder = window.通用对话框1.initial_directory;
+    const std::filesystem::path& folder = window.通用对话框1.initial_directory;
     if (!folder.empty())
-        window.save_dialog.suggested_path =
-            folder + "/" + name_of(window.save_dialog.suggested_path);
+        window.save_dialog.suggested_path = folder / window.save_dialog.suggested_path.filename();
 }
 void share_folder_with_import(MainWindow& window) {
-    if (const text::Text folder = folder_of(window.save_dialog.file_name); !folder.empty())
-        window.通用对话框1.initial_directory = folder;
+    if (window.save_dialog.file_name.has_parent_path())
+        window.通用对话框1.initial_directory = window.save_dialog.file_name.parent_path();
 }
 
 // Wires the window's events to their handlers.
@@ -149,9 +143,9 @@ void bind_window(MainWindow& window) {
     // only once the new rows are known, so a text without numbers asks nothing.
     window.on_file_dropped = [&window](const QString& path) {
         tell_import(window,
-                    stdcheck::import_list_file(path.toStdString(), *window.list, false, [&window] {
-                        return agree_to_replace_list(window, GBK("拖入的文件"));
-                    }));
+                    stdcheck::import_list_file(
+                        QFile::encodeName(path).toStdString(), *window.list, false,
+                        [&window] { return agree_to_replace_list(window, GBK("拖入的文件")); }));
     };
     window.on_paste = [&window] {
         const QByteArray pasted = QGuiApplication::clipboard()->text().toUtf8();
@@ -185,7 +179,7 @@ void bind_window(MainWindow& window) {
     });
     QObject::connect(window.按钮9, &QPushButton::clicked, &window, [&window] {
         const stdcheck::ExportOutcome done =
-            stdcheck::export_list(window.save_dialog, *window.list);
+            stdcheck::export_list(window.save_dialog, *window.list, window.list_file);
         if (!done.asked) return;
         share_folder_with_import(window);
         if (done.error.empty()) {

@@ -1,5 +1,6 @@
 #include "app/window_state.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QString>
 
@@ -36,11 +37,11 @@ QSettings settings() {
 }
 
 // Paths are kept as UTF-8: a settings file is no place for GBK bytes.
-QString path_setting(const text::Text& gbk) {
-    return QString::fromStdString(text::gbk_to_utf8(gbk));
+QString path_setting(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
-text::Text path_from_setting(const QVariant& value) {
-    return text::utf8_to_gbk(value.toString().toStdString());
+std::filesystem::path path_from_setting(const QVariant& value) {
+    return QFile::encodeName(value.toString()).toStdString();
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 #include "cli/standard_output.h"
 #include "export/export.h"
 #include "files/atomic_file.h"
+#include "files/files.h"
 #include "lists/list_file.h"
 #include "lists/listed_numbers.h"
 #include "pool/worker_pool.h"
 #include "text/codepage.h"
 #include "text/escape.h"
+#include "text/one_line.h"
 
 namespace stdcheck {
 
@@ -98,6 +100,15 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
 }  // namespace
 
 int prepare_batch_command(BatchCommand& command) {
+    if (!command.annotate && command.file != "-" && same_file(command.file, command.output)) {
+        // The export's columns would take the place of the list's own.
+        std::fprintf(stderr, "stdcheck: %s\n",
+                     text::one_line("--output " + command.output +
+                                    " 就是要读的清单，导出会覆盖它、清单自己的列会丢失；"
+                                    "要把结果加进清单请用 --annotate")
+                         .c_str());
+        return kExitUsage;
+    }
     // Read once, before anything runs: a pipe or a FIFO can be read only once.
     std::string bytes;
     ListRead read = read_list_file(command.file, command.annotate ? &bytes : nullptr);
@@ -105,9 +116,19 @@ int prepare_batch_command(BatchCommand& command) {
         std::fprintf(stderr, "stdcheck: %s\n", describe(read, command.file).c_str());
         return kExitUsage;
     }
-    if (command.annotate)
+    if (command.annotate) {
         command.register_source = {command.file, std::move(bytes), read.header_row};
+        // A table the results cannot go back into is told now, not after the batch.
+        if (const std::string why = check_register(command.register_source); !why.empty()) {
+            std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
+            return kExitUsage;
+        }
+    }
     const ListedNumbers listed = listed_numbers(read, command.options.literal);
+    if (listed.too_many) {
+        std::fprintf(stderr, "stdcheck: %s\n", describe_too_many(listed, command.file).c_str());
+        return kExitUsage;
+    }
     for (const ListedNumber& n : listed.rows) {
         command.numbers.push_back(n.number);
         command.sources.push_back({n.source, n.place, n.sheet_row});

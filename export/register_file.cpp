@@ -73,6 +73,10 @@ TableKind kind_of(const std::string& path) {
     return TableKind::kXlsx;
 }
 
+std::string not_a_table(const RegisterSource& source) {
+    return text::one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
+}
+
 }  // namespace
 
 const std::vector<std::string>& register_titles() {
@@ -82,12 +86,23 @@ const std::vector<std::string>& register_titles() {
     return titles;
 }
 
+std::string check_register(const RegisterSource& source) {
+    if (!is_table_file(source.path)) return not_a_table(source);
+    const TableKind kind = kind_of(source.path);
+    const annotate::Result result =
+        kind == TableKind::kXlsx
+            ? annotate::check_xlsx(source.bytes, register_titles().size())
+            : annotate::check_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t');
+    if (result.ok) return {};
+    return text::one_line("cannot write the results back to " + source.path + ": " +
+                          result.message);
+}
+
 RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
                                const std::string& out_path) {
     RegisterWritten written;
     if (!is_table_file(source.path)) {
-        written.error =
-            text::one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
+        written.error = not_a_table(source);
         return written;
     }
     annotate::Annotation annotation;

@@ -26,6 +26,13 @@ struct RegisterWritten {
     bool ok() const { return error.empty(); }
 };
 
+// What write_register would refuse for `source` whatever the rows: a table it
+// cannot take the result columns into (its first sheet's rows out of order, no
+// room left before the last column XFD, a record never closed...). Found
+// before a batch, so that no batch runs for results that cannot be written.
+// "" when it can be written back, else one UTF-8 line naming the file.
+std::string check_register(const RegisterSource& source);
+
 // Writes `source`'s table to `out_path` with the results of `rows` in new
 // columns: each row's result on its RowDetails::sheet_row, several numbers
 // from one row joined with "；" in one cell; rows without a number get empty

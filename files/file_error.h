@@ -12,7 +12,8 @@ enum class FileError {
     kIsDirectory,      // a folder was given
     kTooLarge,         // over kMaxReadFile bytes, or an archive past one of its caps
     kNotASpreadsheet,  // .xlsx that is damaged, truncated, encrypted or has no first sheet
-    kTooManyNumbers,   // more than kMaxListNumbers numbers
+    kTooManyNumbers,   // more than kMaxListNumbers standard numbers recognized
+    kTooManyEntries,   // more lines, cells or passages than a reader keeps; detail: which
     kBadCsv,           // a quoted field that never closes
     kNotText,          // a text list or table holding zero bytes: binary data
 };

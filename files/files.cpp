@@ -5,12 +5,13 @@
 #include <climits>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "text/codepage.h"
 
 namespace stdcheck {
 
-text::Text run_directory() {
+std::filesystem::path run_directory() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
@@ -18,7 +19,12 @@ text::Text run_directory() {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
     path.resize(slash == 0 ? 1 : slash);  // the root keeps its "/"
-    return text::utf8_to_gbk(path);
+    return path;
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error) && !error;
 }
 
 text::Bytes read_file(const text::Text& path) {

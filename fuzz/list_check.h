@@ -16,7 +16,7 @@ inline void check_list(const stdcheck::ListRead& read, const std::string& path) 
         FUZZ_CHECK(!line.empty() && line.find('\n') == std::string::npos);
         return;
     }
-    FUZZ_CHECK(read.entries.size() <= stdcheck::kMaxListNumbers);
+    FUZZ_CHECK(read.entries.size() <= stdcheck::kMaxListEntries);
     for (const stdcheck::ListEntry& e : read.entries) {
         FUZZ_CHECK(e.text.size() <= stdcheck::kMaxListField);
         FUZZ_CHECK(e.text.find('\0') == std::string::npos);

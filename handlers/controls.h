@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,12 +28,14 @@ class EditBox {
     virtual void append(const Text& t) = 0;
 };
 
-// The open-file dialog's two properties and its modal question.
+// The open-file dialog's two properties and its modal question. Paths are
+// the file system's own bytes, never text: a name GBK lacks (Straße, 자료)
+// still names its file.
 class FileDialog {
   public:
     virtual ~FileDialog() = default;
-    Text initial_directory;
-    Text file_name;
+    std::filesystem::path initial_directory;
+    std::filesystem::path file_name;
     // Asks for a file starting in initial_directory; true with file_name set when confirmed.
     virtual bool ask() = 0;
 };
@@ -42,8 +45,8 @@ class FileDialog {
 class SaveDialog {
   public:
     virtual ~SaveDialog() = default;
-    Text suggested_path;
-    Text file_name;
+    std::filesystem::path suggested_path;  // as FileDialog's, the file system's bytes
+    std::filesystem::path file_name;
     // True with file_name set when the user confirmed a place.
     virtual bool ask() = 0;
 };

@@ -4,7 +4,7 @@
 #include "files/extension.h"
 #include "files/files.h"
 #include "handlers/imported_table.h"
-#include "text/codepage.h"
+#include "lists/list_file.h"
 
 namespace stdcheck {
 
@@ -37,10 +37,10 @@ ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list) {
     const RegisterSource& table = *imported_table();
     const std::string extension = extension_of(table.path);
     const std::string stem = table.path.substr(0, table.path.size() - extension.size());
-    dialog.suggested_path = text::utf8_to_gbk(stem + "（查询结果）" + extension);
+    dialog.suggested_path = stem + "（查询结果）" + extension;
     if (!dialog.ask()) return outcome;
     outcome.asked = true;
-    outcome.path = text::gbk_to_utf8(dialog.file_name);
+    outcome.path = dialog.file_name.string();
     if (!has_extension(outcome.path)) outcome.path += extension;
     if (extension_of(outcome.path) != extension) {
         outcome.error = "cannot write " + outcome.path + " back: the name must end in " +
@@ -55,17 +55,22 @@ ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list) {
     return outcome;
 }
 
-ExportOutcome export_list(SaveDialog& dialog, BatchList& list) {
+ExportOutcome export_list(SaveDialog& dialog, BatchList& list,
+                          const std::filesystem::path& list_file) {
     ExportOutcome outcome;
-    if (dialog.suggested_path.empty()) {
-        dialog.suggested_path = run_directory() + "/" + text::utf8_to_gbk("查询结果.xlsx");
-    }
+    if (dialog.suggested_path.empty()) dialog.suggested_path = run_directory() / "查询结果.xlsx";
     if (!dialog.ask()) return outcome;
     outcome.asked = true;
-    outcome.path = text::gbk_to_utf8(dialog.file_name);
+    outcome.path = dialog.file_name.string();
     if (!has_extension(outcome.path)) outcome.path += kDefaultExtension;
     // The next question starts where this one ended.
-    dialog.suggested_path = text::utf8_to_gbk(outcome.path);
+    dialog.suggested_path = outcome.path;
+    if (same_file(outcome.path, list_file)) {
+        outcome.error =
+            "不能导出到 " + outcome.path + "：它就是列表读自的清单，导出会覆盖它" +
+            (is_table_file(outcome.path) ? "；要把结果加进清单请用 写回原表" : "；请换一个文件名");
+        return outcome;
+    }
     const std::optional<ExportFormat> format = format_of_path(outcome.path);
     if (!format) {
         outcome.error = "cannot export " + outcome.path +

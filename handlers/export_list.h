@@ -1,6 +1,7 @@
 // 导出: writing the checked list where the user says.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "handlers/controls.h"
@@ -17,8 +18,11 @@ struct ExportOutcome {
 };
 // Asks where to write and writes every row with its details in the format the
 // name's extension says (.xlsx, .csv, .json; .tsv or .txt as TSV), .xlsx added
-// to a name without one. Another extension is refused, with nothing written.
-ExportOutcome export_list(SaveDialog& dialog, BatchList& list);
+// to a name without one. Another extension is refused, with nothing written;
+// so is the list's own file `list_file` (ImportOutcome::file), by any name,
+// which the export would replace.
+ExportOutcome export_list(SaveDialog& dialog, BatchList& list,
+                          const std::filesystem::path& list_file = {});
 
 // 写回原表, offered beside the plain export while the list came from a table
 // (imported_table()): asks where to write, suggesting "NAME（查询结果）.EXT"

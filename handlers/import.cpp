@@ -9,11 +9,15 @@
 
 namespace stdcheck {
 
-ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal,
-                           const AgreeToReplace& agree) {
+ImportOutcome replace_list(BatchList& list, const ListRead& read, const std::string& name,
+                           bool literal, const AgreeToReplace& agree) {
     ImportOutcome outcome;
     outcome.asked = true;
     const ListedNumbers listed = listed_numbers(read, literal);
+    if (listed.too_many) {
+        outcome.error = describe_too_many(listed, name);
+        return outcome;
+    }
     outcome.skipped = describe_left_out(read, listed);
     std::vector<Text> numbers;
     std::vector<RowSource> sources;
@@ -43,11 +47,17 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
         outcome.error = describe(read, path);
         return outcome;
     }
-    ImportOutcome outcome = replace_list(list, read, literal, agree);
+    ImportOutcome outcome = replace_list(list, read, path, literal, agree);
     if (outcome.rows > 0) {
-        set_imported_table(table ? std::optional<RegisterSource>(
-                                       RegisterSource{path, std::move(bytes), read.header_row})
-                                 : std::nullopt);
+        outcome.file = path;
+        std::optional<RegisterSource> kept;
+        if (table) {
+            kept = RegisterSource{path, std::move(bytes), read.header_row};
+            // Told now, before a batch, rather than when the results are in.
+            outcome.cannot_write_back = check_register(*kept);
+            if (!outcome.cannot_write_back.empty()) kept.reset();
+        }
+        set_imported_table(std::move(kept));
     }
     return outcome;
 }
@@ -61,7 +71,7 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal
         outcome.error = describe(read, "the clipboard");
         return outcome;
     }
-    ImportOutcome outcome = replace_list(list, read, literal, agree);
+    ImportOutcome outcome = replace_list(list, read, "the clipboard", literal, agree);
     if (outcome.rows > 0) set_imported_table(std::nullopt);
     return outcome;
 }
@@ -70,9 +80,9 @@ ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool liter
     // The folder of the last list chosen, else the program's own.
     if (dialog.initial_directory.empty()) dialog.initial_directory = run_directory();
     if (!open_file_dialog(dialog)) return {};
-    if (const auto slash = dialog.file_name.rfind('/'); slash != Text::npos)
-        dialog.initial_directory = dialog.file_name.substr(0, slash);
-    return import_list_file(text::gbk_to_utf8(dialog.file_name), list, literal);
+    if (dialog.file_name.has_parent_path())
+        dialog.initial_directory = dialog.file_name.parent_path();
+    return import_list_file(dialog.file_name.string(), list, literal);
 }
 
 }  // namespace stdcheck

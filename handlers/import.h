@@ -1,6 +1,7 @@
 // 按钮2, drops and pastes: filling the batch list from a list the user gives.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ struct ImportOutcome {
     // One line, UTF-8, on what was left out: lines or cells without a standard
     // number (and where), pieces too long or with unreadable bytes; "" for none.
     std::string skipped;
+    // One line, UTF-8, when the list came from a table its results cannot be
+    // written back to (写回原表 is then not offered), saying why; "" otherwise.
+    std::string cannot_write_back;
+    // The file the list now comes from, as the file system names it; empty for
+    // a paste, or when the list was left as it was.
+    std::filesystem::path file;
 };
 
 // Asked once the new rows are known and only then: false keeps the list as
@@ -42,8 +49,9 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
 ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal = false,
                             const AgreeToReplace& agree = {});
 // Replaces the list with one row per number read, labelled 1, 2, ...; no
-// numbers, or only blank ones, leave it as it was.
-ImportOutcome replace_list(BatchList& list, const ListRead& read, bool literal,
-                           const AgreeToReplace& agree = {});
+// numbers, or only blank ones, or too many, leave it as it was. `name` is the
+// list's file as messages name it.
+ImportOutcome replace_list(BatchList& list, const ListRead& read, const std::string& name,
+                           bool literal, const AgreeToReplace& agree = {});
 
 }  // namespace stdcheck

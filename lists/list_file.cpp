@@ -117,14 +117,6 @@ std::string shown_name(const std::string& path) {
     return path == kStandardInput ? "standard input" : path;
 }
 
-// 1000000 as "1,000,000".
-std::string grouped(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t i = digits.size(); i > 3; i -= 3)
-        digits.insert(i - 3, ",");
-    return digits;
-}
-
 std::string reason(const ListRead& read) {
     switch (read.error) {
         case FileError::kNone:
@@ -141,7 +133,9 @@ std::string reason(const ListRead& read) {
             return "not a spreadsheet (" +
                    (read.detail.empty() ? "damaged, truncated or encrypted" : read.detail) + ")";
         case FileError::kTooManyNumbers:
-            return "more than " + grouped(kMaxListNumbers) + " numbers";
+            return "more than " + grouped(kMaxListNumbers) + " standard numbers";
+        case FileError::kTooManyEntries:
+            return read.detail;
         case FileError::kBadCsv:
             return read.detail;
         case FileError::kNotText:
@@ -159,7 +153,8 @@ ListRead read_document_list(std::string_view bytes, const std::string& path) {
     int order = 0;
     for (documents::Passage& passage : document.passages) {
         if (passage.unreadable) note_mended(read, passage.place);
-        if (!add_entry(read, {std::move(passage.text), std::move(passage.place), ++order}))
+        if (!add_entry(read, {std::move(passage.text), std::move(passage.place), ++order},
+                       kMaxListPassages, "passages"))
             return read;
     }
     return read;

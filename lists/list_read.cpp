@@ -34,6 +34,20 @@ void note_mended(ListRead& read, const std::string& place) {
     note(read, place, "bytes that are no character of the file's encoding were dropped");
 }
 
+void fail_too_many(ListRead& read, std::size_t cap, std::string_view what) {
+    read.error = FileError::kTooManyEntries;
+    read.detail = "more than " + grouped(cap) + " " + std::string(what);
+    read.entries.clear();
+    read.entries.shrink_to_fit();
+}
+
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3)
+        digits.insert(i - 3, ",");
+    return digits;
+}
+
 std::string line_place(std::size_t line) {
     std::string place;
     assign_line_place(line, place);

@@ -14,9 +14,16 @@
 
 namespace stdcheck {
 
-// More numbers than this make the whole list an error rather than a list the
-// batch could never work through (a full sheet has 1,048,576 rows).
+// More standard numbers than this, as recognized (listed_numbers), make the
+// whole list an error rather than a list the batch could never work through.
 constexpr std::size_t kMaxListNumbers = 1'000'000;
+// The lines of a text list and the cells of a table's number column a reader
+// keeps before it gives up (a full sheet has 1,048,576 rows).
+constexpr std::size_t kMaxListEntries = 1'000'000;
+// A design document's passages: most are prose without a number, so a
+// document may have far more of them than a list has lines; the cap bounds
+// what they hold in memory together.
+constexpr std::size_t kMaxListPassages = 4'000'000;
 // The cells a workbook's reader takes may hold at most this many bytes of
 // text together: one shared string can be handed out to any number of cells,
 // so the unpacked cap alone does not bound them.
@@ -59,6 +66,13 @@ struct ListRead {
 // dropped, under its place.
 void note_too_long(ListRead& read, const std::string& place);
 void note_mended(ListRead& read, const std::string& place);
+
+// Makes `read` the error of a reader past one of its caps: "more than
+// 1,000,000 lines", `what` naming what was counted. Its entries go.
+void fail_too_many(ListRead& read, std::size_t cap, std::string_view what);
+
+// 1000000 as "1,000,000".
+std::string grouped(std::size_t n);
 
 // "第12行".
 std::string line_place(std::size_t line);

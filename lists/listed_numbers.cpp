@@ -72,10 +72,24 @@ ListedNumbers listed_numbers(const ListRead& read, bool literal) {
                 continue;
             }
             if (read.document && !seen.insert(n.text).second) continue;
+            if (listed.rows.size() >= kMaxListNumbers) {
+                // One line can hold many numbers: the lines' cap does not bound them.
+                listed.rows.clear();
+                listed.rows.shrink_to_fit();
+                listed.too_many = true;
+                return listed;
+            }
             listed.rows.push_back({n.text, source, entry.place, entry.sheet_row});
         }
     }
     return listed;
+}
+
+std::string describe_too_many(const ListedNumbers& listed, const std::string& path) {
+    if (!listed.too_many) return {};
+    ListRead over;
+    over.error = FileError::kTooManyNumbers;
+    return describe(over, path);
 }
 
 std::string describe_left_out(const ListRead& read, const ListedNumbers& listed) {

@@ -28,6 +28,8 @@ struct ListedNumbers {
     // never checked as undated, but named here ("第3行：GB 50016 后的“?”").
     std::size_t unreadable = 0;
     std::vector<std::string> unreadable_notes;  // UTF-8, the first kMaxListNotes of them
+    // More than kMaxListNumbers numbers: `rows` is then empty.
+    bool too_many = false;
 };
 
 // `literal`: every entry becomes a row as it stands, blank ones included.
@@ -35,6 +37,10 @@ struct ListedNumbers {
 // the first place it stood, and a number that a line end broke in two is read
 // across it.
 ListedNumbers listed_numbers(const ListRead& read, bool literal);
+
+// One line saying the list holds too many numbers, on the terms of describe
+// (lists/list_read.h); "" when it does not.
+std::string describe_too_many(const ListedNumbers& listed, const std::string& path);
 
 // What the list left out, in one UTF-8 line: "已跳过 3 处（无标准编号）：第4行、第7行、
 // 第9行", and pieces the reader left out as too long or kept with unreadable

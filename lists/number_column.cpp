@@ -47,11 +47,9 @@ bool is_blank_cell(std::string_view gbk) {
     return text::trim_text(gbk).empty();
 }
 
-bool add_entry(ListRead& read, ListEntry entry) {
-    if (read.entries.size() >= kMaxListNumbers) {
-        read.error = FileError::kTooManyNumbers;
-        read.entries.clear();
-        read.entries.shrink_to_fit();
+bool add_entry(ListRead& read, ListEntry entry, std::size_t cap, std::string_view what) {
+    if (read.entries.size() >= cap) {
+        fail_too_many(read, cap, what);
         return false;
     }
     read.entries.push_back(std::move(entry));
@@ -93,7 +91,7 @@ bool NumberTaker::take(int row, text::Text gbk, CellState state) {
     }
     ListEntry entry{std::move(gbk), place(row), row};
     if (state == CellState::kMended) note_mended(read_, entry.place);
-    return add_entry(read_, std::move(entry));
+    return add_entry(read_, std::move(entry), kMaxListEntries, "cells in the number column");
 }
 
 bool NumberTaker::chose_from_header() {

@@ -38,8 +38,9 @@ std::optional<NumberColumn> header_column(const std::vector<TableCell>& row);
 // Empty, or only spaces and full-width spaces: a cell that holds no number.
 bool is_blank_cell(std::string_view gbk);
 
-// Appends `entry`; false, with the error set, when the list is already full.
-bool add_entry(ListRead& read, ListEntry entry);
+// Appends `entry`; false, with the error set, when the list already holds
+// `cap` entries (`what` names them in the message).
+bool add_entry(ListRead& read, ListEntry entry, std::size_t cap, std::string_view what);
 
 // "A" for column 0, "AA" for column 26.
 std::string column_letters(std::size_t column);

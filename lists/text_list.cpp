@@ -44,8 +44,8 @@ ListRead read_text_list(std::string_view raw) {
         ++lines;
         pos = end < s.size() ? after_break(s, end) : end;
     }
-    if (lines > kMaxListNumbers) {
-        read.error = FileError::kTooManyNumbers;
+    if (lines > kMaxListEntries) {
+        fail_too_many(read, kMaxListEntries, "lines");
         return read;
     }
     read.entries.reserve(lines);

@@ -105,17 +105,24 @@ std::string escape_terminal(std::string_view utf8) {
     return out;
 }
 
+std::string spreadsheet_text(std::string_view utf8) {
+    std::string out;
+    if (!utf8.empty() && kCsvFormulaLeads.find(utf8.front()) != std::string_view::npos) {
+        out.reserve(utf8.size() + 1);
+        out.push_back(kCsvTextMark);
+    }
+    out.append(utf8);
+    return out;
+}
+
 void append_csv_field(std::string& out, std::string_view utf8) {
-    const bool formula_like =
-        !utf8.empty() && kCsvFormulaLeads.find(utf8.front()) != std::string_view::npos;
-    if (utf8.find_first_of(kCsvQuoted) == std::string_view::npos) {
-        if (formula_like) out.push_back(kCsvTextMark);
-        out.append(utf8);
+    const std::string field = spreadsheet_text(utf8);
+    if (field.find_first_of(kCsvQuoted) == std::string::npos) {
+        out.append(field);
         return;
     }
     out.push_back('"');
-    if (formula_like) out.push_back(kCsvTextMark);
-    for (const char c : utf8) {
+    for (const char c : field) {
         if (c == '"') out.push_back('"');
         out.push_back(c);
     }

@@ -24,10 +24,15 @@ std::string escape_report(std::string_view utf8);
 // control as \xNN.
 std::string escape_terminal(std::string_view utf8);
 
-// Rule "csv field": a field holding a comma, a double quote, CR or LF is
-// quoted, its quotes doubled. A field that a spreadsheet would take for a
-// formula (one starting with "=", "+", "-", "@", a tab or CR) is written after
-// a single quote, so that text from the search site can never run as one.
+// Rule "spreadsheet text": a text that a spreadsheet opening a CSV or TSV
+// file would take for a formula (one starting with "=", "+", "-", "@", a tab
+// or CR) gets a single quote in front, so that text from the search site can
+// never run as one; any other text as it is. Every writer of such files puts
+// its cells through this one rule before its own quoting.
+std::string spreadsheet_text(std::string_view utf8);
+
+// Rule "csv field": the "spreadsheet text" of the field; one holding a comma,
+// a double quote, CR or LF is quoted, its quotes doubled.
 void append_csv_field(std::string& out, std::string_view utf8);
 
 // Rule "json string": the text in double quotes; quote and backslash after a

@@ -140,6 +140,7 @@ def dump(path):
         first = archive.read("xl/worksheets/sheet1.xml").decode("utf-8")
         print("dimension", "-", re.search(r'<dimension ref="([^"]*)"', first).group(1))
         print("shared", "-", int("xl/sharedStrings.xml" in archive.namelist()))
+        print("last", "-", hexed(archive.infolist()[-1].filename))
         # Every entry but the first sheet is copied as it was packed.
         for item in archive.infolist():
             if item.filename != "xl/worksheets/sheet1.xml":

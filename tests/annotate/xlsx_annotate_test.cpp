@@ -49,7 +49,7 @@ TEST_F(Workbook, KeepsEveryOriginalFactAndAddsTheResults) {
     const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
     // Cells, styles, merged ranges, widths, both sheets and every other entry.
     for (const auto& [key, v] : before) {
-        if (key == "dimension -") continue;
+        if (key == "dimension -" || key == "last -") continue;  // the sheet's own facts
         const auto it = after.find(key);
         ASSERT_NE(it, after.end()) << key;
         EXPECT_EQ(it->second, v) << key;
@@ -86,6 +86,26 @@ TEST_F(Workbook, TheInputItselfCanBeTheOutput) {
     EXPECT_EQ(value(after, "G3"), "str:GB/T 50001-2017");
     EXPECT_EQ(value(after, "B3"), "str:GB/T50001-2010");
     EXPECT_EQ(listing(), std::vector<std::string>{"register.xlsx"});
+}
+
+// A workbook written back has its changed sheet as the archive's last entry,
+// which is where the archive's writer keeps the bytes before it and clones
+// their buffer: the second write-back must neither free the caller's bytes
+// nor lose the first one's columns. Run under the ASan build too.
+TEST_F(Workbook, AWorkbookWrittenBackIsWrittenBackAgain) {
+    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("once.xlsx")).ok);
+    const Facts once = annotatetest::run_helper({"dump", path("once.xlsx")});
+    ASSERT_EQ(once.at("last -"), to_hex("xl/worksheets/sheet1.xml"));
+    for (const char* target : {"twice.xlsx", "once.xlsx"}) {  // elsewhere, then in place
+        const std::string annotated = read(path("once.xlsx"));
+        const Result r = annotate_xlsx(annotated, kResults, path(target));
+        ASSERT_TRUE(r.ok) << target << ": " << r.message;
+        const Facts twice = annotatetest::run_helper({"dump", path(target)});
+        EXPECT_EQ(value(twice, "G3"), "str:GB/T 50001-2017") << target;  // the first columns
+        EXPECT_EQ(value(twice, "N3"), "str:GB/T 50001-2017") << target;  // and the new ones
+        EXPECT_EQ(value(twice, "M2"), "str:是否现行") << target;
+        EXPECT_EQ(value(twice, "B3"), "str:GB/T50001-2010") << target;
+    }
 }
 
 TEST_F(Workbook, RefusedWorkbooksWriteNothing) {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "pool/worker_pool.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/list_checks.h"
+#include "tests/support/run_program.h"
 #include "text/gbk.h"
 #include "tools/search_site/search_site.h"
 
@@ -214,6 +216,49 @@ TEST_F(Features, FileDialogsStartWhereEitherWasLastUsed) {
     window_->按钮2->click();
     EXPECT_EQ(started_in, other_folder) << "import after an export";
     QDir(other_folder).removeRecursively();
+}
+
+// A path reaches its file as the file system names it, whatever characters
+// the window's GBK texts lack: a German folder, a Korean one, a Chinese name,
+// through the import's dialog, the export's and the next import's start.
+TEST_F(Features, FileDialogPathsStayThePathsChosen) {
+    const QString folder = QString::fromStdString(::testing::TempDir()) +
+                           QString::fromUtf8("Straße_") + QString::number(::getpid()) +
+                           QString::fromUtf8("/자료");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString book = folder + QString::fromUtf8("/清单.xlsx");
+    {
+        testsupport::RunOptions make;
+        make.input = QFile::encodeName(book).toStdString();
+        const testsupport::Outcome o =
+            testsupport::run_program("/usr/bin/python3",
+                                     {"-c",
+                                      "import sys, openpyxl\n"
+                                      "wb = openpyxl.Workbook()\n"
+                                      "wb.active.append(['标准编号'])\n"
+                                      "wb.active.append(['GB/T50001-2010'])\n"
+                                      "wb.save(sys.stdin.buffer.read().decode('utf-8'))\n"},
+                                     make);
+        ASSERT_EQ(o.code, 0) << o.err;
+    }
+    set_file_dialog_seam([&](const QString&) { return std::optional<QString>(book); });
+    window_->按钮2->click();
+    EXPECT_EQ(column(kColumnNumber), (std::vector<Text>{"GB/T50001-2010"}));
+
+    QString started_in;
+    set_file_dialog_seam([&](const QString& dir) {
+        started_in = dir;
+        return std::optional<QString>();
+    });
+    window_->按钮2->click();
+    EXPECT_EQ(started_in, folder);
+
+    const QString results = folder + QString::fromUtf8("/结果.csv");
+    set_save_dialog_seam([&](const QString&) { return std::optional<QString>(results); });
+    window_->按钮9->click();
+    set_save_dialog_seam({});
+    EXPECT_TRUE(QFile::exists(results));
+    QDir(folder + QStringLiteral("/..")).removeRecursively();
 }
 
 TEST_F(Features, BatchAndFilterButtons) {

@@ -2,6 +2,7 @@
 """A user's register as a workbook, and any workbook read back as JSON.
 
 register_book.py make OUT   writes the register the command-line tests hand in
+register_book.py awkward KIND OUT  writes a register the write-back cannot take
 register_book.py dump FILE  prints one fact a line, tab-separated, values as text:
                             "sheet NAME", "merged NAME!RANGE", "cell NAME!COORD VALUE"
 """
@@ -28,6 +29,32 @@ def make(out):
     book.save(out)
 
 
+def awkward(kind, out):
+    """A register the write-back cannot take: "unordered", its rows out of order, or
+    "full", a cell in the last column XFD."""
+    import openpyxl
+    import re
+    import zipfile
+
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.append(["标准编号"])
+    sheet.append(["GB/T50001-2010"])
+    sheet.append(["GB 50016-2014"])
+    if kind == "full":
+        sheet["XFD1"] = "末列"
+    book.save(out)
+    if kind != "unordered":
+        return
+    with zipfile.ZipFile(out) as src:
+        items = [(item, src.read(item.filename)) for item in src.infolist()]
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as dst:
+        for item, data in items:
+            if item.filename == "xl/worksheets/sheet1.xml":
+                data = re.sub(rb'(<row r="2".*?</row>)(<row r="3".*?</row>)', rb"\2\1", data)
+            dst.writestr(item, data)
+
+
 def dump(path):
     import openpyxl
 
@@ -43,4 +70,4 @@ def dump(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "dump": dump}[sys.argv[1]](sys.argv[2])
+    {"make": make, "dump": dump, "awkward": awkward}[sys.argv[1]](*sys.argv[2:])

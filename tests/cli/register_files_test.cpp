@@ -206,6 +206,66 @@ TEST_F(RegisterFiles, AnnotateHandsACsvTableBackUnderItsHeader) {
             date + ",\r\n2,见附件,,,,,,,\r\n");
 }
 
+// Refused before the batch asks the site anything, in one line, with the list
+// as it was and nothing written: an export that would replace the very list it
+// is read from (the same file by any name), and a register the results cannot
+// go back into.
+TEST_F(RegisterFiles, RefusedBeforeTheBatch) {
+    const std::string csv = "序号,标准编号,名称\r\n1,GB/T50001-2010,制图\r\n";
+    const std::string unordered = path("unordered.xlsx");
+    python(STDCHECK_REGISTER_BOOK, {"awkward", "unordered", unordered});
+    const std::string full = path("full.xlsx");
+    python(STDCHECK_REGISTER_BOOK, {"awkward", "full", full});
+    const std::string linked = file("linked.csv", csv);
+    const std::string link = path("link.csv");
+    std::remove(link.c_str());
+    ASSERT_EQ(::symlink(linked.c_str(), link.c_str()), 0);
+    const std::string spelled = file("spelled.txt", "GB/T50001-2010\n");
+    const std::string other_spelling =
+        ::testing::TempDir() + "./" + spelled.substr(::testing::TempDir().size());
+    const struct {
+        const char* name;
+        std::string list;
+        std::vector<std::string> more;  // "OUT": a new file beside the list
+        const char* says;
+    } cases[] = {
+        {"export_over_the_csv_register", file("reg.csv", csv), {"--output", "LIST"}, "--annotate"},
+        {"export_over_the_text_list",
+         file("list.txt", "GB/T50001-2010\n"),
+         {"--output", "LIST"},
+         "--annotate"},
+        {"export_over_the_list_through_a_link", linked, {"--output", link}, "--annotate"},
+        {"export_over_the_list_by_another_spelling",
+         spelled,
+         {"--output", other_spelling},
+         "--annotate"},
+        {"export_over_the_workbook", full, {"--output", "LIST"}, "--annotate"},
+        {"write_back_rows_out_of_order",
+         unordered,
+         {"--annotate", "--output", "OUT"},
+         "out of order"},
+        {"write_back_with_no_column_left",
+         full,
+         {"--annotate", "--output", "OUT"},
+         "no room right of column XFD"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = slurp(c.list);
+        const std::string out = path(std::string(c.name) + "_out.xlsx");
+        std::vector<std::string> args = {"batch", c.list};
+        for (const std::string& a : c.more)
+            args.push_back(a == "LIST" ? c.list : a == "OUT" ? out : a);
+        const Outcome o = stdcheck(args);
+        EXPECT_EQ(o.code, 2) << c.name;
+        EXPECT_EQ(o.out, "") << c.name;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.name << ": " << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << c.name << ": " << o.err;
+        EXPECT_EQ(slurp(c.list), before) << c.name;
+        EXPECT_FALSE(exists(out)) << c.name;
+        EXPECT_TRUE(site_.requests().empty()) << c.name;
+    }
+}
+
 // What cannot be read or written back is one line, exit code 2, nothing written.
 struct BadInput {
     const char* name;

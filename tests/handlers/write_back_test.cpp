@@ -13,6 +13,7 @@
 #include "batch/columns.h"
 #include "handlers/export_list.h"
 #include "handlers/import.h"
+#include "tests/support/run_program.h"
 #include "text/codepage.h"
 
 namespace {
@@ -21,8 +22,8 @@ class ChosenName final : public stdcheck::SaveDialog {
   public:
     explicit ChosenName(std::string path) : path_(std::move(path)) {}
     bool ask() override {
-        suggested = text::gbk_to_utf8(suggested_path);
-        file_name = text::utf8_to_gbk(path_);
+        suggested = suggested_path.string();
+        file_name = path_;
         return true;
     }
     std::string suggested;
@@ -91,6 +92,19 @@ TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
         {"pasted", [&] { stdcheck::paste_numbers("GB/T50001-2010\n", list_); }},
         {"text_list",
          [&] { stdcheck::import_list_file(file("list.txt", "GB/T50001-2010\n"), list_); }},
+        // Its rows out of order: the results could not go back into it, which
+        // the import says at once rather than after the batch.
+        {"unordered_workbook",
+         [&] {
+             const std::string book = path("unordered.xlsx");
+             const testsupport::Outcome made = testsupport::run_program(
+                 "/usr/bin/python3", {STDCHECK_REGISTER_BOOK, "awkward", "unordered", book});
+             ASSERT_EQ(made.code, 0) << made.err;
+             const stdcheck::ImportOutcome outcome = stdcheck::import_list_file(book, list_);
+             EXPECT_EQ(outcome.rows, 2);
+             EXPECT_NE(outcome.cannot_write_back.find("out of order"), std::string::npos)
+                 << outcome.cannot_write_back;
+         }},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(stdcheck::import_list_file(file("register.csv", kRegister), list_).rows, 2);

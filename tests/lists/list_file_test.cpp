@@ -13,6 +13,8 @@
 
 #include "files/files.h"
 #include "lists/list_file.h"
+#include "lists/listed_numbers.h"
+#include "tests/documents/zip_support.h"
 #include "tests/lists/list_fixtures.h"
 
 namespace {
@@ -89,6 +91,41 @@ TEST_F(ListFile, FolderMissingAndTooLarge) {
     const std::string big = dir_.write("big.txt", "");
     ASSERT_EQ(::truncate(big.c_str(), stdcheck::kMaxReadFile + 1), 0);
     EXPECT_EQ(stdcheck::read_list_file(big).error, FileError::kTooLarge);
+}
+
+// Each cap counts what it names and says which it is: a document's prose is
+// no number, and one line can hold many numbers.
+TEST_F(ListFile, CapsCountWhatTheyName) {
+    std::string prose;
+    for (std::size_t i = 0; i < stdcheck::kMaxListNumbers; ++i)
+        prose += "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+    // Two numbers a line: more numbers than the cap, on fewer lines than theirs.
+    std::string crowded;
+    for (std::size_t line = 0; line <= stdcheck::kMaxListNumbers / 2; ++line)
+        crowded += "GB 1-2000；GB 2-2000\n";
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        std::size_t numbers;  // listed; 0 when refused
+        const char* says;     // the one line of a refusal
+    } cases[] = {
+        {"one_number_among_a_million_paragraphs", "design.docx",
+         documents_test::docx_of(prose + documents_test::paragraph("依据 GB 50016-2014")), 1, ""},
+        {"two_numbers_a_line_on_half_a_million_lines", "crowded.txt", crowded, 0,
+         "more than 1,000,000 standard numbers"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir_.write(c.file, c.bytes);
+        const stdcheck::ListRead read = stdcheck::read_list_file(path);
+        ASSERT_TRUE(read.ok()) << c.name << ": " << stdcheck::describe(read, path);
+        const stdcheck::ListedNumbers listed = stdcheck::listed_numbers(read, false);
+        EXPECT_EQ(listed.rows.size(), c.numbers) << c.name;
+        EXPECT_EQ(listed.too_many, c.numbers == 0) << c.name;
+        EXPECT_EQ(stdcheck::describe_too_many(listed, path),
+                  c.numbers == 0 ? "cannot read " + path + ": " + c.says : "")
+            << c.name;
+    }
 }
 
 TEST_F(ListFile, WithoutReadPermission) {
@@ -192,8 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "encrypted)"},
         DescribeCase{"encrypted", FileError::kNotASpreadsheet, "encrypted", "n.xlsx",
                      "cannot read n.xlsx: not a spreadsheet (encrypted)"},
-        DescribeCase{"too_many", FileError::kTooManyNumbers, "", "full.xlsx",
-                     "cannot read full.xlsx: more than 1,000,000 numbers"},
+        DescribeCase{"too_many_numbers", FileError::kTooManyNumbers, "", "full.txt",
+                     "cannot read full.txt: more than 1,000,000 standard numbers"},
+        DescribeCase{"too_many_cells", FileError::kTooManyEntries,
+                     "more than 1,000,000 cells in the number column", "full.xlsx",
+                     "cannot read full.xlsx: more than 1,000,000 cells in the number column"},
         DescribeCase{"bad_csv", FileError::kBadCsv,
                      "the quoted field opened on line 3 never closes", "a.csv",
                      "cannot read a.csv: the quoted field opened on line 3 never closes"},

@@ -109,11 +109,12 @@ std::string lines(std::size_t count) {
 }
 
 TEST(TextListCap, HoldsTheMostAndRefusesOneMore) {
-    const stdcheck::ListRead full = stdcheck::read_text_list(lines(stdcheck::kMaxListNumbers));
+    const stdcheck::ListRead full = stdcheck::read_text_list(lines(stdcheck::kMaxListEntries));
     EXPECT_TRUE(full.ok());
-    EXPECT_EQ(full.entries.size(), stdcheck::kMaxListNumbers);
-    const stdcheck::ListRead over = stdcheck::read_text_list(lines(stdcheck::kMaxListNumbers + 1));
-    EXPECT_EQ(over.error, stdcheck::FileError::kTooManyNumbers);
+    EXPECT_EQ(full.entries.size(), stdcheck::kMaxListEntries);
+    const stdcheck::ListRead over = stdcheck::read_text_list(lines(stdcheck::kMaxListEntries + 1));
+    EXPECT_EQ(over.error, stdcheck::FileError::kTooManyEntries);
+    EXPECT_EQ(over.detail, "more than 1,000,000 lines");
     EXPECT_TRUE(over.entries.empty());
 }
 

@@ -334,7 +334,8 @@ parts = handmade([('sheet1.xml', '')])
 del parts['xl/worksheets/sheet1.xml']
 write_zip(parts, ('xl/worksheets/sheet1.xml', rows()))
 )PY",
-                    "", stdcheck::FileError::kTooManyNumbers, ""}),
+                    "", stdcheck::FileError::kTooManyEntries,
+                    "more than 1,000,000 cells in the number column"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,7 +46,7 @@ class AnsweredDialog final : public stdcheck::FileDialog {
     explicit AnsweredDialog(std::optional<std::string> path) : path_(std::move(path)) {}
     bool ask() override {
         if (!path_) return false;
-        file_name = text::utf8_to_gbk(*path_);
+        file_name = *path_;
         return true;
     }
 
