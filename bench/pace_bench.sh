@@ -113,7 +113,7 @@ scenario_parallel() {
 scenario_failing() {
   make_site_and_list 6 6
   start_search_site "$search_site" "$work/site.out" --fixtures "$work/fixtures.tsv" \
-    --fault-on GBT90003=status500
+    --fault-on GBT90003=status:500
   run_batch "$site_host"
   printf 'failing   one keyword of 6 answered with 500  stdcheck %7s s  未知 %s  exit %s\n' \
     "$batch_seconds" "$batch_unknown" "$batch_status"

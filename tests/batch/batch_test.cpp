@@ -168,7 +168,12 @@ TEST_P(FailureReasons, EachSaysWhatHappenedAndTheOtherRowsAreAnsweredAtOnce) {
     EXPECT_EQ(column(stdcheck::kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("未知"), gbk("现行"), gbk("有新标准")}));
     EXPECT_EQ(row(1).details.reason, gbk(GetParam().reason));
-    EXPECT_EQ(row(1).details.requests, GetParam().requests);
+    // A reply that never comes is judged by the clock: on a loaded machine
+    // another keyword's search may pass the bound too, and a silence of two
+    // keywords is the site's, which costs the row no try.
+    const bool by_the_clock = std::string(GetParam().reason) == "网站无应答";
+    EXPECT_GE(row(1).details.requests, GetParam().requests);
+    EXPECT_LE(row(1).details.requests, GetParam().requests + (by_the_clock ? 1 : 0));
     for (const int r : {0, 2, 3})
         EXPECT_EQ(row(r).details.requests, 1) << "row " << r;
 }

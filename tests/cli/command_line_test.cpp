@@ -687,6 +687,39 @@ TEST_F(CommandLineStore, ARecheckThatFailsKeepsTheLastAnswer) {
     EXPECT_EQ(again.out, first.out);
 }
 
+// The same with the site stopped: the store's last answers stand, no change.
+TEST_F(CommandLineStore, ARecheckWhileTheSiteIsDownKeepsTheLastAnswer) {
+    auto site = std::make_unique<search_site::SearchSite>();
+    const int port = site->port();
+    ASSERT_EQ(batch(*site).code, 0);
+    site.reset();
+
+    search_site::SearchSite::Options same_port;
+    same_port.port = port;
+    const std::string json = dir_ + "/down.json";
+    std::vector<std::string> args = {"batch",     list_,
+                                     "--store",   dir_ + "/answers.sqlite",
+                                     "--host",    "127.0.0.1:" + std::to_string(port),
+                                     "--max-age", "0",
+                                     "--output",  json};
+    const Outcome down = run_stdcheck(args);
+    EXPECT_EQ(down.code, 3) << down.err;
+    EXPECT_EQ(down.err.find("较上次变化"), std::string::npos) << down.err;
+    const exporttest::Facts f = exporttest::read_back("json", json);
+    EXPECT_EQ(f.get("text", "0.status"), "有新标准");
+    EXPECT_NE(f.get("text", "0.reason").find("本次查询失败：无法连接网站 127.0.0.1:"),
+              std::string::npos)
+        << f.get("text", "0.reason");
+    EXPECT_EQ(f.get("text", "0.change_note"), "");
+
+    // Back up: compared with the last good answer, nothing changed.
+    search_site::SearchSite back(same_port);
+    args.resize(args.size() - 2);
+    const Outcome up = run_stdcheck(args);
+    EXPECT_EQ(up.code, 0) << up.err;
+    EXPECT_EQ(up.err, "") << up.err;
+}
+
 // A page that is not the site's result page is no answer: exit 3, a line on
 // stderr, and nothing kept for the next run.
 TEST_F(CommandLineStore, AnUnreadablePageIsUnansweredAndNotKept) {
