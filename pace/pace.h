@@ -185,6 +185,9 @@ class Pace {
     bool named_wait_ = false;
     TimePoint named_wait_end_{};
     std::chrono::milliseconds named_wait_length_{0};
+    // Answers since the last named pause ended: a refusal after some is the
+    // site's limit met again at this pace, not the pause falling short.
+    int answers_after_named_wait_ = 0;
     long long wait_named_seconds_ = 0;
     // Connections that failed in a row, with no answer since.
     int unreachable_tries_ = 0;
