@@ -10,7 +10,6 @@
 #include "annotate/csv_records.h"
 #include "annotate/layout.h"
 #include "annotate/output_file.h"
-#include "annotate/utf8.h"
 #include "text/codepage.h"
 #include "text/escape.h"
 #include "text/utf8.h"
@@ -55,9 +54,7 @@ class Utf16Units {
     Utf16Units(std::string_view s, bool big_endian) : s_(s), big_endian_(big_endian) {}
     std::size_t size() const { return s_.size() / 2; }
     std::uint32_t operator[](std::size_t i) const {
-        const auto a = static_cast<unsigned char>(s_[2 * i]);
-        const auto b = static_cast<unsigned char>(s_[2 * i + 1]);
-        return big_endian_ ? (a << 8 | b) : (b << 8 | a);
+        return text::utf16_unit(s_, 2 * i, big_endian_);
     }
 
   private:
@@ -69,7 +66,7 @@ class Utf16Units {
 // into units afterwards), never a formula when the table is opened in a
 // spreadsheet, quoted when its bytes hold what a reader splits on.
 std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
-    std::string bytes = text::spreadsheet_text(valid_utf8(utf8));
+    std::string bytes = text::spreadsheet_text(text::valid_utf8(utf8));
     if (encoding == Encoding::kGbk) bytes = text::utf8_to_gbk(bytes);
     if (bytes.find_first_of(std::string{delimiter, kQuote, '\r', '\n'}) == std::string::npos)
         return bytes;
@@ -87,7 +84,7 @@ void append_encoded(std::string_view bytes, Encoding encoding, std::string& out)
         out.append(bytes);
         return;
     }
-    for (const std::uint16_t u : utf8_to_utf16(bytes)) {
+    for (const std::uint16_t u : text::utf8_to_utf16(bytes)) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
         out.push_back(encoding == Encoding::kUtf16Be ? hi : lo);
         out.push_back(encoding == Encoding::kUtf16Be ? lo : hi);
