@@ -9,7 +9,7 @@
 #include "annotate/annotate.h"
 #include "annotate/csv_records.h"
 #include "annotate/layout.h"
-#include "annotate/output_file.h"
+#include "files/atomic_file.h"
 #include "text/codepage.h"
 #include "text/escape.h"
 #include "text/utf8.h"
@@ -197,7 +197,7 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     // A UTF-16 table's odd last byte, kept as it was.
     out.append(body.substr(records.records.back().next * unit_size));
 
-    if (std::string error = write_file_whole(out_path, out); !error.empty())
+    if (std::string error = stdcheck::write_file_whole(out_path, out); !error.empty())
         return failed(std::move(error));
     return {true, layout.note};
 }

@@ -6,9 +6,9 @@
 #include "annotate/cell_xml.h"
 #include "annotate/first_sheet.h"
 #include "annotate/layout.h"
-#include "annotate/output_file.h"
 #include "annotate/sheet_splice.h"
 #include "annotate/workbook_archive.h"
+#include "files/atomic_file.h"
 
 namespace annotate {
 namespace {
@@ -68,7 +68,8 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
 
     std::string packed;
     if (!archive.rewrite(sheet.part, spliced.xml, packed)) return failed(archive.error());
-    if (std::string write_error = write_file_whole(out_path, packed); !write_error.empty())
+    if (std::string write_error = stdcheck::write_file_whole(out_path, packed);
+        !write_error.empty())
         return failed(std::move(write_error));
     return {true, layout.note};
 }
