@@ -11,32 +11,16 @@
 #include "annotate/layout.h"
 #include "files/atomic_file.h"
 #include "text/codepage.h"
+#include "text/encoding.h"
 #include "text/escape.h"
 #include "text/utf8.h"
 
 namespace annotate {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr char kQuote = '"';
 
-enum class Encoding { kUtf8, kGbk, kUtf16Le, kUtf16Be };
-
-struct Table {
-    Encoding encoding = Encoding::kUtf8;
-    std::size_t mark = 0;  // bytes of byte-order mark before the records
-};
-
-// Told apart as the list reader tells them: a byte-order mark, else UTF-8
-// when the bytes are valid UTF-8, else GBK.
-Table identify(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Mark)) return {Encoding::kUtf8, kUtf8Mark.size()};
-    if (bytes.starts_with(kUtf16LeMark)) return {Encoding::kUtf16Le, kUtf16LeMark.size()};
-    if (bytes.starts_with(kUtf16BeMark)) return {Encoding::kUtf16Be, kUtf16BeMark.size()};
-    return {text::is_valid_utf8(bytes) ? Encoding::kUtf8 : Encoding::kGbk, 0};
-}
+using text::FileEncoding;
 
 class ByteUnits {
   public:
@@ -65,9 +49,9 @@ class Utf16Units {
 // One field in the table's encoding (UTF-16 tables get UTF-8 here, turned
 // into units afterwards), never a formula when the table is opened in a
 // spreadsheet, quoted when its bytes hold what a reader splits on.
-std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
+std::string field(std::string_view utf8, char delimiter, FileEncoding encoding) {
     std::string bytes = text::spreadsheet_text(text::valid_utf8(utf8));
-    if (encoding == Encoding::kGbk) bytes = text::utf8_to_gbk(bytes);
+    if (encoding == FileEncoding::kGbk) bytes = text::utf8_to_gbk(bytes);
     if (bytes.find_first_of(std::string{delimiter, kQuote, '\r', '\n'}) == std::string::npos)
         return bytes;
     std::string quoted(1, kQuote);
@@ -79,15 +63,15 @@ std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
     return quoted;
 }
 
-void append_encoded(std::string_view bytes, Encoding encoding, std::string& out) {
-    if (encoding == Encoding::kUtf8 || encoding == Encoding::kGbk) {
+void append_encoded(std::string_view bytes, FileEncoding encoding, std::string& out) {
+    if (encoding == FileEncoding::kUtf8 || encoding == FileEncoding::kGbk) {
         out.append(bytes);
         return;
     }
     for (const std::uint16_t u : text::utf8_to_utf16(bytes)) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out.push_back(encoding == Encoding::kUtf16Be ? hi : lo);
-        out.push_back(encoding == Encoding::kUtf16Be ? lo : hi);
+        out.push_back(encoding == FileEncoding::kUtf16Be ? hi : lo);
+        out.push_back(encoding == FileEncoding::kUtf16Be ? lo : hi);
     }
 }
 
@@ -110,7 +94,7 @@ Result failed(std::string why) {
 // A table's records as the writer finds them; `error` set when they cannot be
 // told apart.
 struct ParsedTable {
-    Table table;
+    text::DetectedEncoding table;
     std::string_view body;  // after the byte-order mark
     std::size_t unit_size = 1;
     RecordSplit records;
@@ -123,14 +107,15 @@ ParsedTable parse(std::string_view csv_bytes, char delimiter) {
         parsed.error = "the delimiter cannot be a quote, a line break or a zero byte";
         return parsed;
     }
-    const Table table = parsed.table = identify(csv_bytes);
+    const text::DetectedEncoding table = parsed.table = text::detect_encoding(csv_bytes);
     const std::string_view body = parsed.body = csv_bytes.substr(table.mark);
-    const bool wide = table.encoding == Encoding::kUtf16Le || table.encoding == Encoding::kUtf16Be;
+    const bool wide =
+        table.encoding == FileEncoding::kUtf16Le || table.encoding == FileEncoding::kUtf16Be;
     parsed.unit_size = wide ? 2 : 1;
 
     std::size_t zero_at = 0;
     parsed.records =
-        wide ? split(Utf16Units(body, table.encoding == Encoding::kUtf16Be), delimiter, zero_at)
+        wide ? split(Utf16Units(body, table.encoding == FileEncoding::kUtf16Be), delimiter, zero_at)
              : split(ByteUnits(body), delimiter, zero_at);
     if (zero_at < body.size() / parsed.unit_size) {
         parsed.error = "not a text table: it holds a zero byte";
@@ -154,7 +139,7 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
                     const std::string& out_path) {
     ParsedTable parsed = parse(csv_bytes, delimiter);
     if (!parsed.error.empty()) return failed(std::move(parsed.error));
-    const Table& table = parsed.table;
+    const text::DetectedEncoding& table = parsed.table;
     const std::string_view body = parsed.body;
     const std::size_t unit_size = parsed.unit_size;
     const RecordSplit& records = parsed.records;
