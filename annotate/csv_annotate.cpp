@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "annotate/annotate.h"
-#include "annotate/csv_records.h"
 #include "annotate/layout.h"
 #include "files/atomic_file.h"
 #include "text/codepage.h"
+#include "text/csv_records.h"
 #include "text/encoding.h"
 #include "text/escape.h"
 #include "text/utf8.h"
@@ -21,30 +21,6 @@ namespace {
 constexpr char kQuote = '"';
 
 using text::FileEncoding;
-
-class ByteUnits {
-  public:
-    explicit ByteUnits(std::string_view s) : s_(s) {}
-    std::size_t size() const { return s_.size(); }
-    std::uint32_t operator[](std::size_t i) const { return static_cast<unsigned char>(s_[i]); }
-
-  private:
-    std::string_view s_;
-};
-
-// A dangling last byte is no unit; it stays in the output as it was.
-class Utf16Units {
-  public:
-    Utf16Units(std::string_view s, bool big_endian) : s_(s), big_endian_(big_endian) {}
-    std::size_t size() const { return s_.size() / 2; }
-    std::uint32_t operator[](std::size_t i) const {
-        return text::utf16_unit(s_, 2 * i, big_endian_);
-    }
-
-  private:
-    std::string_view s_;
-    bool big_endian_;
-};
 
 // One field in the table's encoding (UTF-16 tables get UTF-8 here, turned
 // into units afterwards), never a formula when the table is opened in a
@@ -76,7 +52,7 @@ void append_encoded(std::string_view bytes, FileEncoding encoding, std::string& 
 }
 
 template <class Units>
-RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at) {
+text::RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at) {
     zero_at = units.size();
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (units[i] == 0) {
@@ -84,7 +60,7 @@ RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at) {
             break;
         }
     }
-    return split_records(units, delimiter);
+    return text::split_records(units, delimiter);
 }
 
 Result failed(std::string why) {
@@ -97,7 +73,7 @@ struct ParsedTable {
     text::DetectedEncoding table;
     std::string_view body;  // after the byte-order mark
     std::size_t unit_size = 1;
-    RecordSplit records;
+    text::RecordSplit records;
     std::string error;
 };
 
@@ -114,9 +90,9 @@ ParsedTable parse(std::string_view csv_bytes, char delimiter) {
     parsed.unit_size = wide ? 2 : 1;
 
     std::size_t zero_at = 0;
-    parsed.records =
-        wide ? split(Utf16Units(body, table.encoding == FileEncoding::kUtf16Be), delimiter, zero_at)
-             : split(ByteUnits(body), delimiter, zero_at);
+    parsed.records = wide ? split(text::Utf16Units(body, table.encoding == FileEncoding::kUtf16Be),
+                                  delimiter, zero_at)
+                          : split(text::ByteUnits(body), delimiter, zero_at);
     if (zero_at < body.size() / parsed.unit_size) {
         parsed.error = "not a text table: it holds a zero byte";
     } else if (parsed.records.unclosed_on_line != 0) {
@@ -142,7 +118,7 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     const text::DetectedEncoding& table = parsed.table;
     const std::string_view body = parsed.body;
     const std::size_t unit_size = parsed.unit_size;
-    const RecordSplit& records = parsed.records;
+    const text::RecordSplit& records = parsed.records;
 
     const Layout layout = lay_out(annotation, static_cast<int>(records.records.size()), "record");
     if (!layout.error.empty()) return failed(layout.error);
@@ -158,7 +134,7 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     out.append(csv_bytes.substr(0, table.mark));
     std::string added;
     for (std::size_t i = 0; i < records.records.size(); ++i) {
-        const RecordSpan& r = records.records[i];
+        const text::RecordSpan& r = records.records[i];
         const int number = static_cast<int>(i) + 1;
         out.append(body.substr(r.begin * unit_size, (r.end - r.begin) * unit_size));
         const std::vector<std::string>* cells = nullptr;
