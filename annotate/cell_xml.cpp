@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "annotate/utf8.h"
+#include "text/utf8.h"
 
 namespace annotate {
 namespace {
@@ -35,7 +35,7 @@ void append_code(unsigned code, std::string& out) {
 // U+FFFE/U+FFFF at all, and reads a CR as a line feed; the sheet's own escape
 // keeps them.
 std::string escape_text(std::string_view utf8) {
-    const std::string s = valid_utf8(utf8);
+    const std::string s = text::valid_utf8(utf8);
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {

@@ -7,70 +7,27 @@
 #include <string_view>
 
 #include "annotate/annotate.h"
-#include "annotate/csv_records.h"
 #include "annotate/layout.h"
-#include "annotate/output_file.h"
-#include "annotate/utf8.h"
+#include "files/atomic_file.h"
 #include "text/codepage.h"
+#include "text/csv_records.h"
+#include "text/encoding.h"
 #include "text/escape.h"
 #include "text/utf8.h"
 
 namespace annotate {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr char kQuote = '"';
 
-enum class Encoding { kUtf8, kGbk, kUtf16Le, kUtf16Be };
-
-struct Table {
-    Encoding encoding = Encoding::kUtf8;
-    std::size_t mark = 0;  // bytes of byte-order mark before the records
-};
-
-// Told apart as the list reader tells them: a byte-order mark, else UTF-8
-// when the bytes are valid UTF-8, else GBK.
-Table identify(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Mark)) return {Encoding::kUtf8, kUtf8Mark.size()};
-    if (bytes.starts_with(kUtf16LeMark)) return {Encoding::kUtf16Le, kUtf16LeMark.size()};
-    if (bytes.starts_with(kUtf16BeMark)) return {Encoding::kUtf16Be, kUtf16BeMark.size()};
-    return {text::is_valid_utf8(bytes) ? Encoding::kUtf8 : Encoding::kGbk, 0};
-}
-
-class ByteUnits {
-  public:
-    explicit ByteUnits(std::string_view s) : s_(s) {}
-    std::size_t size() const { return s_.size(); }
-    std::uint32_t operator[](std::size_t i) const { return static_cast<unsigned char>(s_[i]); }
-
-  private:
-    std::string_view s_;
-};
-
-// A dangling last byte is no unit; it stays in the output as it was.
-class Utf16Units {
-  public:
-    Utf16Units(std::string_view s, bool big_endian) : s_(s), big_endian_(big_endian) {}
-    std::size_t size() const { return s_.size() / 2; }
-    std::uint32_t operator[](std::size_t i) const {
-        const auto a = static_cast<unsigned char>(s_[2 * i]);
-        const auto b = static_cast<unsigned char>(s_[2 * i + 1]);
-        return big_endian_ ? (a << 8 | b) : (b << 8 | a);
-    }
-
-  private:
-    std::string_view s_;
-    bool big_endian_;
-};
+using text::FileEncoding;
 
 // One field in the table's encoding (UTF-16 tables get UTF-8 here, turned
 // into units afterwards), never a formula when the table is opened in a
 // spreadsheet, quoted when its bytes hold what a reader splits on.
-std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
-    std::string bytes = text::spreadsheet_text(valid_utf8(utf8));
-    if (encoding == Encoding::kGbk) bytes = text::utf8_to_gbk(bytes);
+std::string field(std::string_view utf8, char delimiter, FileEncoding encoding) {
+    std::string bytes = text::spreadsheet_text(text::valid_utf8(utf8));
+    if (encoding == FileEncoding::kGbk) bytes = text::utf8_to_gbk(bytes);
     if (bytes.find_first_of(std::string{delimiter, kQuote, '\r', '\n'}) == std::string::npos)
         return bytes;
     std::string quoted(1, kQuote);
@@ -82,20 +39,20 @@ std::string field(std::string_view utf8, char delimiter, Encoding encoding) {
     return quoted;
 }
 
-void append_encoded(std::string_view bytes, Encoding encoding, std::string& out) {
-    if (encoding == Encoding::kUtf8 || encoding == Encoding::kGbk) {
+void append_encoded(std::string_view bytes, FileEncoding encoding, std::string& out) {
+    if (encoding == FileEncoding::kUtf8 || encoding == FileEncoding::kGbk) {
         out.append(bytes);
         return;
     }
-    for (const std::uint16_t u : utf8_to_utf16(bytes)) {
+    for (const std::uint16_t u : text::utf8_to_utf16(bytes)) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out.push_back(encoding == Encoding::kUtf16Be ? hi : lo);
-        out.push_back(encoding == Encoding::kUtf16Be ? lo : hi);
+        out.push_back(encoding == FileEncoding::kUtf16Be ? hi : lo);
+        out.push_back(encoding == FileEncoding::kUtf16Be ? lo : hi);
     }
 }
 
 template <class Units>
-RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at) {
+text::RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at) {
     zero_at = units.size();
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (units[i] == 0) {
@@ -103,7 +60,7 @@ RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at) {
             break;
         }
     }
-    return split_records(units, delimiter);
+    return text::split_records(units, delimiter);
 }
 
 Result failed(std::string why) {
@@ -113,10 +70,10 @@ Result failed(std::string why) {
 // A table's records as the writer finds them; `error` set when they cannot be
 // told apart.
 struct ParsedTable {
-    Table table;
+    text::DetectedEncoding table;
     std::string_view body;  // after the byte-order mark
     std::size_t unit_size = 1;
-    RecordSplit records;
+    text::RecordSplit records;
     std::string error;
 };
 
@@ -126,15 +83,16 @@ ParsedTable parse(std::string_view csv_bytes, char delimiter) {
         parsed.error = "the delimiter cannot be a quote, a line break or a zero byte";
         return parsed;
     }
-    const Table table = parsed.table = identify(csv_bytes);
+    const text::DetectedEncoding table = parsed.table = text::detect_encoding(csv_bytes);
     const std::string_view body = parsed.body = csv_bytes.substr(table.mark);
-    const bool wide = table.encoding == Encoding::kUtf16Le || table.encoding == Encoding::kUtf16Be;
+    const bool wide =
+        table.encoding == FileEncoding::kUtf16Le || table.encoding == FileEncoding::kUtf16Be;
     parsed.unit_size = wide ? 2 : 1;
 
     std::size_t zero_at = 0;
-    parsed.records =
-        wide ? split(Utf16Units(body, table.encoding == Encoding::kUtf16Be), delimiter, zero_at)
-             : split(ByteUnits(body), delimiter, zero_at);
+    parsed.records = wide ? split(text::Utf16Units(body, table.encoding == FileEncoding::kUtf16Be),
+                                  delimiter, zero_at)
+                          : split(text::ByteUnits(body), delimiter, zero_at);
     if (zero_at < body.size() / parsed.unit_size) {
         parsed.error = "not a text table: it holds a zero byte";
     } else if (parsed.records.unclosed_on_line != 0) {
@@ -157,10 +115,10 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
                     const std::string& out_path) {
     ParsedTable parsed = parse(csv_bytes, delimiter);
     if (!parsed.error.empty()) return failed(std::move(parsed.error));
-    const Table& table = parsed.table;
+    const text::DetectedEncoding& table = parsed.table;
     const std::string_view body = parsed.body;
     const std::size_t unit_size = parsed.unit_size;
-    const RecordSplit& records = parsed.records;
+    const text::RecordSplit& records = parsed.records;
 
     const Layout layout = lay_out(annotation, static_cast<int>(records.records.size()), "record");
     if (!layout.error.empty()) return failed(layout.error);
@@ -176,7 +134,7 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     out.append(csv_bytes.substr(0, table.mark));
     std::string added;
     for (std::size_t i = 0; i < records.records.size(); ++i) {
-        const RecordSpan& r = records.records[i];
+        const text::RecordSpan& r = records.records[i];
         const int number = static_cast<int>(i) + 1;
         out.append(body.substr(r.begin * unit_size, (r.end - r.begin) * unit_size));
         const std::vector<std::string>* cells = nullptr;
@@ -200,7 +158,7 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     // A UTF-16 table's odd last byte, kept as it was.
     out.append(body.substr(records.records.back().next * unit_size));
 
-    if (std::string error = write_file_whole(out_path, out); !error.empty())
+    if (std::string error = stdcheck::write_file_whole(out_path, out); !error.empty())
         return failed(std::move(error));
     return {true, layout.note};
 }

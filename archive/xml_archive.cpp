@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -12,6 +13,11 @@ namespace stdcheck {
 namespace {
 
 constexpr int kChunk = 64 << 10;
+
+constexpr std::string_view kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+// The stream an encrypted document keeps its package in, as its UTF-16 name.
+constexpr std::string_view kEncryptedPackageName("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0",
+                                                 32);
 
 std::string lower_first(std::string s) {
     if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
@@ -123,6 +129,10 @@ std::string too_many_entries() {
     return "more than " + std::to_string(kMaxArchiveEntries) + " entries in the archive";
 }
 
+std::string too_large() {
+    return "unpacks to more than " + std::to_string(kMaxUnpackedArchive >> 20) + " MiB";
+}
+
 struct ParserDeleter {
     void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
 };
@@ -192,7 +202,14 @@ const char* attribute(const char** attributes, std::string_view name, bool prefi
     return nullptr;
 }
 
-XmlArchive::XmlArchive(std::string_view bytes) {
+CompoundFile compound_file_kind(std::string_view bytes) {
+    if (!bytes.starts_with(kCompoundFileMagic)) return CompoundFile::kNone;
+    return bytes.find(kEncryptedPackageName) != std::string_view::npos
+               ? CompoundFile::kEncryptedPackage
+               : CompoundFile::kOlderFormat;
+}
+
+XmlArchive::XmlArchive(std::string_view bytes, ArchiveUse use) {
     // libzip takes no bytes at all for an archive without entries.
     if (bytes.empty()) {
         fail(ArchiveFault::kEmpty, FileError::kNotASpreadsheet, "an empty file");
@@ -206,9 +223,35 @@ XmlArchive::XmlArchive(std::string_view bytes) {
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_source_t* source = nullptr;
+    if (use == ArchiveUse::kRead) {
+        source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    } else {
+        // libzip gets a copy of its own, from malloc, to free when it will:
+        // once the rewritten archive is written into the source, the bytes
+        // before the changed entry may live on in a clone of the buffer that
+        // frees them itself (libzip 1.7 does so when the changed part is the
+        // last entry), so a caller's buffer handed over would be freed by the
+        // wrong allocator and then again by its owner.
+        void* owned = std::malloc(bytes.size());
+        if (owned == nullptr) {
+            zip_error_fini(&error);
+            fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
+            return;
+        }
+        std::memcpy(owned, bytes.data(), bytes.size());
+        source = zip_source_buffer_create(owned, bytes.size(), 1, &error);
+        if (source == nullptr) {
+            std::free(owned);
+        } else {
+            // Kept past zip_close(), which writes the rewritten archive into it.
+            zip_source_keep(source);
+            source_ = source;
+        }
+    }
     if (source != nullptr) {
-        zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+        zip_ = zip_open_from_source(source, use == ArchiveUse::kRead ? ZIP_RDONLY : 0, &error);
+        // An archive that did not open took no hold of the source.
         if (zip_ == nullptr) zip_source_free(source);
     }
     zip_error_fini(&error);
@@ -223,6 +266,7 @@ XmlArchive::XmlArchive(std::string_view bytes) {
 
 XmlArchive::~XmlArchive() {
     if (zip_ != nullptr) zip_discard(zip_);
+    if (source_ != nullptr) zip_source_free(source_);
 }
 
 bool XmlArchive::fail(ArchiveFault fault, FileError error, std::string detail) {
@@ -238,33 +282,124 @@ bool XmlArchive::has(const std::string& name) const {
     return zip_ != nullptr && zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
-bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
-    if (failed()) return false;
+bool XmlArchive::fail_part(const std::string& name, ArchiveFault fault, FileError error,
+                           std::string detail) {
+    if (error_ == FileError::kNone) failed_part_ = name;
+    return fail(fault, error, std::move(detail));
+}
+
+zip_file_t* XmlArchive::open_part(const std::string& name) {
+    if (failed()) return nullptr;
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
-    if (index < 0)
-        return fail(ArchiveFault::kMissingPart, FileError::kNotASpreadsheet, name + " is missing");
+    if (index < 0) {
+        fail_part(name, ArchiveFault::kMissingPart, FileError::kNotASpreadsheet,
+                  name + " is missing");
+        return nullptr;
+    }
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
-        return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet, "damaged " + name);
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        return fail(ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
-    const std::string too_large =
-        "unpacks to more than " + std::to_string(kMaxUnpackedArchive >> 20) + " MiB";
-    // The header's claim is only a shortcut: the count below is what holds.
-    if ((st.valid & ZIP_STAT_SIZE) &&
-        st.size > static_cast<zip_uint64_t>(kMaxUnpackedArchive - unpacked_))
-        return fail(ArchiveFault::kTooLarge, FileError::kTooLarge, too_large);
-
-    const std::unique_ptr<zip_file_t, FileCloser> file(
-        zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
-    if (!file) {
-        zip_error_t* error = zip_get_error(zip_);
-        if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD)
-            return fail(ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
-        return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
-                    "damaged " + name + ": " + zip_message(error));
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+        fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet, "damaged " + name);
+        return nullptr;
     }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        fail_part(name, ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
+        return nullptr;
+    }
+    // The header's claim is only a shortcut: the count while unpacking is what holds.
+    if ((st.valid & ZIP_STAT_SIZE) &&
+        st.size > static_cast<zip_uint64_t>(kMaxUnpackedArchive - unpacked_)) {
+        fail_part(name, ArchiveFault::kTooLarge, FileError::kTooLarge, too_large());
+        return nullptr;
+    }
+    zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+    if (file == nullptr) {
+        zip_error_t* error = zip_get_error(zip_);
+        if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD) {
+            fail_part(name, ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
+        } else {
+            fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
+                      "damaged " + name + ": " + zip_message(error));
+        }
+    }
+    return file;
+}
+
+bool XmlArchive::read(const std::string& name, std::string& out) {
+    out.clear();
+    const std::unique_ptr<zip_file_t, FileCloser> file(open_part(name));
+    if (!file) return false;
+    for (;;) {
+        const std::size_t used = out.size();
+        out.resize(used + kChunk);
+        const zip_int64_t n = zip_fread(file.get(), out.data() + used, kChunk);
+        if (n < 0) {
+            out.clear();
+            return fail_part(
+                name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
+                "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
+        }
+        out.resize(used + static_cast<std::size_t>(n));
+        unpacked_ += n;
+        if (unpacked_ > kMaxUnpackedArchive) {
+            out.clear();
+            return fail_part(name, ArchiveFault::kTooLarge, FileError::kTooLarge, too_large());
+        }
+        if (n == 0) break;
+    }
+    return true;
+}
+
+bool XmlArchive::rewrite(const std::string& name, std::string_view content, std::string& out) {
+    out.clear();
+    if (failed()) return false;
+    const auto cannot = [&](std::string why) {
+        return fail(ArchiveFault::kCannotRebuild, FileError::kUnreadable, std::move(why));
+    };
+    if (source_ == nullptr) return cannot("opened for reading only");
+    const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return fail_part(name, ArchiveFault::kMissingPart, FileError::kNotASpreadsheet,
+                         name + " is missing");
+    zip_source_t* part = zip_source_buffer(zip_, content.data(), content.size(), 0);
+    // The part goes in as a new entry under the same name, not as a
+    // replacement: libzip keeps a replaced entry's own compression level
+    // whatever is asked, and the fastest deflate saves seconds on a sheet of
+    // 100,000 annotated rows, which unpacks to tens of megabytes.
+    zip_int64_t added = -1;
+    if (part != nullptr && zip_delete(zip_, static_cast<zip_uint64_t>(index)) == 0)
+        added = zip_file_add(zip_, name.c_str(), part, ZIP_FL_ENC_UTF_8);
+    if (added < 0) {
+        if (part != nullptr) zip_source_free(part);
+        return cannot(zip_strerror(zip_));
+    }
+    if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
+        return cannot(zip_strerror(zip_));
+    if (zip_close(zip_) != 0) return cannot(zip_strerror(zip_));
+    zip_ = nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(source_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        zip_source_open(source_) != 0)
+        return cannot({});
+    out.resize(static_cast<std::size_t>(st.size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const zip_int64_t n = zip_source_read(source_, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    zip_source_close(source_);
+    if (done != out.size()) {
+        out.clear();
+        return cannot({});
+    }
+    return true;
+}
+
+bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
+    const std::unique_ptr<zip_file_t, FileCloser> file(open_part(name));
+    if (!file) return false;
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
     XML_Parser p = parser.get();
@@ -281,22 +416,23 @@ bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
             return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
         const zip_int64_t n = zip_fread(file.get(), buffer, kChunk);
         if (n < 0) {
-            return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
-                        "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
+            return fail_part(
+                name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
+                "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
         }
         unpacked_ += n;
         if (unpacked_ > kMaxUnpackedArchive)
-            return fail(ArchiveFault::kTooLarge, FileError::kTooLarge, too_large);
+            return fail_part(name, ArchiveFault::kTooLarge, FileError::kTooLarge, too_large());
         if (XML_ParseBuffer(p, static_cast<int>(n), n == 0) == XML_STATUS_ERROR) {
             if (handler.halted_) break;
-            return fail(ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
-                        "damaged " + name + ": " + XML_ErrorString(XML_GetErrorCode(p)) +
-                            " at line " + std::to_string(XML_GetCurrentLineNumber(p)));
+            return fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
+                             "damaged " + name + ": " + XML_ErrorString(XML_GetErrorCode(p)) +
+                                 " at line " + std::to_string(XML_GetCurrentLineNumber(p)));
         }
         if (n == 0) break;
     }
     if (handler.error() != FileError::kNone)
-        return fail(handler.fault_, handler.error(), handler.detail());
+        return fail_part(name, handler.fault_, handler.error(), handler.detail());
     return true;
 }
 

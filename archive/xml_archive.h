@@ -1,6 +1,7 @@
-// An Office Open XML archive (a workbook, a Word document) read from memory, with each XML part
-// streamed through expat as it unpacks, so no part is held whole and the unpacked total can be
-// capped while it is unpacked rather than trusted from the archive's headers.
+// An Office Open XML archive (a workbook, a Word document) in memory, the one wrapper over
+// libzip: each XML part streamed through expat as it unpacks, or a part read whole, with the
+// unpacked total capped while it is unpacked rather than trusted from the archive's headers; and
+// the archive rewritten with one part replaced.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "files/file_error.h"
 
 struct zip;
+struct zip_source;
+struct zip_file;
 
 namespace stdcheck {
 
@@ -34,7 +37,19 @@ enum class ArchiveFault {
     kDocumentType,    // a DOCTYPE, refused so no entity can expand
     kTooDeep,         // elements nested past kMaxXmlNesting
     kOutOfMemory,
-    kHandler,  // the handler halted with an error of its own
+    kHandler,        // the handler halted with an error of its own
+    kCannotRebuild,  // rewrite() failed; detail() holds libzip's reason, if any
+};
+
+// What Office writes instead of a zip archive: an OLE compound file, holding
+// either a password-protected document's encrypted package or an older
+// format (.xls, .doc).
+enum class CompoundFile { kNone, kEncryptedPackage, kOlderFormat };
+CompoundFile compound_file_kind(std::string_view bytes);
+
+enum class ArchiveUse {
+    kRead,     // the caller's bytes read where they lie
+    kRewrite,  // libzip works on a copy of its own, for rewrite()
 };
 
 // Receives one XML part's elements by local name (any namespace prefix
@@ -73,9 +88,9 @@ const char* attribute(const char** attributes, std::string_view name, bool prefi
 
 class XmlArchive {
   public:
-    // Opens the archive held in `bytes`, which must outlive this object;
-    // failed() then tells whether it could be.
-    explicit XmlArchive(std::string_view bytes);
+    // Opens the archive held in `bytes`, which must outlive this object when
+    // `use` is kRead; failed() then tells whether it could be.
+    explicit XmlArchive(std::string_view bytes, ArchiveUse use = ArchiveUse::kRead);
     ~XmlArchive();
     XmlArchive(const XmlArchive&) = delete;
     XmlArchive& operator=(const XmlArchive&) = delete;
@@ -90,17 +105,34 @@ class XmlArchive {
     // now or before (see error()); a part that is absent is a failure.
     bool parse(const std::string& name, XmlHandler& handler);
 
-    // Bytes unpacked so far, over every part parsed.
+    // The part `name` unpacked whole into `out`, under the same cap.
+    bool read(const std::string& name, std::string& out);
+
+    // The whole archive with part `name` holding `content`, into `out`; every
+    // other entry's packed bytes copied as they are. Only for kRewrite; the
+    // archive is of no further use afterwards.
+    bool rewrite(const std::string& name, std::string_view content, std::string& out);
+
+    // Bytes unpacked so far, over every part parsed or read.
     std::int64_t unpacked() const { return unpacked_; }
+
+    // The part the failure is about, when it is about one.
+    const std::string& failed_part() const { return failed_part_; }
 
   private:
     bool fail(ArchiveFault fault, FileError error, std::string detail);
+    bool fail_part(const std::string& name, ArchiveFault fault, FileError error,
+                   std::string detail);
+    // The open part `name`, checked against the caps; nullptr after a failure.
+    ::zip_file* open_part(const std::string& name);
 
+    ::zip_source* source_ = nullptr;  // kRewrite: kept past zip_close(), which writes into it
     ::zip* zip_ = nullptr;
     std::int64_t unpacked_ = 0;
     ArchiveFault fault_ = ArchiveFault::kNone;
     FileError error_ = FileError::kNone;
     std::string detail_;
+    std::string failed_part_;
 };
 
 }  // namespace stdcheck

@@ -13,8 +13,6 @@ namespace documents {
 namespace {
 
 const std::string kBodyPart = "word/document.xml";
-// An encrypted .docx, like a Word 97-2003 .doc, is an OLE compound file.
-constexpr std::string_view kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 class BodyHandler : public stdcheck::XmlHandler {
   public:
@@ -111,7 +109,7 @@ std::string clause_of(const stdcheck::XmlArchive& archive) {
 Read read_docx(std::string_view bytes) {
     Read read;
     if (bytes.empty()) return fail(read, "an empty file");
-    if (bytes.starts_with(kCompoundFileMagic))
+    if (stdcheck::compound_file_kind(bytes) != stdcheck::CompoundFile::kNone)
         return fail(read, "protected by a password, or a Word 97-2003 .doc");
     stdcheck::XmlArchive archive(bytes);
     BodyHandler body(read);

@@ -1,26 +1,16 @@
 // Plain text, a passage per line, and the choice of reader by file name.
-#include <algorithm>
 #include <string>
 
 #include "documents/documents.h"
 #include "documents/passage_builder.h"
 #include "documents/places.h"
+#include "files/extension.h"
 #include "text/utf8.h"
 
 namespace documents {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-std::string lowered_extension(std::string_view file_name) {
-    const std::size_t dot = file_name.rfind('.');
-    if (dot == std::string_view::npos || file_name.find('/', dot) != std::string_view::npos)
-        return {};
-    std::string ext(file_name.substr(dot + 1));
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return ext;
-}
 
 }  // namespace
 
@@ -44,7 +34,7 @@ Read read_plain_text(std::string_view bytes) {
 }
 
 Read read_document(std::string_view bytes, std::string_view file_name) {
-    const std::string ext = lowered_extension(file_name);
+    const std::string ext = stdcheck::lowered_extension(file_name);
     if (ext == "docx") return read_docx(bytes);
     if (ext == "pdf") return read_pdf(bytes);
     if (ext == "htm" || ext == "html") return read_html(bytes);

@@ -1,54 +1,33 @@
 #include "export/register_file.h"
 
+#include <iterator>
 #include <map>
 
 #include "annotate/annotate.h"
-#include "batch/stored_answers.h"
 #include "export/export_columns.h"
 #include "files/extension.h"
 #include "lists/list_file.h"
-#include "text/codepage.h"
 #include "text/one_line.h"
 
 namespace stdcheck {
 
 namespace {
 
-// The result columns, in register_titles() order.
-enum RegisterColumn : int {
-    kRegisterStatus,
-    kRegisterLatestNumber,
-    kRegisterLatestTitle,
-    kRegisterEditionStatus,
-    kRegisterReason,
-    kRegisterAskedOn,
-    kRegisterChange,
-    kRegisterColumnCount,
+// The result columns, in order: export columns, read and titled as the export
+// has them, save the change note's title, which says what it compares.
+struct RegisterColumn {
+    ExportColumn column;
+    const char* own_title;  // nullptr: the export's title
+};
+constexpr RegisterColumn kRegisterColumns[] = {
+    {kExportStatus, nullptr},          {kExportLatestNumber, nullptr},
+    {kExportLatestTitle, nullptr},     {kExportEditionStatus, nullptr},
+    {kExportReason, nullptr},          {kExportAnsweredOn, nullptr},
+    {kExportChangeNote, "较上次变化"},
 };
 
 // Between the results of several numbers from one cell.
 constexpr std::string_view kJoin = "；";
-
-std::string result_cell(const Row& row, int column) {
-    switch (column) {
-        case kRegisterStatus:
-            return export_cell_utf8(row, kExportStatus);
-        case kRegisterLatestNumber:
-            return export_cell_utf8(row, kExportLatestNumber);
-        case kRegisterLatestTitle:
-            return export_cell_utf8(row, kExportLatestTitle);
-        case kRegisterEditionStatus:
-            return export_cell_utf8(row, kExportEditionStatus);
-        case kRegisterReason:
-            return export_cell_utf8(row, kExportReason);
-        case kRegisterAskedOn:
-            return row.details.asked_at == 0 ? std::string()
-                                             : text::gbk_to_utf8(local_date(row.details.asked_at));
-        case kRegisterChange:
-            return text::gbk_to_utf8(row.details.change_note);
-    }
-    return {};
-}
 
 // The parts in order, "；" between them so each stays with its number; "" when
 // every part is.
@@ -80,9 +59,12 @@ std::string not_a_table(const RegisterSource& source) {
 }  // namespace
 
 const std::vector<std::string>& register_titles() {
-    static const std::vector<std::string> titles = {
-        "是否现行", "最新标准编号", "最新标准名称", "本版状态", "说明", "查询日期", "较上次变化",
-    };
+    static const std::vector<std::string> titles = [] {
+        std::vector<std::string> t;
+        for (const RegisterColumn& c : kRegisterColumns)
+            t.push_back(c.own_title != nullptr ? c.own_title : export_column_title(c.column));
+        return t;
+    }();
     return titles;
 }
 
@@ -113,9 +95,9 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
     for (const Row& row : rows) {
         if (row.details.sheet_row <= 0) continue;  // typed or pasted: no row of the register
         auto& columns = parts[row.details.sheet_row];
-        columns.resize(kRegisterColumnCount);
-        for (int column = 0; column < kRegisterColumnCount; ++column)
-            columns[static_cast<std::size_t>(column)].push_back(result_cell(row, column));
+        columns.resize(std::size(kRegisterColumns));
+        for (std::size_t i = 0; i < std::size(kRegisterColumns); ++i)
+            columns[i].push_back(export_cell_utf8(row, kRegisterColumns[i].column));
     }
     for (const auto& [sheet_row, columns] : parts) {
         std::vector<std::string>& cells = annotation.rows[sheet_row];

@@ -177,6 +177,13 @@ std::string AtomicFile::commit() {
     return {};
 }
 
+std::string write_file_whole(const std::string& path, std::string_view bytes) {
+    AtomicFile file(path);
+    if (std::string error = file.open(); !error.empty()) return error;
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.commit();
+}
+
 void AtomicFile::FileBuffer::attach(int fd) {
     fd_ = fd;
     if (fd >= 0) {

@@ -77,6 +77,10 @@ class AtomicFile {
     std::ostream stream_{&buffer_};
 };
 
+// Puts `bytes` at `path` through an AtomicFile. "" on success, else the
+// one-line reason, with the target as it was.
+std::string write_file_whole(const std::string& path, std::string_view bytes);
+
 // Removes the temporary file of every AtomicFile not yet committed or
 // discarded: for an end that runs no destructor (a second Ctrl+C). Any thread.
 void remove_unfinished_files();

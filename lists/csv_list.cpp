@@ -5,72 +5,48 @@
 #include "lists/csv_list.h"
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
+#include "text/csv_records.h"
 
 namespace stdcheck {
 namespace {
 
 constexpr char kQuote = '"';
 
-// Walks the records of a table, counting physical lines for messages.
-class CsvScanner {
+// A field's text as a cell holds it: quoting undone, text after a closing
+// quote kept as it stands, as spreadsheet programs do, rather than dropped. A
+// field longer than kMaxListField gives "" with `too_long` set; undone quoting
+// is kept only up to the cap, so a huge field costs no more than one at the cap.
+class FieldText {
   public:
-    CsvScanner(std::string_view s, char separator) : s_(s), separator_(separator) {}
+    explicit FieldText(std::string_view s) : s_(s) {}
 
-    bool at_end() const { return pos_ >= s_.size(); }
-    std::size_t line() const { return line_; }
-    // The last field read was longer than kMaxListField: it is left empty.
+    std::string_view of(const text::CsvField& field) {
+        too_long_ = false;
+        const std::string_view written = s_.substr(field.begin, field.end - field.begin);
+        if (!field.quoted) {
+            if (written.size() <= kMaxListField) return written;
+            too_long_ = true;
+            return {};
+        }
+        scratch_.clear();
+        std::size_t pos = 1;
+        for (;;) {
+            const std::size_t quote = written.find(kQuote, pos);
+            keep(written.substr(pos, quote - pos));
+            if (quote + 1 < written.size() && written[quote + 1] == kQuote) {
+                keep(written.substr(quote, 1));
+                pos = quote + 2;
+                continue;
+            }
+            keep(written.substr(quote + 1));
+            break;
+        }
+        return scratch_;
+    }
+
     bool too_long() const { return too_long_; }
 
-    // Reads the field at the current position into `field` (a view into the
-    // input, or into `scratch_` when quoting had to be undone). False when a
-    // quoted field is never closed.
-    bool next_field(std::string_view& field) {
-        too_long_ = false;
-        if (pos_ < s_.size() && s_[pos_] == kQuote) return quoted_field(field);
-        const std::size_t end = field_end(pos_);
-        field = s_.substr(pos_, end - pos_);
-        if (field.size() > kMaxListField) {
-            too_long_ = true;
-            field = {};
-        }
-        pos_ = end;
-        return true;
-    }
-
-    // After a field: true when another field of the same record follows (the
-    // separator is consumed); false at the record's end (its line break, if
-    // any, is consumed).
-    bool next_in_record() {
-        if (pos_ >= s_.size()) return false;
-        if (s_[pos_] == separator_) {
-            ++pos_;
-            return true;
-        }
-        pos_ += s_[pos_] == '\r' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '\n' ? 2 : 1;
-        ++line_;
-        return false;
-    }
-
   private:
-    bool is_stop(char c) const { return c == separator_ || c == '\n' || c == '\r'; }
-
-    std::size_t field_end(std::size_t from) const {
-        while (from < s_.size() && !is_stop(s_[from]))
-            ++from;
-        return from;
-    }
-
-    // Line breaks in s_[from, to), CR LF as one.
-    std::size_t count_breaks(std::size_t from, std::size_t to) const {
-        std::size_t n = 0;
-        for (std::size_t i = from; i < to; ++i) {
-            if (s_[i] == '\n' || (s_[i] == '\r' && (i + 1 >= to || s_[i + 1] != '\n'))) ++n;
-        }
-        return n;
-    }
-
-    // Undone quoting is kept only up to the cap, so a huge field costs no
-    // more than a field at the cap.
     void keep(std::string_view piece) {
         if (too_long_) return;
         if (scratch_.size() + piece.size() > kMaxListField) {
@@ -81,37 +57,7 @@ class CsvScanner {
         scratch_.append(piece);
     }
 
-    bool quoted_field(std::string_view& field) {
-        scratch_.clear();
-        std::size_t pos = pos_ + 1;
-        for (;;) {
-            const void* hit = std::memchr(s_.data() + pos, kQuote, s_.size() - pos);
-            if (hit == nullptr) return false;
-            const std::size_t quote =
-                static_cast<std::size_t>(static_cast<const char*>(hit) - s_.data());
-            keep(s_.substr(pos, quote - pos));
-            line_ += count_breaks(pos, quote);
-            if (quote + 1 < s_.size() && s_[quote + 1] == kQuote) {
-                keep(s_.substr(quote, 1));
-                pos = quote + 2;
-                continue;
-            }
-            pos = quote + 1;
-            break;
-        }
-        // Text between the closing quote and the separator is kept as it
-        // stands, as spreadsheet programs do, rather than dropped.
-        const std::size_t end = field_end(pos);
-        keep(s_.substr(pos, end - pos));
-        pos_ = end;
-        field = scratch_;
-        return true;
-    }
-
     std::string_view s_;
-    char separator_;
-    std::size_t pos_ = 0;
-    std::size_t line_ = 1;
     bool too_long_ = false;
     std::string scratch_;
 };
@@ -135,14 +81,16 @@ ListRead read_csv_list(std::string_view raw, char separator) {
 
     GbkConverter to_gbk(decoded.encoding());
     NumberTaker taker(read);
-    CsvScanner scanner(s, separator);
+    const text::ByteUnits units(s);
+    text::CsvScanner scanner(units, separator);
+    FieldText field_text(s);
     int record = 0;
     while (!scanner.at_end()) {
         ++record;
         std::size_t column = 0;
         do {
             const std::size_t opened_on = scanner.line();
-            std::string_view field;
+            text::CsvField field;
             if (!scanner.next_field(field)) {
                 read.entries.clear();
                 read.error = FileError::kBadCsv;
@@ -150,12 +98,16 @@ ListRead read_csv_list(std::string_view raw, char separator) {
                               " never closes";
                 return read;
             }
-            if (taker.wants(column) && scanner.too_long()) {
-                taker.cell(column, {}, CellState::kTooLong);
-            } else if (taker.wants(column) && !field.empty()) {
-                text::Text gbk;
-                const bool mended = to_gbk.append(field, gbk) > 0;
-                taker.cell(column, std::move(gbk), mended ? CellState::kMended : CellState::kWhole);
+            if (taker.wants(column)) {
+                const std::string_view cell = field_text.of(field);
+                if (field_text.too_long()) {
+                    taker.cell(column, {}, CellState::kTooLong);
+                } else if (!cell.empty()) {
+                    text::Text gbk;
+                    const bool mended = to_gbk.append(cell, gbk) > 0;
+                    taker.cell(column, std::move(gbk),
+                               mended ? CellState::kMended : CellState::kWhole);
+                }
             }
             ++column;
         } while (scanner.next_in_record());

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "text/codepage.h"
+#include "text/encoding.h"
 #include "text/utf8.h"
 
 namespace stdcheck {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 // GBK: a byte below 0x80 (or 0x80 itself, the euro sign) alone, else a lead
 // byte 0x81..0xFE and a trail byte 0x40..0xFE other than 0x7F.
 constexpr unsigned char kEuro = 0x80;
@@ -62,15 +60,22 @@ std::size_t append_gbk(std::string_view piece, text::Text& out) {
 }  // namespace
 
 DecodedList::DecodedList(std::string_view raw) {
-    if (raw.starts_with(kUtf8Mark)) {
-        bytes_ = raw.substr(kUtf8Mark.size());
-    } else if (raw.starts_with(kUtf16LeMark) || raw.starts_with(kUtf16BeMark)) {
-        converted_ =
-            text::utf16_to_utf8(raw.substr(kUtf16LeMark.size()), raw.starts_with(kUtf16BeMark));
-        bytes_ = converted_;
-    } else {
-        bytes_ = raw;
-        if (!text::is_valid_utf8(raw)) encoding_ = ListEncoding::kGbk;
+    const text::DetectedEncoding detected = text::detect_encoding(raw);
+    const std::string_view body = raw.substr(detected.mark);
+    switch (detected.encoding) {
+        case text::FileEncoding::kUtf16Le:
+        case text::FileEncoding::kUtf16Be:
+            converted_ =
+                text::utf16_to_utf8(body, detected.encoding == text::FileEncoding::kUtf16Be);
+            bytes_ = converted_;
+            break;
+        case text::FileEncoding::kGbk:
+            encoding_ = ListEncoding::kGbk;
+            bytes_ = body;
+            break;
+        case text::FileEncoding::kUtf8:
+            bytes_ = body;
+            break;
     }
 }
 

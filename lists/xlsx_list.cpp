@@ -1,5 +1,5 @@
-// The XLSX reader: the first sheet of a workbook, found as the package's
-// relationships point, with its shared strings, inline strings and numbers.
+// The XLSX reader: the first sheet of a workbook, with its shared strings,
+// inline strings and numbers.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/part_names.h"
+#include "archive/first_sheet.h"
 #include "archive/xml_archive.h"
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
@@ -18,61 +18,8 @@
 namespace stdcheck {
 namespace {
 
-constexpr std::string_view kPackageRelationships = "_rels/.rels";
-constexpr std::string_view kDefaultWorkbook = "xl/workbook.xml";
-constexpr std::string_view kOfficeDocumentType = "/officeDocument";
-constexpr std::string_view kSharedStringsType = "/sharedStrings";
 // The widest reference a sheet can hold is XFD: three letters.
 constexpr int kMaxColumnLetters = 3;
-
-struct Relationship {
-    std::string id;
-    std::string type;
-    std::string target;  // resolved to a path inside the archive
-};
-
-class RelationshipsHandler final : public XmlHandler {
-  public:
-    explicit RelationshipsHandler(std::string base_folder) : base_(std::move(base_folder)) {}
-    void start(std::string_view name, const char** attributes) override {
-        if (name != "Relationship") return;
-        const char* id = attribute(attributes, "Id");
-        const char* type = attribute(attributes, "Type");
-        const char* target = attribute(attributes, "Target");
-        const char* mode = attribute(attributes, "TargetMode");
-        if (id == nullptr || target == nullptr) return;
-        if (mode != nullptr && std::string_view(mode) == "External") return;
-        found.push_back({id, type ? type : "", resolve_part(base_, target)});
-    }
-    void end(std::string_view) override {}
-
-    std::vector<Relationship> found;
-
-  private:
-    std::string base_;
-};
-
-const Relationship* find_type(const std::vector<Relationship>& all, std::string_view type_end) {
-    for (const Relationship& r : all) {
-        if (std::string_view(r.type).ends_with(type_end)) return &r;
-    }
-    return nullptr;
-}
-
-// The relationship id and name of the first sheet the workbook lists.
-class WorkbookHandler final : public XmlHandler {
-  public:
-    void start(std::string_view name, const char** attributes) override {
-        if (name != "sheet") return;
-        if (const char* id = attribute(attributes, "id", true)) first_sheet = id;
-        if (const char* title = attribute(attributes, "name")) sheet_name = title;
-        halt();
-    }
-    void end(std::string_view) override {}
-
-    std::optional<std::string> first_sheet;
-    std::string sheet_name;
-};
 
 // Spreadsheet text escapes a character XML cannot carry as _xHHHH_.
 std::string unescape_ooxml(std::string s) {
@@ -384,39 +331,29 @@ ListRead read_xlsx_list(std::string_view bytes) {
     XmlArchive archive(bytes);
     if (archive.failed()) return failed(archive);
 
-    std::string workbook(kDefaultWorkbook);
-    const std::string package_rels(kPackageRelationships);
-    if (archive.has(package_rels)) {
-        RelationshipsHandler rels("");
-        if (!archive.parse(package_rels, rels)) return failed(archive);
-        if (const Relationship* r = find_type(rels.found, kOfficeDocumentType))
-            workbook = r->target;
+    const FirstSheet sheet = find_first_sheet(archive);
+    switch (sheet.finding) {
+        case SheetFinding::kArchiveFault:
+            return failed(archive);
+        case SheetFinding::kNoSheet:
+            return failed(FileError::kNotASpreadsheet, "no sheet in the workbook");
+        case SheetFinding::kNoSheetPart:
+            return failed(FileError::kNotASpreadsheet, "the first sheet is not in the archive");
+        case SheetFinding::kFound:
+            break;
     }
-    WorkbookHandler book;
-    if (!archive.parse(workbook, book)) return failed(archive);
-    if (!book.first_sheet) return failed(FileError::kNotASpreadsheet, "no sheet in the workbook");
-
-    RelationshipsHandler rels(folder_of(workbook));
-    if (!archive.parse(relationships_of(workbook), rels)) return failed(archive);
-    std::string sheet;
-    for (const Relationship& r : rels.found) {
-        if (r.id == *book.first_sheet) sheet = r.target;
-    }
-    if (sheet.empty())
-        return failed(FileError::kNotASpreadsheet, "the first sheet is not in the archive");
 
     SharedStringsHandler shared;
-    const Relationship* strings = find_type(rels.found, kSharedStringsType);
-    if (strings != nullptr && archive.has(strings->target) &&
-        !archive.parse(strings->target, shared)) {
+    if (!sheet.shared_strings.empty() && archive.has(sheet.shared_strings) &&
+        !archive.parse(sheet.shared_strings, shared)) {
         return failed(archive);
     }
 
     ListRead read;
     GbkConverter to_gbk(ListEncoding::kUtf8);
-    NumberTaker taker(read, book.sheet_name.empty() ? "Sheet1" : book.sheet_name);
+    NumberTaker taker(read, sheet.name.empty() ? "Sheet1" : sheet.name);
     SheetHandler cells(shared, archive, to_gbk, taker);
-    if (!archive.parse(sheet, cells)) return failed(archive);
+    if (!archive.parse(sheet.part, cells)) return failed(archive);
     taker.finish();
     if (!read.ok()) read.entries.clear();
     return read;

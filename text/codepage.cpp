@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "text/iconv_loop.h"
+#include "text/utf8.h"
 
 namespace text {
 namespace {
@@ -78,22 +79,18 @@ Text wide_to_multibyte(const Bytes& wide, int code_page) {
             break;
         }
     }
-    return convert(converter("UTF-16LE", iconv_name(code_page)), units,
-                   [](std::string_view rest, std::string& out) {
-                       const auto unit = [&](std::size_t i) {
-                           return static_cast<char32_t>(static_cast<unsigned char>(rest[i])) |
-                                  static_cast<char32_t>(static_cast<unsigned char>(rest[i + 1]))
-                                      << 8;
-                       };
-                       // A surrogate pair is one character and one "?".
-                       if (rest.size() >= 4 && unit(0) >= 0xD800 && unit(0) < 0xDC00 &&
-                           unit(2) >= 0xDC00 && unit(2) < 0xE000) {
-                           out.push_back('?');
-                           return std::size_t{4};
-                       }
-                       out.push_back(rest.size() >= 2 ? gbk_stand_in(unit(0)) : '?');
-                       return std::size_t{2};
-                   });
+    return convert(
+        converter("UTF-16LE", iconv_name(code_page)), units,
+        [](std::string_view rest, std::string& out) {
+            // A surrogate pair is one character and one "?".
+            if (rest.size() >= 4 && is_high_surrogate(utf16_unit(rest, 0, false)) &&
+                is_low_surrogate(utf16_unit(rest, 2, false))) {
+                out.push_back('?');
+                return std::size_t{4};
+            }
+            out.push_back(rest.size() >= 2 ? gbk_stand_in(utf16_unit(rest, 0, false)) : '?');
+            return std::size_t{2};
+        });
 }
 
 Text utf8_to_gbk(std::string_view utf8) {

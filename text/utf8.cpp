@@ -6,6 +6,10 @@
 namespace text {
 namespace {
 
+constexpr std::uint32_t kFirstSupplementary = 0x10000;
+constexpr std::uint32_t kHighSurrogate = 0xD800;
+constexpr std::uint32_t kLowSurrogate = 0xDC00;
+
 bool continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
@@ -87,27 +91,30 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
+char32_t utf16_unit(std::string_view bytes, std::size_t i, bool big_endian) {
+    const auto hi = static_cast<unsigned char>(bytes[big_endian ? i : i + 1]);
+    const auto lo = static_cast<unsigned char>(bytes[big_endian ? i + 1 : i]);
+    return (char32_t{hi} << 8) | lo;
+}
+
 std::string utf16_to_utf8(std::string_view units, bool big_endian) {
     std::string out;
     // Every unit makes at most three UTF-8 bytes; a pair makes four from two.
     out.reserve(units.size() / 2 * 3 + kUtf8Replacement.size());
-    const auto unit = [&](std::size_t i) -> std::uint32_t {
-        const auto hi = static_cast<unsigned char>(units[big_endian ? i : i + 1]);
-        const auto lo = static_cast<unsigned char>(units[big_endian ? i + 1 : i]);
-        return (std::uint32_t{hi} << 8) | lo;
-    };
     std::size_t i = 0;
     for (; i + 2 <= units.size(); i += 2) {
-        const std::uint32_t u = unit(i);
-        if (u >= 0xD800 && u < 0xDC00 && i + 4 <= units.size()) {
-            const std::uint32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                append_utf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+        const char32_t u = utf16_unit(units, i, big_endian);
+        if (is_high_surrogate(u) && i + 4 <= units.size()) {
+            const char32_t low = utf16_unit(units, i + 2, big_endian);
+            if (is_low_surrogate(low)) {
+                append_utf8(
+                    kFirstSupplementary + ((u - kHighSurrogate) << 10) + (low - kLowSurrogate),
+                    out);
                 i += 2;
                 continue;
             }
         }
-        if (u >= 0xD800 && u < 0xE000) {
+        if (is_high_surrogate(u) || is_low_surrogate(u)) {
             out.append(kUtf8Replacement);
         } else {
             append_utf8(u, out);
@@ -115,6 +122,43 @@ std::string utf16_to_utf8(std::string_view units, bool big_endian) {
     }
     if (i < units.size()) out.append(kUtf8Replacement);
     return out;
+}
+
+std::string valid_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t width = utf8_sequence_at(s, i);
+        if (width == 0) {
+            out.append(kUtf8Replacement);
+            ++i;
+        } else {
+            out.append(s.substr(i, width));
+            i += width;
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint16_t> utf8_to_utf16(std::string_view s) {
+    std::vector<std::uint16_t> units;
+    units.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t width = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        std::uint32_t cp = width == 1 ? c : c & (0x7F >> width);
+        for (std::size_t k = 1; k < width && i + k < s.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += width;
+        if (cp >= kFirstSupplementary) {
+            cp -= kFirstSupplementary;
+            units.push_back(static_cast<std::uint16_t>(kHighSurrogate + (cp >> 10)));
+            units.push_back(static_cast<std::uint16_t>(kLowSurrogate + (cp & 0x3FF)));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(cp));
+        }
+    }
+    return units;
 }
 
 }  // namespace text

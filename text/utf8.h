@@ -1,10 +1,12 @@
 // UTF-8 written and checked in one place: the encoder every reader uses, the
-// strict test of validity, and UTF-16 turned into UTF-8.
+// strict test of validity, and UTF-16 to and from UTF-8.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -28,8 +30,25 @@ char32_t utf8_code_point(std::string_view bytes, std::size_t i, std::size_t widt
 // Strict UTF-8: every sequence well formed, as utf8_sequence_at reads them.
 bool is_valid_utf8(std::string_view bytes);
 
+constexpr bool is_high_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+constexpr bool is_low_surrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// The UTF-16 code unit whose two bytes start at bytes[i].
+char32_t utf16_unit(std::string_view bytes, std::size_t i, bool big_endian);
+
 // UTF-16 code units (after any byte-order mark) as UTF-8. A lone surrogate or
 // a dangling last byte becomes U+FFFD.
 std::string utf16_to_utf8(std::string_view units, bool big_endian);
+
+// `s` with each malformed sequence replaced by U+FFFD: one would make a
+// workbook's XML unreadable.
+std::string valid_utf8(std::string_view s);
+
+// The code points of valid UTF-8 `s` as UTF-16 units.
+std::vector<std::uint16_t> utf8_to_utf16(std::string_view s);
 
 }  // namespace text

@@ -136,6 +136,16 @@ write_zip(handmade([('b.xml', '<row r="1"><c r="A1" t="inlineStr"><is><t>from b<
                     ('a.xml', '<row r="1"><c r="A1" t="inlineStr"><is><t>from a</t></is></c></row>')]))
 )PY",
                                                     {"from b"}},
+                                           // The write-back finds the sheet the same way,
+                                           // so both take the first part named.
+                                           XlsxCase{"sheet_id_named_twice_takes_the_first_part",
+                                                    R"PY(
+p = handmade([('a.xml', '<row r="1"><c r="A1" t="inlineStr"><is><t>from a</t></is></c></row>'),
+              ('b.xml', '<row r="1"><c r="A1" t="inlineStr"><is><t>from b</t></is></c></row>')])
+p['xl/_rels/workbook.xml.rels'] = p['xl/_rels/workbook.xml.rels'].replace('"rIdS1"', '"rIdS0"')
+write_zip(p)
+)PY",
+                                                    {"from a"}},
                                            XlsxCase{"cells_without_references_follow_on",
                                                     R"PY(
 write_zip(handmade([('sheet1.xml',
