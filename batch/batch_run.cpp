@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "batch/pace_time.h"
 #include "batch/statuses.h"
 #include "pace/estimate.h"
+#include "pace/pace_time.h"
 
 namespace stdcheck {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "batch/batch_run.h"
-#include "batch/pace_time.h"
 #include "batch/progress_text.h"
 #include "batch/row_check.h"
 #include "batch/statuses.h"
 #include "pace/pace.h"
+#include "pace/pace_time.h"
 
 using namespace coretest;
 using namespace std::chrono_literals;

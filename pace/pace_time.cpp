@@ -1,4 +1,4 @@
-#include "batch/pace_time.h"
+#include "pace/pace_time.h"
 
 #include <algorithm>
 

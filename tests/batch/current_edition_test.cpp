@@ -1,0 +1,151 @@
+// Which listed edition is the current one, and what a check says changed:
+// a page that marks two editions of one standard 现行 is read by its first,
+// in the batch (as the site sent it and as the store keeps it) and in the
+// single query; a change of status alone is noted like a new edition.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "batch/edition_match.h"
+#include "batch/stored_answers.h"
+#include "store/store.h"
+#include "tests/support/handler_fixture.h"
+
+using namespace coretest;
+
+namespace {
+
+// A store of the test's own, in a folder removed afterwards.
+class StoredBatch : public HandlerTest {
+  protected:
+    void SetUp() override {
+        HandlerTest::SetUp();
+        std::filesystem::create_directories(dir_);
+        store_ = store::Store::open(dir_ + "/answers.sqlite").store;
+        ASSERT_NE(store_, nullptr);
+    }
+    void TearDown() override {
+        HandlerTest::TearDown();
+        store_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void run_stored_batch(std::chrono::seconds max_age) {
+        stdcheck::MemoryEditBox box("2");
+        stdcheck::BatchOptions options;
+        options.literal = literal_;
+        options.store = store_;
+        options.max_age = max_age;
+        stdcheck::start_batch_check(box, list_, options);
+        wait_for_tasks();
+    }
+
+    const std::string dir_ = ::testing::TempDir() + "current_edition_" + std::to_string(::getpid());
+    std::shared_ptr<store::Store> store_;
+};
+
+// The site marks both editions current, the later one first.
+search_site::SearchSite::Options two_current_rows() {
+    search_site::SearchSite::Options options;
+    options.fixtures = {{"GBT50001", "GB/T 50001-2017", "房屋建筑制图统一标准", "2017-09-27",
+                         "住房和城乡建设部", "现行"},
+                        {"GBT50001", "GB/T 50001-2010", "房屋建筑制图统一标准", "2010-08-18",
+                         "住房和城乡建设部", "现行"}};
+    return options;
+}
+
+struct TwoCurrentCase {
+    const char* name;
+    bool literal;
+    bool from_store;  // a second run that reads the page the first one kept
+    friend void PrintTo(const TwoCurrentCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TwoCurrentRows : public StoredBatch, public ::testing::WithParamInterface<TwoCurrentCase> {
+  protected:
+    void SetUp() override {
+        StoredBatch::SetUp();
+        lookup::set_search_host(two_current_.host());
+        literal_ = GetParam().literal;
+    }
+    search_site::SearchSite two_current_{two_current_rows()};
+};
+
+TEST_P(TwoCurrentRows, TheBatchTakesTheFirst) {
+    import_bytes("GB/T50001-2010");
+    run_stored_batch(std::chrono::hours(1));
+    if (GetParam().from_store) {
+        two_current_.clear_requests();
+        run_stored_batch(std::chrono::hours(1));
+        EXPECT_TRUE(two_current_.requests().empty());
+        EXPECT_TRUE(list_->snapshot().at(0).details.from_store);
+    }
+    EXPECT_EQ(cell(0, stdcheck::kColumnStatus), gbk("有新标准"));
+    EXPECT_EQ(cell(0, stdcheck::kColumnLatestNumber), "GB/T 50001-2017");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoCurrentRows,
+                         ::testing::Values(TwoCurrentCase{"recognized", false, false},
+                                           TwoCurrentCase{"literal", true, false},
+                                           TwoCurrentCase{"recognized_from_store", false, true},
+                                           TwoCurrentCase{"literal_from_store", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandlerTest, TheSingleQueryTakesTheFirstOfTwoCurrentRows) {
+    search_site::SearchSite two_current(two_current_rows());
+    lookup::set_search_host(two_current.host());
+    for (const bool literal : {false, true}) {
+        SCOPED_TRACE(literal ? "literal" : "recognized");
+        stdcheck::MemoryEditBox number(gbk("GB/T50001-2010"));
+        stdcheck::MemoryEditBox report("");
+        stdcheck::run_single_query(number, report, {}, literal);
+        const std::string shown = text::gbk_to_utf8(report.text());
+        EXPECT_EQ(shown.rfind("\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n", 0), 0u)
+            << shown;
+    }
+}
+
+struct ChangeCase {
+    const char* name;
+    const char* typed;
+    const char* before_status;  // UTF-8; the earlier run's check of the same number
+    const char* before_latest;
+    const char* note;  // UTF-8, with {} where the earlier check's date goes
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChangeNote : public StoredBatch, public ::testing::WithParamInterface<ChangeCase> {};
+
+// The default site lists GB/T 50001-2017 as current.
+TEST_P(ChangeNote, NamesANewEditionOrAStatusThatChangedAlone) {
+    const ChangeCase& c = GetParam();
+    literal_ = false;
+    const std::int64_t checked_at = stdcheck::unix_now() - 86400;
+    const Text normalized = stdcheck::prepare_query(gbk(c.typed), false).normalized;
+    ASSERT_TRUE(store_->record_check({normalized, gbk(c.before_status), c.before_latest, checked_at,
+                                      store_->begin_run(checked_at)}));
+    import_bytes(c.typed);
+    run_stored_batch(std::chrono::seconds(0));
+
+    std::string expected = c.note;
+    if (const auto at = expected.find("{}"); at != std::string::npos)
+        expected.replace(at, 2, stdcheck::local_date(checked_at));
+    const stdcheck::Row row = list_->snapshot().at(0);
+    EXPECT_EQ(text::gbk_to_utf8(row.details.change_note), expected);
+    EXPECT_EQ(text::gbk_to_utf8(row.details.previous_status), c.before_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeNote,
+    ::testing::Values(ChangeCase{"new_edition", "GB/T50001-2010", "现行", "GB/T 50001-2010",
+                                 "新版本 GB/T 50001-2017（上次 {} 为现行）"},
+                      ChangeCase{"current_to_newer_same_latest", "GB/T50001-2010", "现行",
+                                 "GB/T 50001-2017", "状态由现行变为有新标准（上次 {}）"},
+                      ChangeCase{"newer_to_current_same_latest", "GB/T50001-2017", "有新标准",
+                                 "GB/T 50001-2017", "状态由有新标准变为现行（上次 {}）"},
+                      ChangeCase{"nothing_changed", "GB/T50001-2010", "有新标准", "GB/T 50001-2017",
+                                 ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
