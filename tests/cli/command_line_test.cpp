@@ -691,7 +691,8 @@ TEST_F(CommandLineStore, ARecheckThatFailsKeepsTheLastAnswer) {
 TEST_F(CommandLineStore, ARecheckWhileTheSiteIsDownKeepsTheLastAnswer) {
     auto site = std::make_unique<search_site::SearchSite>();
     const int port = site->port();
-    ASSERT_EQ(batch(*site).code, 0);
+    const Outcome first = batch(*site);
+    ASSERT_EQ(first.code, 0) << first.err << first.out;
     site.reset();
 
     search_site::SearchSite::Options same_port;
