@@ -10,6 +10,7 @@
 #include "batch/statuses.h"
 #include "pace/pace.h"
 #include "pace/pace_time.h"
+#include "tests/support/raw_listener.h"
 
 using namespace coretest;
 using namespace std::chrono_literals;
@@ -235,12 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnreadablePages,
 
 // A stopped site is told as such within a few tries, and every row left says so.
 TEST_F(Batch, ASiteThatCannotBeReachedIsToldAsSuch) {
-    int gone_port = 0;
-    {
-        const search_site::SearchSite gone;
-        gone_port = gone.port();
-    }
-    const std::string host = "127.0.0.1:" + std::to_string(gone_port);
+    const std::string host = "127.0.0.1:" + std::to_string(testsupport::closed_port());
     lookup::set_search_host(host);
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\n");
     run("2", fast_back_off(2));

@@ -13,6 +13,7 @@
 
 #include "tests/store/store_fixture.h"
 #include "tests/support/export_support.h"
+#include "tests/support/raw_listener.h"
 #include "tests/support/run_program.h"
 #include "tools/search_site/search_site.h"
 
@@ -509,12 +510,7 @@ TEST_F(CommandLine, UnansweredLookupsAreExitCodeThree) {
 // A stopped site is told in one line on stderr, though it is no terminal,
 // within a few tries, and the run is exit code 3.
 TEST_F(CommandLine, AStoppedSiteIsToldAndExitCodeThree) {
-    int gone_port = 0;
-    {
-        const search_site::SearchSite gone;
-        gone_port = gone.port();
-    }
-    const std::string host = "127.0.0.1:" + std::to_string(gone_port);
+    const std::string host = "127.0.0.1:" + std::to_string(testsupport::closed_port());
     const Outcome o = run_stdcheck(
         {"batch", file("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\n"), "--host", host});
     EXPECT_EQ(o.code, 3) << o.err;
