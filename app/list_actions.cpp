@@ -37,7 +37,7 @@ void delete_rows_asking(MainWindow& window, const text::Text& status) {
     }
     // A batch may still be writing statuses: what went is counted afterwards.
     const int before = stdcheck::list_row_count(*window.list);
-    stdcheck::delete_rows_with_status(window.list, status);
+    stdcheck::delete_rows_with_status(window.runtime->shared_pool(), window.list, status);
     const int deleted = before - stdcheck::list_row_count(*window.list);
     window.say(to_qstring(GBK("已删除 ") + text::int_to_text(deleted) + GBK(" 行")) + shown);
 }

@@ -25,10 +25,9 @@
 #include "app/form.h"
 #include "app/qt_text.h"
 #include "batch/batch_run.h"
+#include "batch/change_note.h"
 #include "batch/progress_text.h"
 #include "batch/statuses.h"
-#include "batch/stored_answers.h"
-#include "pool/worker_pool.h"
 #include "text/gbk.h"
 
 namespace app {
@@ -270,7 +269,7 @@ bool MainWindow::has_unexported_results() const {
 }
 
 QString MainWindow::close_question() const {
-    if (stdcheck::runs_progress().running)
+    if (runtime && runtime->runs().progress().running)
         return to_qstring(GBK("批量查询还在进行，关闭窗口会停止查询。确定关闭吗？"));
     if (has_unexported_results())
         return to_qstring(GBK("查询结果还没有导出，关闭窗口后将丢失。确定关闭吗？"));
@@ -286,7 +285,8 @@ stdcheck::BatchOptions MainWindow::batch_options() const {
 }
 
 void MainWindow::show_progress() {
-    const stdcheck::BatchProgress running = stdcheck::runs_progress();
+    const stdcheck::BatchProgress running =
+        runtime ? runtime->runs().progress() : stdcheck::BatchProgress{};
     if (!running.running && idle_counts_at_ != list_model->changes()) {
         idle_counts_ = stdcheck::list_progress(list_model->store().rows());
         idle_counts_at_ = list_model->changes();
@@ -296,8 +296,7 @@ void MainWindow::show_progress() {
         changed_rows_at_ = list_model->changes();
     }
     text::Text line = stdcheck::progress_line(running.running ? running : idle_counts_);
-    const bool paused =
-        running.running && pool::worker_pool != nullptr && pool::worker_pool->paused != 0;
+    const bool paused = running.running && runtime && runtime->pool().paused != 0;
     if (paused) line = GBK("已暂停　") + line;
     if (changed_rows_ > 0) line += GBK("  较上次变化 ") + text::int_to_text(changed_rows_);
     progress_label->setText(to_qstring(line));
@@ -307,7 +306,7 @@ void MainWindow::show_progress() {
             say(QString::fromStdString(why));
     }
     // A new run clears the pool's pause; the button follows.
-    if (!running.running || pool::worker_pool == nullptr || pool::worker_pool->paused == 0) {
+    if (!running.running || !runtime || runtime->pool().paused == 0) {
         按钮7->setText(to_qstring(GBK("暂停")));
     }
 }

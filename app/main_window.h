@@ -23,6 +23,8 @@
 #include "app/qt_controls.h"
 #include "app/window_list.h"
 #include "batch/batch_run.h"
+#include "batch/runtime.h"
+#include "export/register_file.h"
 #include "store/max_age.h"
 #include "store/store.h"
 
@@ -70,6 +72,13 @@ class MainWindow final : public QWidget {
     // The file the list was last imported from; empty after a paste. 导出
     // refuses to write over it.
     std::filesystem::path list_file;
+
+    // The program's pool, runs and site, made at start-up (none in a window
+    // built without it, as the form's tests do); released with the window.
+    std::unique_ptr<stdcheck::Runtime> runtime;
+    // The table the list was last imported from, for 写回原表; none after a
+    // text list, a document or a paste.
+    std::optional<stdcheck::RegisterSource> imported_table;
 
     // What every batch the window starts runs with: the local answer store
     // (none until one is opened), the age a kept answer may have, the tries.

@@ -18,7 +18,6 @@
 #include "app/qt_text.h"
 #include "app/translations.h"
 #include "app/window_state.h"
-#include "batch/globals.h"
 #include "batch/list_lock.h"
 #include "batch/statuses.h"
 #include "cli/command_line.h"
@@ -85,7 +84,10 @@ void tell_if_speed_capped(MainWindow& window) {
 // Says in one line what an import came to; a cancel says nothing.
 void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
     if (!outcome.asked) return;
-    if (outcome.rows > 0) window.list_file = outcome.file;
+    if (outcome.rows > 0) {
+        window.list_file = outcome.file;
+        window.imported_table = outcome.table;
+    }
     if (!outcome.error.empty()) {
         window.say(to_qstring(GBK("导入失败，列表未改动：")) +
                    QString::fromStdString(outcome.error));
@@ -129,7 +131,7 @@ void bind_window(MainWindow& window) {
         // The window serves events while the lookup runs; a second query
         // meanwhile would write into the same report.
         window.按钮1->setEnabled(false);
-        stdcheck::run_single_query(window.edit1, window.edit2,
+        stdcheck::run_single_query(*window.runtime, window.edit1, window.edit2,
                                    [&window] { return window.closed(); });
         if (!window.closed()) window.按钮1->setEnabled(true);
     });
@@ -157,23 +159,24 @@ void bind_window(MainWindow& window) {
     };
     QObject::connect(window.按钮3, &QPushButton::clicked, &window, [&window] {
         begin_batch(window);
-        stdcheck::start_batch_check(window.edit3, window.list, window.batch_options());
+        stdcheck::start_batch_check(*window.runtime, window.edit3, window.list,
+                                    window.batch_options());
     });
     QObject::connect(window.按钮10, &QPushButton::clicked, &window, [&window] {
         begin_batch(window);
         // Every row asked of the site again; the answers still go to the store.
         stdcheck::BatchOptions options = window.batch_options();
         options.max_age = std::chrono::seconds(0);
-        stdcheck::start_batch_check(window.edit3, window.list, options);
+        stdcheck::start_batch_check(*window.runtime, window.edit3, window.list, options);
     });
     QObject::connect(window.按钮6, &QPushButton::clicked, &window,
-                     [] { stdcheck::stop_batches(); });
+                     [&window] { stdcheck::stop_batches(*window.runtime); });
     QObject::connect(window.按钮7, &QPushButton::clicked, &window, [&window] {
-        if (pool::worker_pool->paused == 0) {
-            stdcheck::pause_batches();
+        if (window.runtime->pool().paused == 0) {
+            stdcheck::pause_batches(*window.runtime);
             window.按钮7->setText(to_qstring(GBK("继续")));
         } else {
-            stdcheck::resume_batches();
+            stdcheck::resume_batches(*window.runtime);
             window.按钮7->setText(to_qstring(GBK("暂停")));
         }
     });
@@ -197,12 +200,12 @@ void bind_window(MainWindow& window) {
     window.按钮9->setContextMenuPolicy(Qt::ActionsContextMenu);
     window.按钮9->setToolTip(to_qstring(GBK("右键：写回原表（从表格导入时）")));
     QObject::connect(write_back, &QAction::triggered, &window, [&window] {
-        if (!stdcheck::can_write_back()) {
+        if (!window.imported_table) {
             window.say(to_qstring(GBK("写回原表：清单不是从 .xlsx、.csv 或 .tsv 表格导入的")));
             return;
         }
         const stdcheck::ExportOutcome done =
-            stdcheck::write_back_register(window.save_dialog, *window.list);
+            stdcheck::write_back_register(window.save_dialog, *window.list, window.imported_table);
         if (!done.asked) return;
         if (done.error.empty()) {
             window.mark_exported();  // the results are in the user's own table now
@@ -215,7 +218,8 @@ void bind_window(MainWindow& window) {
     });
     QObject::connect(window.按钮8, &QPushButton::clicked, &window, [&window] {
         begin_batch(window);
-        stdcheck::recheck_unknown_rows(window.edit3, window.list, window.batch_options());
+        stdcheck::recheck_unknown_rows(*window.runtime, window.edit3, window.list,
+                                       window.batch_options());
     });
     QObject::connect(window.按钮4, &QPushButton::clicked, &window,
                      [&window] { delete_rows_asking(window, stdcheck::status_current_edition()); });
@@ -232,11 +236,11 @@ void bind_window(MainWindow& window) {
             x, y);
         say_copied(window, QGuiApplication::clipboard()->text());
     };
-    window.on_will_be_destroyed = [] {
+    window.on_will_be_destroyed = [&window] {
         // First no task may start or look up for a list that is gone, and
         // back-off waits end at once; then a task that was waiting for the
         // lock finds the run stopped and skips its lookup.
-        if (pool::worker_pool != nullptr) stdcheck::stop_batches();
+        if (window.runtime) stdcheck::stop_batches(*window.runtime);
         stdcheck::delete_list_lock();
     };
 }
@@ -254,10 +258,13 @@ std::string window_unavailable_reason(const std::function<const char*(const char
     return "no display (DISPLAY is not set)";
 }
 
-std::unique_ptr<MainWindow> start_program() {
-    pool::create_worker_pool();
+std::unique_ptr<MainWindow> start_program(const std::string& host) {
+    // The window makes and deletes list_lock with itself.
+    auto runtime = std::make_unique<stdcheck::Runtime>(
+        stdcheck::Runtime::Options{std::make_shared<QtEventPump>(), host, false});
     stdcheck::set_clipboard(&set_system_clipboard_text);
     auto window = std::make_unique<MainWindow>();
+    window->runtime = std::move(runtime);
     bind_window(*window);
     window->show();
     window->on_created();
@@ -265,8 +272,9 @@ std::unique_ptr<MainWindow> start_program() {
 }
 
 void finish_program(std::unique_ptr<MainWindow> window) {
-    window.reset();  // its will-be-destroyed event ran at the close
-    stdcheck::release_globals();
+    // Its will-be-destroyed event ran at the close; its runtime goes with it,
+    // while tasks still running keep the pool and the site they hold.
+    window.reset();
 }
 
 [[noreturn]] void run(int argc, char** argv, const stdcheck::WindowOptions& options) {
@@ -287,12 +295,9 @@ void finish_program(std::unique_ptr<MainWindow> window) {
     for (const QString& message : held_messages())
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     held_messages().clear();
-    http::platform_http_start();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    QtEventPump pump;
-    pool::set_event_pump(&pump);
 
-    auto window = start_program();
+    auto window = start_program(options.host);
     restore_window_settings(*window);
     apply_start_options(*window, options);
     open_answer_store(*window, options);

@@ -20,10 +20,11 @@ class MainWindow;
 // to show it on. `env` reads one environment variable.
 std::string window_unavailable_reason(const std::function<const char*(const char*)>& env);
 
-// Start-up steps 2 to 4 on an application that exists: the pool, the window
-// with its handlers bound, shown, and its created event run. The caller then
-// runs the event loop and, once it ends, finish_program.
-std::unique_ptr<MainWindow> start_program();
+// Start-up steps 2 to 4 on an application that exists: the runtime (the
+// pool, the site at `host`, "" for the default), the window that owns it with
+// its handlers bound, shown, and its created event run. The caller then runs
+// the event loop and, once it ends, finish_program.
+std::unique_ptr<MainWindow> start_program(const std::string& host = {});
 void finish_program(std::unique_ptr<MainWindow> window);
 
 }  // namespace app

@@ -67,11 +67,12 @@ void restore_window_settings(MainWindow& window) {
     if (s.contains(kExportPathKey))
         window.save_dialog.suggested_path = path_from_setting(s.value(kExportPathKey));
     if (s.contains(kGeometryKey)) window.restoreGeometry(s.value(kGeometryKey).toByteArray());
-    const text::Text host = lookup::search_host();
-    if (host != kDefaultHost) {
+    if (!window.runtime) return;
+    lookup::Site& site = window.runtime->site();
+    if (const text::Text host = site.host(); host != kDefaultHost) {
         s.setValue(kHostKey, QString::fromStdString(text::gbk_to_utf8(host)));
     } else if (s.contains(kHostKey)) {
-        lookup::set_search_host(text::utf8_to_gbk(s.value(kHostKey).toString().toStdString()));
+        site.set_host(text::utf8_to_gbk(s.value(kHostKey).toString().toStdString()));
     }
 }
 

@@ -6,7 +6,6 @@
 #include "batch/edition_match.h"
 #include "batch/list_lock.h"
 #include "batch/row_check.h"
-#include "pool/worker_pool.h"
 
 namespace stdcheck {
 
@@ -17,12 +16,12 @@ namespace {
 // and no task in flight the pool runs a task on this thread; it can: each task
 // leaves list_lock before it reports done, so no one holds it then, and the
 // lists answer calls from their own thread directly.
-void run_tasks(const std::shared_ptr<BatchRun>& run, std::int32_t count,
+void run_tasks(Runtime& runtime, const std::shared_ptr<BatchRun>& run, std::int32_t count,
                std::function<void(BatchRun&, int)> task) {
-    register_run(run);
+    runtime.runs().add(run);
     std::int32_t launched = 0;
-    pool::worker_pool->start([run, task](std::int32_t index) { task(*run, index); }, run->speed(),
-                             count, &launched);
+    runtime.pool().start([run, task](std::int32_t index) { task(*run, index); }, run->speed(),
+                         count, &launched);
     run->launching_ended(launched);
 }
 
@@ -49,7 +48,7 @@ void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, tex
         }
     }
     run.task_ended();
-    pool::worker_pool->task_done();
+    run.pool().task_done();
 }
 
 }  // namespace
@@ -69,9 +68,17 @@ void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
     }
 }
 
-void check_all_rows(const std::shared_ptr<BatchList>& list, int speed, BatchOptions options) {
+// A run of `count` rows on the program's pool and site.
+static std::shared_ptr<BatchRun> new_run(Runtime& runtime, int count, BatchOptions options,
+                                         int speed) {
+    return std::make_shared<BatchRun>(count, std::move(options), clamp_speed(speed),
+                                      runtime.shared_pool(), runtime.shared_site());
+}
+
+void check_all_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list, int speed,
+                    BatchOptions options) {
     const int count = list->row_count();
-    run_tasks(std::make_shared<BatchRun>(count, options, clamp_speed(speed)), count,
+    run_tasks(runtime, new_run(runtime, count, std::move(options), speed), count,
               [list](BatchRun& run, int index) { check_row(run, *list, index); });
 }
 
@@ -84,11 +91,11 @@ void check_row(BatchRun& run, BatchList& list, int index) {
     check_identified_row(run, list, id, row, std::move(number));
 }
 
-void check_rows(const std::shared_ptr<BatchList>& list, std::vector<std::pair<int, RowId>> targets,
-                int speed, BatchOptions options) {
+void check_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list,
+                std::vector<std::pair<int, RowId>> targets, int speed, BatchOptions options) {
     auto chosen = std::make_shared<const std::vector<std::pair<int, RowId>>>(std::move(targets));
     const int count = static_cast<int>(chosen->size());
-    run_tasks(std::make_shared<BatchRun>(count, options, clamp_speed(speed)), count,
+    run_tasks(runtime, new_run(runtime, count, std::move(options), speed), count,
               [list, chosen](BatchRun& run, int index) {
                   const auto [hint, id] = (*chosen)[static_cast<std::size_t>(index - 1)];
                   auto [row, number] = list->locate_row(id, hint, kColumnNumber);
@@ -96,20 +103,20 @@ void check_rows(const std::shared_ptr<BatchList>& list, std::vector<std::pair<in
               });
 }
 
-void stop_batches() {
-    pool::worker_pool->stop();
+void stop_batches(Runtime& runtime) {
+    runtime.pool().stop();
     // A stopped batch is not paused: the next press of 暂停 pauses.
-    pool::worker_pool->resume();
-    for (const auto& run : active_runs())
+    runtime.pool().resume();
+    for (const auto& run : runtime.runs().active())
         run->stop();
 }
 
-void pause_batches() {
-    pool::worker_pool->pause();
+void pause_batches(Runtime& runtime) {
+    runtime.pool().pause();
 }
 
-void resume_batches() {
-    pool::worker_pool->resume();
+void resume_batches(Runtime& runtime) {
+    runtime.pool().resume();
 }
 
 }  // namespace stdcheck

@@ -11,6 +11,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_run.h"
+#include "batch/runtime.h"
 #include "text/text.h"
 
 namespace stdcheck {
@@ -35,18 +36,19 @@ void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
 // lookups wait for the site side by side (in the plain mode, one at a time
 // under list_lock). Returns once every row is launched; up to speed - 1 may
 // still be in progress then.
-void check_all_rows(const std::shared_ptr<BatchList>& list, int speed, BatchOptions options = {});
+void check_all_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list, int speed,
+                    BatchOptions options = {});
 // Checks the rows with these identities (looked for first at their index).
-void check_rows(const std::shared_ptr<BatchList>& list, std::vector<std::pair<int, RowId>> targets,
-                int speed, BatchOptions options = {});
+void check_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list,
+                std::vector<std::pair<int, RowId>> targets, int speed, BatchOptions options = {});
 // The batch's task for launch index `index` (row index - 1).
 void check_row(BatchRun& run, BatchList& list, int index);
 
 // No further row is launched or looked up, and back-off waits end at once;
 // lookups under way end as they do.
-void stop_batches();
+void stop_batches(Runtime& runtime);
 // Holds and releases launching.
-void pause_batches();
-void resume_batches();
+void pause_batches(Runtime& runtime);
+void resume_batches(Runtime& runtime);
 
 }  // namespace stdcheck

@@ -13,19 +13,10 @@ namespace {
 // The rate for the time left is taken over this many recent rows.
 constexpr std::size_t kRecentRows = 20;
 
-struct Registry {
-    std::mutex mutex;
-    std::vector<std::weak_ptr<BatchRun>> runs;
-};
-
-Registry& registry() {
-    static auto* r = new Registry;  // tasks may outlive main
-    return *r;
-}
-
 }  // namespace
 
-BatchRun::BatchRun(int total, BatchOptions options, int speed)
+BatchRun::BatchRun(int total, BatchOptions options, int speed,
+                   std::shared_ptr<pool::WorkerPool> pool, std::shared_ptr<lookup::Site> site)
     : total_(total),
       started_at_(std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())
@@ -35,7 +26,9 @@ BatchRun::BatchRun(int total, BatchOptions options, int speed)
       speed_(std::clamp(speed, 1, kMaxSpeed)),
       pace_(options_.retries > 0 ? std::make_unique<pace::Pace>(
                                        pace::PaceOptions{scaled_clock(options_.back_off_second)})
-                                 : nullptr) {}
+                                 : nullptr),
+      pool_(std::move(pool)),
+      site_(std::move(site)) {}
 
 void BatchRun::stop() {
     {
@@ -43,25 +36,7 @@ void BatchRun::stop() {
         stopped_ = true;
     }
     stop_cv_.notify_all();
-    keyword_cv_.notify_all();
-}
-
-BatchRun::KeywordTurn BatchRun::known_or_claim(const text::Text& keyword) {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        if (const auto it = known_.find(keyword); it != known_.end()) return {it->second, false};
-        if (stopped_) return {};
-        if (asking_.insert(keyword).second) return {std::nullopt, true};
-        keyword_cv_.wait(lock);
-    }
-}
-
-void BatchRun::release_keyword(const text::Text& keyword) {
-    {
-        std::lock_guard lock(mutex_);
-        asking_.erase(keyword);
-    }
-    keyword_cv_.notify_all();
+    pages_.wake_waiters();
 }
 
 void BatchRun::site_given_up(const LookupFailure& why) {
@@ -86,18 +61,6 @@ bool BatchRun::wait(std::chrono::milliseconds how_long) {
 
 bool BatchRun::wait_for_pace(std::chrono::milliseconds pace_time) {
     return wait(real_time(pace_time, options_.back_off_second));
-}
-
-std::optional<KnownAnswer> BatchRun::known(const text::Text& keyword) const {
-    std::lock_guard lock(mutex_);
-    const auto it = known_.find(keyword);
-    if (it == known_.end()) return std::nullopt;
-    return it->second;
-}
-
-void BatchRun::remember(const text::Text& keyword, KnownAnswer answer) {
-    std::lock_guard lock(mutex_);
-    known_[keyword] = std::move(answer);
 }
 
 void BatchRun::task_ended() {
@@ -162,46 +125,6 @@ BatchProgress BatchRun::progress() const {
         }
     }
     return p;
-}
-
-void register_run(const std::shared_ptr<BatchRun>& run) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    std::erase_if(r.runs, [](const std::weak_ptr<BatchRun>& w) {
-        const auto run = w.lock();
-        return !run || !run->active();
-    });
-    r.runs.push_back(run);
-}
-
-std::vector<std::shared_ptr<BatchRun>> active_runs() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    std::vector<std::shared_ptr<BatchRun>> out;
-    for (const auto& w : r.runs) {
-        if (auto run = w.lock(); run && run->active()) out.push_back(std::move(run));
-    }
-    return out;
-}
-
-BatchProgress runs_progress() {
-    BatchProgress sum;
-    for (const auto& run : active_runs()) {
-        const BatchProgress p = run->progress();
-        sum.running = true;
-        sum.total += p.total;
-        sum.done += p.done;
-        sum.tally.current += p.tally.current;
-        sum.tally.newer += p.tally.newer;
-        sum.tally.unknown += p.tally.unknown;
-        sum.seconds_left = std::max(sum.seconds_left, p.seconds_left);
-        if (p.site_wait_seconds > sum.site_wait_seconds) {
-            sum.site_wait_seconds = p.site_wait_seconds;
-            sum.site_unreachable = p.site_unreachable;
-        }
-        if (!sum.site_given_up.failed()) sum.site_given_up = p.site_given_up;
-    }
-    return sum;
 }
 
 }  // namespace stdcheck

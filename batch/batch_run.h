@@ -5,17 +5,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "batch/lookup_failure.h"
+#include "batch/page_source.h"
 #include "batch/statuses.h"
-#include "lookup/search_page.h"
+#include "lookup/search.h"
 #include "pace/pace.h"
+#include "pool/worker_pool.h"
 #include "store/store.h"
 #include "text/text.h"
 
@@ -47,15 +47,6 @@ struct BatchOptions {
     std::chrono::seconds max_age{0};
 };
 
-// A page a run already has for a keyword, with the request that brought it.
-struct KnownAnswer {
-    text::Text url;
-    int http_status = 0;
-    std::shared_ptr<const lookup::SearchPage> page;
-    std::int64_t asked_at = 0;  // Unix seconds
-    bool from_store = false;
-};
-
 // Counts of a run, or of the whole list when no run is going on.
 struct BatchProgress {
     bool running = false;
@@ -72,8 +63,10 @@ struct BatchProgress {
 
 class BatchRun {
   public:
-    // `speed`: rows in progress at once (clamped to 1..kMaxSpeed).
-    BatchRun(int total, BatchOptions options, int speed = 1);
+    // `speed`: rows in progress at once (clamped to 1..kMaxSpeed). The run
+    // holds the pool its tasks report to and the site they ask.
+    BatchRun(int total, BatchOptions options, int speed, std::shared_ptr<pool::WorkerPool> pool,
+             std::shared_ptr<lookup::Site> site);
 
     // When the run began (Unix seconds).
     std::int64_t started_at() const { return started_at_; }
@@ -95,8 +88,10 @@ class BatchRun {
     // Waits a span of the pace's time (see back_off_second); false when stopped.
     bool wait_for_pace(std::chrono::milliseconds pace_time);
 
-    std::optional<KnownAnswer> known(const text::Text& keyword) const;
-    void remember(const text::Text& keyword, KnownAnswer answer);
+    pool::WorkerPool& pool() const { return *pool_; }
+    lookup::Site& site() const { return *site_; }
+    // The one way the run's rows get a keyword's page.
+    PageSource& pages() { return pages_; }
 
     // The plain mode (no tries): every row looks up on its own, one at a time
     // under list_lock, as the rows come.
@@ -105,17 +100,6 @@ class BatchRun {
     // keyword itself, or waits for the row that does, so no more lookups than
     // this wait for the site at once.
     int speed() const { return speed_; }
-
-    // A keyword's lookup is asked by one task at a time: the answer the run has
-    // for it, waiting while another task asks; else `claimed` when this task
-    // is to ask (and holds the keyword until release_keyword), neither when
-    // the run stopped.
-    struct KeywordTurn {
-        std::optional<KnownAnswer> known;
-        bool claimed = false;
-    };
-    KeywordTurn known_or_claim(const text::Text& keyword);
-    void release_keyword(const text::Text& keyword);
 
     // The batch stopped asking the site; the first reason stays.
     void site_given_up(const LookupFailure& why);
@@ -139,12 +123,12 @@ class BatchRun {
     const std::int64_t store_run_;
     const int speed_;
     const std::unique_ptr<pace::Pace> pace_;
+    const std::shared_ptr<pool::WorkerPool> pool_;
+    const std::shared_ptr<lookup::Site> site_;
+    PageSource pages_{*this};
     mutable std::mutex mutex_;
     std::condition_variable stop_cv_;
     bool stopped_ = false;
-    std::map<text::Text, KnownAnswer> known_;
-    std::set<text::Text> asking_;  // keywords a task is asking the site for
-    std::condition_variable keyword_cv_;
     LookupFailure given_up_;
     int launched_ = 0;
     int ended_ = 0;
@@ -153,11 +137,5 @@ class BatchRun {
     StatusTally tally_;
     std::deque<std::chrono::steady_clock::time_point> recent_;  // when the last rows were written
 };
-
-// The runs going on now, nested ones included.
-void register_run(const std::shared_ptr<BatchRun>& run);
-std::vector<std::shared_ptr<BatchRun>> active_runs();
-// Progress over every active run; `running` false when there is none.
-BatchProgress runs_progress();
 
 }  // namespace stdcheck

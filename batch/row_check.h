@@ -1,6 +1,6 @@
 // Checking one row's number within a batch run: the page for its keyword
-// (one the run already has, or requested with tries at the run's pace), the
-// row's status, and why it reads 未知 when it does.
+// from the run's page source, the row's status, and why it reads 未知 when
+// it does.
 #pragma once
 
 #include <chrono>

@@ -15,6 +15,7 @@
 #include "batch/batch.h"
 #include "batch/batch_list.h"
 #include "batch/list_lock.h"
+#include "batch/runtime.h"
 #include "batch/statuses.h"
 #include "http/request_object.h"
 #include "lookup/search.h"
@@ -60,16 +61,17 @@ struct BatchFigures {
     int wrong = 0;  // rows whose status is not the one their edition has
 };
 
-BatchFigures run_batch(search_site::SearchSite& site, int rows, int keywords, int speed) {
-    lookup::set_search_host(site.host());
+BatchFigures run_batch(stdcheck::Runtime& runtime, search_site::SearchSite& site, int rows,
+                       int keywords, int speed) {
+    runtime.site().set_host(site.host());
     site.clear_requests();
     const int connections_before = site.connections();
     auto list = std::make_shared<stdcheck::MemoryList>();
     stdcheck::fill_list(*list, numbers(rows, keywords));
     const auto start = Clock::now();
-    stdcheck::check_all_rows(list, speed);
-    while (pool::worker_pool->running_count > 0)
-        pool::event_pump().wait(std::chrono::milliseconds(5));
+    stdcheck::check_all_rows(runtime, list, speed);
+    while (runtime.pool().running_count > 0)
+        runtime.pool().event_pump().wait(std::chrono::milliseconds(5));
     BatchFigures f;
     f.seconds = seconds_since(start);
     f.requests = site.requests().size();
@@ -108,9 +110,7 @@ int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const int rows = quick ? 200 : 1000;
     const int keywords = quick ? 20 : 100;
-    http::platform_http_start();
-    pool::create_worker_pool();
-    stdcheck::create_list_lock();
+    stdcheck::Runtime runtime;
 
     for (int latency : {0, 20}) {
         search_site::SearchSite::Options options;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         search_site::SearchSite site(options);
         for (const int speed : {2, 10}) {
             const double floor = curl_same_pages(site, keywords);
-            const BatchFigures f = run_batch(site, rows, keywords, speed);
+            const BatchFigures f = run_batch(runtime, site, rows, keywords, speed);
             std::printf(
                 "latency %2d ms, speed %-2d: %d rows over %d keywords in %.3f s; %zu requests, "
                 "%d connection(s), %d wrong; curl, same %d pages, one connection: %.3f s (%.3fx)\n",
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         options.fixtures = fixtures(keywords);
         options.throttle = {6, 2, 503, 1};
         search_site::SearchSite site(options);
-        const BatchFigures f = run_batch(site, rows, keywords, 2);
+        const BatchFigures f = run_batch(runtime, site, rows, keywords, 2);
         std::printf(
             "throttled (2 of every 6 searches 503, Retry-After 1): %d rows in %.1f s; %zu "
             "requests, %d wrong\n",

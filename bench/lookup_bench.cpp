@@ -25,10 +25,10 @@ search_site::SearchSite::Options with_latency(const benchmark::State& state) {
 
 void BM_Lookup(benchmark::State& state) {
     search_site::SearchSite site(with_latency(state));
-    lookup::set_search_host(site.host());
+    lookup::Site lookup_site(site.host());
     std::size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(lookup::lookup_standard(kKeywords[i++ % kKeywords.size()]));
+        benchmark::DoNotOptimize(lookup_site.lookup_standard(kKeywords[i++ % kKeywords.size()]));
     state.SetItemsProcessed(state.iterations());
     state.counters["connections"] = site.connections();
 }

@@ -59,9 +59,12 @@ long rss_kib() {
     return -1;
 }
 
+// The window's pool, for the figures taken beside it.
+pool::WorkerPool* pool_ = nullptr;
+
 void wait_idle() {
-    while (pool::worker_pool->running_count > 0)
-        pool::event_pump().wait(std::chrono::milliseconds(10));
+    while (pool_->running_count > 0)
+        pool_->event_pump().wait(std::chrono::milliseconds(10));
 }
 
 // Time per list read from a worker, window list against the in-memory one.
@@ -78,7 +81,7 @@ void list_operation_cost(MainWindow& window, int n) {
             done = true;
         });
         while (!done)
-            pool::event_pump().wait(std::chrono::milliseconds(50));
+            pool_->event_pump().wait(std::chrono::milliseconds(50));
         worker.join();
         list_clear(list);
         return us;
@@ -92,7 +95,7 @@ void list_operation_cost(MainWindow& window, int n) {
 
 void launch_rate(int n) {
     const auto start = Clock::now();
-    pool::worker_pool->start([](std::int32_t) { pool::worker_pool->task_done(); }, 10, n);
+    pool_->start([](std::int32_t) { pool_->task_done(); }, 10, n);
     wait_idle();
     const double s = seconds_since(start);
     std::printf("empty tasks at limit 10: %d in %.2f s, %.0f launches/s\n", n, s, n / s);
@@ -118,13 +121,13 @@ void waiting_costs(int sleep_ms) {
     ticker.start(5);
     const double cpu_before = thread_cpu_seconds();
     const auto start = Clock::now();
-    pool::worker_pool->start(
+    pool_->start(
         [&, sleep_ms](std::int32_t index) {
             if (index == 11) refill_us = now_us() - freed_at;
             if (index <= 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms + index));
             if (index == 1) freed_at = now_us();
-            pool::worker_pool->task_done();
+            pool_->task_done();
         },
         10, 11);
     const double wall = seconds_since(start);
@@ -231,12 +234,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     QApplication application(argc, argv);
-    http::platform_http_start();
-    QtEventPump pump;
-    pool::set_event_pump(&pump);
     search_site::SearchSite site;
-    lookup::set_search_host(site.host());
-    auto window = start_program();
+    auto window = start_program(site.host());
+    pool_ = &window->runtime->pool();
     window->选择夹1->setCurrentIndex(1);
 
     std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "batch/batch.h"
+#include "batch/change_note.h"
 #include "batch/progress_text.h"
-#include "batch/stored_answers.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/standard_output.h"
@@ -20,7 +20,6 @@
 #include "files/files.h"
 #include "lists/list_file.h"
 #include "lists/listed_numbers.h"
-#include "pool/worker_pool.h"
 #include "text/codepage.h"
 #include "text/escape.h"
 #include "text/one_line.h"
@@ -51,9 +50,10 @@ void show_progress(const BatchProgress& progress) {
 class InterruptiblePump final : public pool::PlainEventPump {
   public:
     void serve_pending() override {
-        if (stop_asked.exchange(false)) stop_batches();
+        if (runtime_ == nullptr) return;
+        if (stop_asked.exchange(false)) stop_batches(*runtime_);
         if (progress_ && std::chrono::steady_clock::now() - last_shown_ >= kProgressInterval) {
-            show_progress(runs_progress());
+            show_progress(runtime_->runs().progress());
             last_shown_ = std::chrono::steady_clock::now();
         }
     }
@@ -62,10 +62,13 @@ class InterruptiblePump final : public pool::PlainEventPump {
         PlainEventPump::wait(std::min(longest, std::chrono::microseconds(kProgressInterval)));
         serve_pending();
     }
-    // Only the batch's own thread calls these and serves the pump.
+    // Only the batch's own thread calls these and serves the pump: the
+    // runtime whose runs it stops and shows, while the pool waits with it.
+    void serve(Runtime* runtime) { runtime_ = runtime; }
     void show_progress_while_running(bool on) { progress_ = on; }
 
   private:
+    Runtime* runtime_ = nullptr;
     bool progress_ = false;
     std::chrono::steady_clock::time_point last_shown_{};
 };
@@ -99,7 +102,7 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
 
 }  // namespace
 
-int prepare_batch_command(BatchCommand& command) {
+int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& starter) {
     if (!command.annotate && command.file != "-" && same_file(command.file, command.output)) {
         // The export's columns would take the place of the list's own.
         std::fprintf(stderr, "stdcheck: %s\n",
@@ -150,27 +153,32 @@ int prepare_batch_command(BatchCommand& command) {
         }
     }
     InterruptiblePump& pump = interruptible_pump();  // made before the watcher reads it
-    watch_interrupts([&pump](int signal) {
-        stopped_by = signal;
-        stop_asked = true;
-        pump.wake();
-    });
+    watch_interrupts(
+        [&pump](int signal) {
+            stopped_by = signal;
+            stop_asked = true;
+            pump.wake();
+        },
+        starter);
     return 0;
 }
 
-int run_batch_command(const BatchCommand& command) {
-    pool::set_event_pump(&interruptible_pump());
+int run_batch_command(Runtime& runtime, const BatchCommand& command) {
+    pool::WorkerPool& pool = runtime.pool();
+    interruptible_pump().serve(&runtime);
+    pool.set_event_pump(&interruptible_pump());
     auto list = std::make_shared<MemoryList>();
     fill_list(*list, command.numbers, command.sources);
 
     const bool progress = ::isatty(STDERR_FILENO) != 0;
     interruptible_pump().show_progress_while_running(progress);
-    if (stopped_by == 0) check_all_rows(list, command.speed, command.options);
+    if (stopped_by == 0) check_all_rows(runtime, list, command.speed, command.options);
     // The handler returns with up to speed - 1 rows still in progress.
-    while (pool::worker_pool->running_count > 0)
-        pool::event_pump().wait(std::chrono::milliseconds(100));
+    while (pool.running_count > 0)
+        pool.event_pump().wait(std::chrono::milliseconds(100));
     interruptible_pump().show_progress_while_running(false);
-    pool::set_event_pump(nullptr);
+    pool.set_event_pump(nullptr);
+    interruptible_pump().serve(nullptr);
     const std::vector<Row> rows = list->snapshot();
     if (progress) {
         show_progress(list_progress(rows));

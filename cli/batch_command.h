@@ -7,6 +7,7 @@
 #include "batch/batch.h"
 #include "batch/batch_run.h"
 #include "batch/row_store.h"
+#include "batch/runtime.h"
 #include "export/export.h"
 #include "export/register_file.h"
 #include "text/text.h"
@@ -32,9 +33,10 @@ inline constexpr const char* kChangedRowsLabel = "较上次变化";
 // Checks what can be checked before anything runs (the list file, the output
 // file) and takes over Ctrl+C. Returns 0 to go on, or the exit code after a
 // one-line message.
-int prepare_batch_command(BatchCommand& command);
+// `starter` starts the Ctrl+C watcher (empty: std::thread).
+int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& starter = {});
 
 // Runs the batch and writes the list; the exit code (cli/exit_codes.h).
-int run_batch_command(const BatchCommand& command);
+int run_batch_command(Runtime& runtime, const BatchCommand& command);
 
 }  // namespace stdcheck

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "batch/globals.h"
-#include "batch/list_lock.h"
 #include "batch/query_report.h"
 #include "batch/row_check.h"
 #include "cli/batch_command.h"
@@ -16,7 +14,6 @@
 #include "cli/host_option.h"
 #include "cli/standard_output.h"
 #include "files/extension.h"
-#include "http/request_object.h"
 #include "lists/list_file.h"
 #include "lookup/normalize.h"
 #include "lookup/search.h"
@@ -234,9 +231,9 @@ std::shared_ptr<store::Store> open_store(const Arguments& a) {
     return std::shared_ptr<store::Store>(std::move(opened.store));
 }
 
-int run_query(const std::string& number_utf8, bool literal) {
+int run_query(Runtime& runtime, const std::string& number_utf8, bool literal) {
     const TypedQuery query = prepare_query(text::utf8_to_gbk(number_utf8), literal);
-    const lookup::SearchAnswer answer = lookup::search(query.keyword);
+    const lookup::SearchAnswer answer = runtime.site().search(query.keyword);
     const text::Text report = "\r\n" + report_for(query, answer);
     const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));
     if (code != kExitOk) return code;
@@ -254,8 +251,8 @@ std::optional<WindowOptions> window_options(int argc, char** argv) {
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
         !a.output.empty() || a.annotate || a.options.literal || (a.store && a.no_store))
         return std::nullopt;
-    if (a.host) lookup::set_search_host(*a.host);
     WindowOptions w;
+    if (a.host) w.host = *a.host;
     if (a.speed_given) w.speed = a.speed;
     if (a.retries_given) w.retries = a.options.retries;
     if (a.max_age_given) w.max_age = a.options.max_age;
@@ -264,7 +261,7 @@ std::optional<WindowOptions> window_options(int argc, char** argv) {
     return w;
 }
 
-int run_command_line(int argc, char** argv) {
+int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
     Arguments a;
     if (const std::string why = parse(argc, argv, a); !why.empty()) return usage_error(why);
     if (a.help) return print(kUsage);
@@ -293,27 +290,22 @@ int run_command_line(int argc, char** argv) {
     if (format == ExportFormat::kXlsx && a.output.empty()) {
         return usage_error("--format xlsx needs --output FILE");
     }
-    if (a.host) lookup::set_search_host(*a.host);
 
     BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}, {},
                        a.annotate,      {}};
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
-        if (const int code = prepare_batch_command(batch); code != 0) return code;
+        if (const int code = prepare_batch_command(batch, starter); code != 0) return code;
         batch.options.store = open_store(a);
     }
 
     // No window: the pool waits on its plain pump, and the in-memory form's
-    // list operations run directly on whichever thread calls them.
-    http::platform_http_start();
-    pool::set_event_pump(nullptr);
-    pool::create_worker_pool();
-    create_list_lock();  // the in-memory form exists from here to the end
-    const int code = name == "query" ? run_query(a.positional[1], batch.options.literal)
-                                     : run_batch_command(batch);
-    delete_list_lock();
-    release_globals();
-    return code;
+    // list operations run directly on whichever thread calls them. The
+    // runtime lives to the process's end: tasks still running hold on to it.
+    auto* runtime = new Runtime(Runtime::Options{nullptr, a.host.value_or(text::Text()), true});
+    if (starter) runtime->pool().set_thread_starter(std::move(starter));
+    return name == "query" ? run_query(*runtime, a.positional[1], batch.options.literal)
+                           : run_batch_command(*runtime, batch);
 }
 
 }  // namespace stdcheck

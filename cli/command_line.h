@@ -7,13 +7,18 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "pool/worker_pool.h"
+
 namespace stdcheck {
 
-// Runs a command; returns the exit code (cli/exit_codes.h).
-int run_command_line(int argc, char** argv);
+// Runs a command; returns the exit code (cli/exit_codes.h). `starter`, when
+// given, starts every thread the command makes (the pool's, the Ctrl+C
+// watcher's): a test's stand-in for a system without threads to spare.
+int run_command_line(int argc, char** argv, pool::ThreadStarter starter = {});
 
 // What the window takes from options given with no command
 // (`stdcheck --store F --speed 4`): each one given is set in the window as if
@@ -24,13 +29,13 @@ struct WindowOptions {
     std::optional<std::chrono::seconds> max_age;
     std::optional<std::string> store;  // --store PATH
     bool no_store = false;
+    std::string host;  // --host; "": the site's own (or STDCHECK_HOST)
 };
 
-// For options with no command, which open the window: applies the host and
-// returns the rest. nullopt, applying nothing, when the arguments name a
-// command, ask for --help or --version, hold an option the window has no use
-// for (--format, --output, --annotate, --literal) or do not read:
-// run_command_line answers those.
+// For options with no command, which open the window: what they set. nullopt, applying nothing,
+// when the arguments name a command, ask for --help or --version, hold an option the window has no
+// use for (--format, --output, --annotate, --literal) or do not read: run_command_line answers
+// those.
 std::optional<WindowOptions> window_options(int argc, char** argv);
 
 }  // namespace stdcheck

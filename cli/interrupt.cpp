@@ -18,7 +18,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 
-void watch_interrupts(std::function<void(int signal)> on_first) {
+void watch_interrupts(std::function<void(int signal)> on_first,
+                      const pool::ThreadStarter& starter) {
     sigset_t set;
     sigemptyset(&set);
     for (const int s : kStopSignals)
@@ -26,7 +27,8 @@ void watch_interrupts(std::function<void(int signal)> on_first) {
     // Blocked before the watcher starts: it inherits the mask, and no signal
     // can slip past it to the default action meanwhile.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    const bool watching = pool::start_thread([set, on_first = std::move(on_first)] {
+    const auto start = starter ? starter : pool::ThreadStarter(&pool::start_detached_thread);
+    const bool watching = start([set, on_first = std::move(on_first)] {
         int signal = 0;
         sigwait(&set, &signal);
         on_first(signal);

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "pool/worker_pool.h"
+
 namespace stdcheck {
 
 // Takes SIGINT, SIGTERM and SIGHUP for the rest of the process. Call before
@@ -13,7 +15,9 @@ namespace stdcheck {
 // only the watcher's sigwait receives them. When no thread can be had for the
 // watcher, they are left unblocked with their default action: the first ends
 // the process at once and `on_first` is never called.
-void watch_interrupts(std::function<void(int signal)> on_first);
+// `starter` starts the watcher's thread (empty: std::thread).
+void watch_interrupts(std::function<void(int signal)> on_first,
+                      const pool::ThreadStarter& starter = {});
 
 // Exit code of a command ended by Ctrl+C.
 constexpr int kInterruptedExitCode = 130;

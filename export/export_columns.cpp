@@ -5,7 +5,7 @@
 
 #include "batch/columns.h"
 #include "batch/statuses.h"
-#include "batch/stored_answers.h"
+#include "store/clock.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
 
@@ -90,11 +90,11 @@ text::Text export_cell(const Row& row, int column) {
         case kExportPreviousChecked:
             return row.details.previous_checked_at == 0
                        ? kNoText
-                       : local_date(row.details.previous_checked_at);
+                       : store::local_date(row.details.previous_checked_at);
         case kExportChangeNote:
             return row.details.change_note;
         case kExportAnsweredOn:
-            return row.details.asked_at == 0 ? kNoText : local_date(row.details.asked_at);
+            return row.details.asked_at == 0 ? kNoText : store::local_date(row.details.asked_at);
         case kExportFromStore:
             if (row.details.asked_at == 0) return kNoText;
             return row.details.from_store ? GBK("本地记录") : GBK("网站");

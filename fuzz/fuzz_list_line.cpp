@@ -58,7 +58,6 @@ std::shared_ptr<WireRecorder>& recorder() {
 }
 
 int set_up() {
-    lookup::set_search_host("127.0.0.1:8080");
     http::request_object_factory() = [] {
         recorder() = std::make_shared<WireRecorder>();
         return recorder();
@@ -78,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Text number = line;
     const Text keyword = lookup::search_keyword(number);
     FUZZ_CHECK(number == normalized);
-    const Text url = lookup::search_url(keyword);
+    static const lookup::Site site("127.0.0.1:8080");
+    const Text url = site.search_url(keyword);
 
     // The seam itself: the block the routine completes and normalizes, line by
     // line as the request object would take it.

@@ -3,7 +3,6 @@
 #include "export/export.h"
 #include "files/extension.h"
 #include "files/files.h"
-#include "handlers/imported_table.h"
 #include "lists/list_file.h"
 
 namespace stdcheck {
@@ -27,14 +26,11 @@ std::string extension_of(const std::string& path) {
 
 }  // namespace
 
-bool can_write_back() {
-    return imported_table().has_value();
-}
-
-ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list) {
+ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list,
+                                  const std::optional<RegisterSource>& kept) {
     ExportOutcome outcome;
-    if (!imported_table()) return outcome;
-    const RegisterSource& table = *imported_table();
+    if (!kept) return outcome;
+    const RegisterSource& table = *kept;
     const std::string extension = extension_of(table.path);
     const std::string stem = table.path.substr(0, table.path.size() - extension.size());
     dialog.suggested_path = stem + "（查询结果）" + extension;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "export/register_file.h"
 #include "handlers/controls.h"
 
 namespace stdcheck {
@@ -25,11 +27,12 @@ ExportOutcome export_list(SaveDialog& dialog, BatchList& list,
                           const std::filesystem::path& list_file = {});
 
 // 写回原表, offered beside the plain export while the list came from a table
-// (imported_table()): asks where to write, suggesting "NAME（查询结果）.EXT"
+// (`table`, as the import gave it): asks where to write, suggesting "NAME（查询结果）.EXT"
 // beside the table, and writes the table there with the result columns added,
 // each row's results on the row its number came from. The name must keep the
 // table's extension; the table itself is written only when the user names it.
-bool can_write_back();
-ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list);
+// Without a table nothing is asked.
+ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list,
+                                  const std::optional<RegisterSource>& table);
 
 }  // namespace stdcheck

@@ -1,7 +1,6 @@
 #include "handlers/import.h"
 #include "batch/batch.h"
 #include "files/files.h"
-#include "handlers/imported_table.h"
 #include "lists/list_file.h"
 #include "lists/listed_numbers.h"
 #include "lists/text_list.h"
@@ -50,14 +49,12 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
     ImportOutcome outcome = replace_list(list, read, path, literal, agree);
     if (outcome.rows > 0) {
         outcome.file = path;
-        std::optional<RegisterSource> kept;
         if (table) {
-            kept = RegisterSource{path, std::move(bytes), read.header_row};
+            outcome.table = RegisterSource{path, std::move(bytes), read.header_row};
             // Told now, before a batch, rather than when the results are in.
-            outcome.cannot_write_back = check_register(*kept);
-            if (!outcome.cannot_write_back.empty()) kept.reset();
+            outcome.cannot_write_back = check_register(*outcome.table);
+            if (!outcome.cannot_write_back.empty()) outcome.table.reset();
         }
-        set_imported_table(std::move(kept));
     }
     return outcome;
 }
@@ -71,9 +68,7 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal
         outcome.error = describe(read, "the clipboard");
         return outcome;
     }
-    ImportOutcome outcome = replace_list(list, read, "the clipboard", literal, agree);
-    if (outcome.rows > 0) set_imported_table(std::nullopt);
-    return outcome;
+    return replace_list(list, read, "the clipboard", literal, agree);
 }
 
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal) {

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export/register_file.h"
 #include "handlers/controls.h"
 #include "lists/list_read.h"
 
@@ -27,6 +29,10 @@ struct ImportOutcome {
     // The file the list now comes from, as the file system names it; empty for
     // a paste, or when the list was left as it was.
     std::filesystem::path file;
+    // The table the list now comes from, kept by the caller for 写回原表 once
+    // rows > 0; none for a text list, a document, a paste, or a table whose
+    // results cannot be written back.
+    std::optional<RegisterSource> table;
 };
 
 // Asked once the new rows are known and only then: false keeps the list as
@@ -40,8 +46,7 @@ using AgreeToReplace = std::function<bool()>;
 // Every standard number recognized in a line or cell makes a row; `literal`
 // makes a row of every line as it stands, blank ones included.
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal = false);
-// The same for a file named outright (dropped on the window). A table's file
-// is kept as imported_table() for 写回原表; any other list forgets it.
+// The same for a file named outright (dropped on the window).
 ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal = false,
                                const AgreeToReplace& agree = {});
 // Ctrl+V or 粘贴 in the list: one row per pasted line (a column copied from a

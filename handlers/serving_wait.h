@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include "pool/worker_pool.h"
 
 namespace stdcheck {
 
@@ -11,6 +14,9 @@ namespace stdcheck {
 // `abandon` holds first (the work then ends on its own, unwatched, so it may
 // only touch what it owns). Runs `work` on the calling thread when no thread
 // can be had.
-bool run_serving_events(std::function<void()> work, const std::function<bool()>& abandon);
+// The work's thread comes from the pool's starter, and the calling thread
+// waits with the pool's pump.
+bool run_serving_events(const std::shared_ptr<pool::WorkerPool>& pool, std::function<void()> work,
+                        const std::function<bool()>& abandon);
 
 }  // namespace stdcheck

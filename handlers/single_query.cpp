@@ -8,7 +8,7 @@
 
 namespace stdcheck {
 
-void run_single_query(EditBox& number_box, EditBox& report_box,
+void run_single_query(Runtime& runtime, EditBox& number_box, EditBox& report_box,
                       const std::function<bool()>& abandon, bool literal) {
     set_control_text(report_box, "\r\n");
     const TypedQuery query = prepare_query(get_control_text(number_box), literal);
@@ -23,8 +23,11 @@ void run_single_query(EditBox& number_box, EditBox& report_box,
     };
     auto job = std::make_shared<Lookup>();
     job->keyword = query.keyword;
-    if (!run_serving_events([job] { job->answer = lookup::search(job->keyword); },
-                            [&abandon] { return abandon && abandon(); })) {
+    // The lookup holds the site: it may end unwatched after the window.
+    if (!run_serving_events(
+            runtime.shared_pool(),
+            [job, site = runtime.shared_site()] { job->answer = site->search(job->keyword); },
+            [&abandon] { return abandon && abandon(); })) {
         return;
     }
     append_edit_text(report_box, report_for(query, job->answer));

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "batch/runtime.h"
 #include "handlers/controls.h"
 
 namespace stdcheck {
@@ -12,7 +13,7 @@ namespace stdcheck {
 // once `abandon` holds the handler returns at once, writing nothing more.
 // The box's standard number is recognized first; `literal` looks the box's
 // text up as it stands.
-void run_single_query(EditBox& number_box, EditBox& report_box,
+void run_single_query(Runtime& runtime, EditBox& number_box, EditBox& report_box,
                       const std::function<bool()>& abandon = {}, bool literal = false);
 
 }  // namespace stdcheck

@@ -10,66 +10,40 @@ namespace lookup {
 
 using text::Text;
 
-namespace {
-
-struct Globals {
-    std::mutex mutex;
-    Text host;
-    bool host_set = false;
-    Text last_url;
-};
-
-Globals& globals() {
-    static Globals g;
-    return g;
+Text Site::default_host() {
+    const char* env = std::getenv("STDCHECK_HOST");
+    return (env != nullptr && *env != '\0') ? env : "www.csres.com";
 }
 
-}  // namespace
+Site::Site(Text host) : host_(std::move(host)) {}
 
-Text search_host() {
-    Globals& g = globals();
-    std::lock_guard lock(g.mutex);
-    if (!g.host_set) {
-        const char* env = std::getenv("STDCHECK_HOST");
-        g.host = (env != nullptr && *env != '\0') ? env : "www.csres.com";
-        g.host_set = true;
-    }
-    return g.host;
+Text Site::host() const {
+    std::lock_guard lock(mutex_);
+    return host_;
 }
 
-void set_search_host(const Text& host) {
-    Globals& g = globals();
-    std::lock_guard lock(g.mutex);
-    g.host = host;
-    g.host_set = true;
+void Site::set_host(const Text& host) {
+    std::lock_guard lock(mutex_);
+    host_ = host;
 }
 
-Text last_search_url() {
-    Globals& g = globals();
-    std::lock_guard lock(g.mutex);
-    return g.last_url;
+Text Site::search_url(const Text& keyword) const {
+    return text::concat_text("http://", host(), "/s.jsp?keyword=", keyword, "&pageNum=1");
 }
 
-void release_last_search_url() {
-    Globals& g = globals();
-    std::lock_guard lock(g.mutex);
-    Text().swap(g.last_url);
+Text Site::last_search_url() const {
+    std::lock_guard lock(mutex_);
+    return last_url_;
 }
 
-Text search_url(const Text& keyword) {
-    return text::concat_text("http://", search_host(), "/s.jsp?keyword=", keyword, "&pageNum=1");
-}
-
-namespace {
-
-// Builds the URL and makes it the last search URL, before the request goes out.
-Text begin_lookup(const Text& keyword) {
+Text Site::begin_lookup(const Text& keyword) {
     Text url = search_url(keyword);
-    Globals& g = globals();
-    std::lock_guard lock(g.mutex);
-    g.last_url = url;
+    std::lock_guard lock(mutex_);
+    last_url_ = url;
     return url;
 }
+
+namespace {
 
 // Web servers refuse request lines past a few KiB; a search URL this long
 // comes only from a list line that is no standard number, and sending it
@@ -88,7 +62,7 @@ std::string_view page_text(const text::Bytes& body) {
 
 }  // namespace
 
-LookupResult lookup_standard(const Text& keyword, Text* url_used) {
+LookupResult Site::lookup_standard(const Text& keyword, Text* url_used) {
     const Text url = begin_lookup(keyword);
     if (url_used != nullptr) *url_used = url;
     if (url.size() > kLongestSearchUrl) return extract_current_row({});  // as if unanswered
@@ -96,7 +70,7 @@ LookupResult lookup_standard(const Text& keyword, Text* url_used) {
     return extract_current_row(page_text(body));
 }
 
-SearchAnswer search(const Text& keyword, int timeout_seconds) {
+SearchAnswer Site::search(const Text& keyword, int timeout_seconds) {
     SearchAnswer answer;
     answer.url = begin_lookup(keyword);
     answer.url_refused = !url_sendable(answer.url);

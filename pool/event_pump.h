@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace pool {
 
@@ -26,8 +28,9 @@ class PlainEventPump : public EventPump {
     void wake() override;
 
   private:
-    struct State;
-    State& state();
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
 };
 
 }  // namespace pool

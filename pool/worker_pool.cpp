@@ -23,35 +23,6 @@ constexpr auto kLongestIdleWait = std::chrono::milliseconds(50);
 // would cost more than it returns.
 constexpr auto kTrimInterval = std::chrono::milliseconds(100);
 
-// Never destroyed: a task still running at exit may yet wake it.
-PlainEventPump* const default_pump = new PlainEventPump;
-std::atomic<EventPump*> current_pump{default_pump};
-
-bool start_std_thread(std::function<void()> routine) {
-    try {
-        std::thread(std::move(routine)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
-struct StarterSlot {
-    std::mutex mutex;
-    ThreadStarter starter;
-};
-
-StarterSlot& starter_slot() {
-    static auto* slot = new StarterSlot;  // tasks may outlive main
-    return *slot;
-}
-
-ThreadStarter current_starter() {
-    StarterSlot& slot = starter_slot();
-    std::lock_guard lock(slot.mutex);
-    return slot.starter ? slot.starter : ThreadStarter(&start_std_thread);
-}
-
 void trim_if_due(Clock::time_point& last_trim) {
     const auto now = Clock::now();
     if (now - last_trim >= kTrimInterval) {
@@ -62,50 +33,54 @@ void trim_if_due(Clock::time_point& last_trim) {
 
 }  // namespace
 
-WorkerPool* worker_pool = nullptr;
-
-struct PlainEventPump::State {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool woken = false;
-};
-
-PlainEventPump::State& PlainEventPump::state() {
-    static State* const s = new State;  // outlives every task, as the pump does
-    return *s;
+bool start_detached_thread(std::function<void()> routine) {
+    try {
+        std::thread(std::move(routine)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 void PlainEventPump::wait(std::chrono::microseconds longest) {
-    State& s = state();
-    std::unique_lock lock(s.mutex);
-    s.cv.wait_for(lock, longest, [&] { return s.woken; });
-    s.woken = false;
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, longest, [&] { return woken_; });
+    woken_ = false;
 }
 
 void PlainEventPump::wake() {
-    State& s = state();
     {
-        std::lock_guard lock(s.mutex);
-        s.woken = true;
+        std::lock_guard lock(mutex_);
+        woken_ = true;
     }
-    s.cv.notify_one();
+    cv_.notify_one();
 }
 
-void set_thread_starter(ThreadStarter starter) {
-    StarterSlot& slot = starter_slot();
-    std::lock_guard lock(slot.mutex);
-    slot.starter = std::move(starter);
+WorkerPool::WorkerPool(std::shared_ptr<EventPump> pump)
+    : own_pump_(std::move(pump)),
+      own_or_plain_(own_pump_ ? own_pump_.get() : &plain_pump_),
+      pump_(own_or_plain_.load()) {}
+
+EventPump& WorkerPool::event_pump() {
+    return *pump_.load();
 }
 
-bool start_thread(std::function<void()> routine) {
+void WorkerPool::set_event_pump(EventPump* pump) {
+    pump_ = pump != nullptr ? pump : own_or_plain_.load();
+}
+
+void WorkerPool::set_thread_starter(ThreadStarter starter) {
+    std::lock_guard lock(starter_mutex_);
+    starter_ = std::move(starter);
+}
+
+ThreadStarter WorkerPool::current_starter() {
+    std::lock_guard lock(starter_mutex_);
+    return starter_ ? starter_ : ThreadStarter(&start_detached_thread);
+}
+
+bool WorkerPool::start_thread(std::function<void()> routine) {
     return current_starter()(std::move(routine));
-}
-
-void set_event_pump(EventPump* pump) {
-    current_pump = pump != nullptr ? pump : default_pump;
-}
-EventPump& event_pump() {
-    return *current_pump.load();
 }
 
 double WorkerPool::start(const PoolTask& task, std::int32_t limit, std::int32_t count,
@@ -172,30 +147,7 @@ void WorkerPool::task_done() {
     event_pump().wake();
 }
 
-namespace {
-
-// Instances that were released or replaced. They are kept, never freed, for
-// the whole process: a task still running may yet call task_done on one.
-std::vector<WorkerPool*>& retired_pools() {
-    static auto* retired = new std::vector<WorkerPool*>;
-    return *retired;
-}
-
-}  // namespace
-
-void create_worker_pool() {
-    if (worker_pool != nullptr) retired_pools().push_back(worker_pool);
-    worker_pool = new WorkerPool;
-}
-
-void release_worker_pool() {
-    if (worker_pool == nullptr) return;
-    retired_pools().push_back(worker_pool);
-    // `worker_pool` keeps pointing at it, so a late task_done still lands on
-    // live memory; the process's end reclaims it.
-}
-
-void delay_with_events(std::int32_t units) {
+void WorkerPool::delay_with_events(std::int32_t units) {
     const auto due = Clock::now() + std::chrono::microseconds(units < 0 ? 0 : units);
     EventPump& pump = event_pump();
     pump.serve_pending();

@@ -5,17 +5,32 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "pool/event_pump.h"
 
 namespace pool {
 
 // A task routine: takes the 1-based launch index, runs on its own thread, and
-// calls worker_pool->task_done() once at its end.
+// calls task_done() on its pool once at its end.
 using PoolTask = std::function<void(std::int32_t index)>;
 
+// Starts `routine` on a thread of its own, detached; false when no thread could
+// be had (the system's thread or memory limit).
+using ThreadStarter = std::function<bool(std::function<void()> routine)>;
+
+// The program's pool: made once by the start-up sequence and passed to whoever
+// launches or waits. Tasks hold it (through their run) until they end, so a
+// late task_done always lands on a live pool.
 class WorkerPool {
   public:
+    // `pump`: the launching thread's events, served while it waits; null: a
+    // plain pump (no window). The pool keeps it as long as it lives itself.
+    explicit WorkerPool(std::shared_ptr<EventPump> pump = nullptr);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
     // Tasks launched and not yet reported done; shared by nested runs.
     std::atomic<std::int32_t> running_count{0};
     std::atomic<std::int32_t> paused{0};
@@ -36,30 +51,36 @@ class WorkerPool {
     void resume();
     void stop();
     void task_done();
+
+    // The pump the pool waits with; another may stand in for a while (the
+    // command line's, which also hears Ctrl+C; its owner keeps it alive that
+    // long); null puts the pool's own back.
+    EventPump& event_pump();
+    void set_event_pump(EventPump* pump);
+    // Waits `units` microseconds, serving the calling thread's events meanwhile.
+    void delay_with_events(std::int32_t units);
+
+    // The starter the pool launches with; an empty one puts std::thread back.
+    void set_thread_starter(ThreadStarter starter);
+    // Starts `routine` with that starter, for threads of the program's own
+    // beside the pool's; false when no thread could be had.
+    bool start_thread(std::function<void()> routine);
+
+  private:
+    ThreadStarter current_starter();
+
+    PlainEventPump plain_pump_;
+    const std::shared_ptr<EventPump> own_pump_;
+    std::atomic<EventPump*> own_or_plain_;
+    std::atomic<EventPump*> pump_;
+    std::mutex starter_mutex_;
+    ThreadStarter starter_;
 };
 
-// Starts `routine` on a thread of its own, detached; false when no thread could
-// be had (the system's thread or memory limit).
-using ThreadStarter = std::function<bool(std::function<void()> routine)>;
-// The starter the pool launches with; an empty one puts std::thread back.
-void set_thread_starter(ThreadStarter starter);
-// Starts `routine` with that starter, for threads of the program's own beside
-// the pool's; false when no thread could be had.
-bool start_thread(std::function<void()> routine);
+// Starts `routine` on a std::thread of its own, detached; false when none
+// could be had. For a thread started before the pool is made.
+bool start_detached_thread(std::function<void()> routine);
 
-// The program's single pool. After release_worker_pool it is no longer used
-// for launching, but its memory stays valid until the process ends, so a task
-// still running can report done safely.
-extern WorkerPool* worker_pool;
-void create_worker_pool();
-void release_worker_pool();
-
-// The pump the pool waits with; the window installs its own at start-up.
-void set_event_pump(EventPump* pump);
-EventPump& event_pump();
-
-// Waits `units` microseconds, serving the calling thread's events meanwhile.
-void delay_with_events(std::int32_t units);
 // Returns freed heap memory to the system (glibc malloc_trim).
 void trim_working_set();
 // Milliseconds from a monotonic clock; wraps around in 32 bits.

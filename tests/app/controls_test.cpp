@@ -9,6 +9,7 @@
 
 #include <QTimer>
 #include "app/main_window.h"
+#include "app/qt_event_pump.h"
 #include "pool/worker_pool.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/list_contract.h"
@@ -101,8 +102,9 @@ TEST(DelayWithEvents, ASteadyStreamOfEventsDoesNotHoldItUp) {
     stream.start(0);  // an event on every pass of the loop
     QCoreApplication::processEvents();
     const auto start = std::chrono::steady_clock::now();
-    pool::delay_with_events(1);
-    pool::delay_with_events(2000);
+    pool::WorkerPool pool(std::make_shared<app::QtEventPump>());
+    pool.delay_with_events(1);
+    pool.delay_with_events(2000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_GT(fired, 0);
 }

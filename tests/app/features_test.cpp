@@ -48,13 +48,12 @@ Text gbk(const char* utf8) {
 class Features : public ::testing::Test {
   protected:
     void SetUp() override {
-        lookup::set_search_host(site_.host());
         // The user agrees to whatever is asked unless a test says otherwise.
         outer_seam_ = set_confirm_seam([this](const QString& question) {
             questions_.push_back(question);
             return true;
         });
-        window_ = start_program();
+        window_ = start_program(site_.host());
         window_->选择夹1->setCurrentIndex(1);
     }
     void TearDown() override {
@@ -65,9 +64,9 @@ class Features : public ::testing::Test {
         set_confirm_seam(std::move(outer_seam_));
     }
 
-    static void wait_for_tasks() {
-        ASSERT_TRUE(
-            guitest::serve_until([] { return pool::worker_pool->running_count == 0; }, 20000));
+    void wait_for_tasks() {
+        ASSERT_TRUE(guitest::serve_until(
+            [this] { return window_->runtime->pool().running_count == 0; }, 20000));
     }
     // The import, answered with a file holding `bytes`.
     void import_bytes(const std::string& bytes) {
@@ -156,7 +155,7 @@ TEST_F(Features, FileDialogsFirstStartInTheDocumentsFolderElseHome) {
         QDir().mkpath(c.has_documents ? home + "/Documents" : home);
         window_->close();
         finish_program(std::move(window_));
-        window_ = start_program();
+        window_ = start_program(site_.host());
         QString import_in;
         set_file_dialog_seam([&](const QString& dir) {
             import_in = dir;
@@ -341,7 +340,7 @@ TEST_F(Features, CloseDuringABatchEndsAfterTheHandlerAndLeavesTheListAlone) {
     during_batch(
         1,
         [&] {
-            closed_while_running = pool::worker_pool->running_count > 0;
+            closed_while_running = window_->runtime->pool().running_count > 0;
             for (int r = 0; r < window_->list_model->rowCount(); ++r)
                 statuses_at_close.push_back(window_->list_model->store().cell(r, kColumnStatus));
             order.push_back("close");
@@ -452,7 +451,7 @@ TEST_F(Features, StopWhilePausedLeavesTheNextPausePressPausing) {
     EXPECT_EQ(window_->按钮7->text(), QString::fromUtf8("暂停"));
     window_->按钮7->click();
     EXPECT_EQ(window_->按钮7->text(), QString::fromUtf8("继续"));
-    EXPECT_EQ(pool::worker_pool->paused, 1);
+    EXPECT_EQ(window_->runtime->pool().paused, 1);
     window_->按钮7->click();
 }
 
@@ -483,7 +482,7 @@ TEST_F(Features, ControlCharactersFromTheSiteShowAsPictures) {
     search_site::SearchSite::Options options;
     options.fixtures = {{"GBT1", "GB/T 1-2020", "标题\x1b]0;x\x07", "2020-01-01", "部门", "现行"}};
     search_site::SearchSite site(options);
-    lookup::set_search_host(site.host());
+    window_->runtime->site().set_host(site.host());
     import_bytes("GB/T1-2020\r\n");
     click_batch("1");
     wait_for_tasks();
@@ -594,7 +593,7 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
     // host and port.
     std::optional<search_site::SearchSite> site(std::in_place, before);
     const std::string host = site->host();
-    lookup::set_search_host(host);
+    window_->runtime->site().set_host(host);
     import_bytes("GB/T50001-2010\r\nGB50045-1995\r\n");
     click_batch("2");
     wait_for_tasks();
@@ -773,7 +772,7 @@ TEST_F(Features, PasteOrDropOverAListAsksFirst) {
 TEST_F(Features, CloseWithUnexportedResultsAsksFirst) {
     window_->close();
     EXPECT_TRUE(questions_.empty()) << "nothing to lose yet";
-    window_ = start_program();
+    window_ = start_program(site_.host());
     window_->选择夹1->setCurrentIndex(1);
     import_bytes("GB/T50001-2010\r\n");
     click_batch("1");

@@ -6,16 +6,12 @@
 #include <cstdlib>
 
 #include "app/confirm.h"
-#include "app/qt_event_pump.h"
 #include "http/request_object.h"
-#include "pool/worker_pool.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     http::platform_http_start();
-    app::QtEventPump pump;
-    pool::set_event_pump(&pump);
     // A question no test answers would wait for a user who never comes.
     app::set_confirm_seam([](const QString& question) {
         ADD_FAILURE() << "unanswered question: " << question.toStdString();
@@ -23,7 +19,6 @@ int main(int argc, char** argv) {
     });
     ::testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
-    pool::set_event_pump(nullptr);
     std::fflush(stdout);
     std::_Exit(code);  // tasks some tests leave behind end with the process
 }

@@ -28,7 +28,6 @@ TEST(Lifecycle, CloseRightAfterStartCreatesAndDeletesTheLockOnce) {
     QCoreApplication::exec();
     EXPECT_EQ(list_lock_deletions(), deleted + 1);
     finish_program(std::move(window));
-    EXPECT_EQ(lookup::last_search_url(), "");
     EXPECT_EQ(list_lock_deletions(), deleted + 1);
 }
 
@@ -41,14 +40,14 @@ TEST(Lifecycle, CloseDuringARunEndsAfterTheHandlerReturns) {
     QObject::disconnect(window->按钮3, &QPushButton::clicked, nullptr, nullptr);
     QObject::connect(window->按钮3, &QPushButton::clicked, [&] {
         order.push_back("handler start");
-        pool::worker_pool->start(
+        window->runtime->pool().start(
             [&](std::int32_t index) {
                 ListLockGuard guard;  // tasks hold list_lock as a batch does
                 while (hold)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 list_set_cell(*window->list, index - 1, 2, "late");  // the list is gone by now
                 if (index == 1) after_delete_entered = enter_list_lock() ? 1 : 0;
-                pool::worker_pool->task_done();
+                window->runtime->pool().task_done();
             },
             1, 3);
         order.push_back("handler end");

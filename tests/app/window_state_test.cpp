@@ -18,25 +18,24 @@ namespace {
 
 class WindowState : public ::testing::Test {
   protected:
-    WindowState()
-        : dir_(::testing::TempDir() + "window_state_" + std::to_string(::getpid())),
-          host_(lookup::search_host()) {
+    WindowState() : dir_(::testing::TempDir() + "window_state_" + std::to_string(::getpid())) {
         std::filesystem::remove_all(dir_);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(dir_));
     }
-    ~WindowState() override {
-        lookup::set_search_host(host_);
-        std::filesystem::remove_all(dir_);
+    ~WindowState() override { std::filesystem::remove_all(dir_); }
+    // A window started with `host` given ("": none), as start_program makes it.
+    static void start_with_host(app::MainWindow& window, const std::string& host) {
+        window.runtime =
+            std::make_unique<stdcheck::Runtime>(stdcheck::Runtime::Options{nullptr, host, false});
     }
     std::string dir_;
-    text::Text host_;
 };
 
 TEST_F(WindowState, WhatTheWindowKeepsComesBackInTheNextWindow) {
-    lookup::set_search_host("127.0.0.1:8099");  // as --host gives it
     {
         app::MainWindow first;
+        start_with_host(first, "127.0.0.1:8099");  // as --host gives it
         app::restore_window_settings(first);
         first.编辑框3->setText(QStringLiteral("5"));
         first.retries = 4;
@@ -45,14 +44,14 @@ TEST_F(WindowState, WhatTheWindowKeepsComesBackInTheNextWindow) {
         first.setGeometry(120, 130, 920, 772);
         app::save_window_settings(first);
     }
-    lookup::set_search_host("www.csres.com");  // started again with no host given
     app::MainWindow next;
+    start_with_host(next, "www.csres.com");  // started again with no host given
     app::restore_window_settings(next);
     EXPECT_EQ(next.编辑框3->text(), QStringLiteral("5"));
     EXPECT_EQ(next.retries, 4);
     EXPECT_EQ(next.max_age, std::chrono::hours(12));
     EXPECT_EQ(next.save_dialog.suggested_path, "/tmp/results.xlsx");
-    EXPECT_EQ(lookup::search_host(), "127.0.0.1:8099");
+    EXPECT_EQ(next.runtime->site().host(), "127.0.0.1:8099");
 }
 
 // A kept value that no longer reads leaves the window's default in place.

@@ -3,6 +3,7 @@
 #include "tests/support/handler_fixture.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "batch/batch_run.h"
 #include "batch/progress_text.h"
@@ -22,7 +23,7 @@ class Batch : public HandlerTest {
   protected:
     void start(const char* speed, stdcheck::BatchOptions options) {
         stdcheck::MemoryEditBox box(speed);
-        stdcheck::start_batch_check(box, list_, options);
+        stdcheck::start_batch_check(runtime_, box, list_, options);
     }
     void run(const char* speed, stdcheck::BatchOptions options) {
         start(speed, options);
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnreadablePages,
 // A stopped site is told as such within a few tries, and every row left says so.
 TEST_F(Batch, ASiteThatCannotBeReachedIsToldAsSuch) {
     const std::string host = "127.0.0.1:" + std::to_string(testsupport::closed_port());
-    lookup::set_search_host(host);
+    runtime_.site().set_host(host);
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2009\r\n");
     run("2", fast_back_off(2));
     int asked = 0;
@@ -332,7 +333,7 @@ TEST_F(Batch, StopDuringABackOffEndsItAtOnce) {
     options.retries = 5;
     options.back_off_second = 20s;  // the first wait alone would outlast the bound below
     const auto started = std::chrono::steady_clock::now();
-    pump_.post([this] { return requests() >= 1; }, [] { stdcheck::stop_batches(); });
+    pump_.post([this] { return requests() >= 1; }, [this] { stdcheck::stop_batches(runtime_); });
     run("1", options);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the stop did not end the wait";
     EXPECT_EQ(requests(), 1u);  // no try after the stop
@@ -347,7 +348,7 @@ TEST_F(Batch, RowsNotReachedAfterAStopKeepWhatTheyHad) {
         "GB/T50104-2010\r\n");
     stdcheck::list_set_cell(*list_, 5, stdcheck::kColumnStatus, "earlier");
     site_.set_latency(20);
-    pump_.post([this] { return requests() >= 2; }, [] { stdcheck::stop_batches(); });
+    pump_.post([this] { return requests() >= 2; }, [this] { stdcheck::stop_batches(runtime_); });
     run("1", {});
     const std::vector<Text> statuses = column(stdcheck::kColumnStatus);
     EXPECT_LE(requests(), 3u);  // the lookup under way when the stop came ends as it does
@@ -364,7 +365,7 @@ TEST_F(Batch, RecheckTouchesOnlyTheUnknownRows) {
     stdcheck::list_set_cell(*list_, 1, stdcheck::kColumnStatus, gbk("现行"));
     stdcheck::list_set_cell(*list_, 1, stdcheck::kColumnLatestNumber, "left alone");
     stdcheck::MemoryEditBox speed("2");
-    stdcheck::recheck_unknown_rows(speed, list_);
+    stdcheck::recheck_unknown_rows(runtime_, speed, list_);
     wait_for_tasks();
     EXPECT_EQ(column(stdcheck::kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行")}));
@@ -383,7 +384,7 @@ TEST_F(Batch, RecheckFollowsRowsThatMovedAndSkipsRowsThatWent) {
     pump_.post([this] { return requests() >= 1; },
                [this] { stdcheck::list_delete_row(*list_, 0); });
     stdcheck::MemoryEditBox speed("1");
-    stdcheck::recheck_unknown_rows(speed, list_);
+    stdcheck::recheck_unknown_rows(runtime_, speed, list_);
     wait_for_tasks();
     EXPECT_EQ(column(stdcheck::kColumnNumber), (std::vector<Text>{"GB50016-2014", "JGJ/T98-2010"}));
     EXPECT_EQ(column(stdcheck::kColumnStatus), (std::vector<Text>{gbk("现行"), gbk("现行")}));
@@ -394,14 +395,14 @@ TEST_F(Batch, ProgressCountsTheRunWhileItGoes) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\nGB50045-1995\r\nJGJ/T98-2010\r\n");
     site_.set_latency(10);
     stdcheck::BatchProgress during;
-    pump_.post([this] { return requests() >= 2; }, [&] { during = stdcheck::runs_progress(); });
+    pump_.post([this] { return requests() >= 2; }, [&] { during = runtime_.runs().progress(); });
     run("1", {});
     EXPECT_TRUE(during.running);
     EXPECT_EQ(during.total, 4);
     EXPECT_GE(during.done, 1);
     EXPECT_LT(during.done, 4);
     EXPECT_EQ(during.done, during.tally.checked());
-    EXPECT_FALSE(stdcheck::runs_progress().running);  // nothing runs once every task has ended
+    EXPECT_FALSE(runtime_.runs().progress().running);  // nothing runs once every task has ended
 }
 
 // A site that throttles: of every 6 searches the first 2 are refused with a
@@ -486,7 +487,7 @@ class RateLimited : public Batch {
     }
     void SetUp() override {
         Batch::SetUp();
-        lookup::set_search_host(limited_.host());
+        runtime_.site().set_host(limited_.host());
     }
 
     search_site::SearchSite limited_{limited_site()};
@@ -511,12 +512,12 @@ TEST_F(Batch, APauseTheSiteAsksForShowsInTheProgressAndAStopEndsIt) {
     stdcheck::BatchProgress during;
     std::string line;
     std::chrono::steady_clock::time_point stopped_at;
-    pump_.post([] { return stdcheck::runs_progress().site_wait_seconds > 0; },
+    pump_.post([this] { return runtime_.runs().progress().site_wait_seconds > 0; },
                [&] {
-                   during = stdcheck::runs_progress();
+                   during = runtime_.runs().progress();
                    line = text::gbk_to_utf8(stdcheck::progress_line(during));
                    stopped_at = std::chrono::steady_clock::now();
-                   stdcheck::stop_batches();
+                   stdcheck::stop_batches(runtime_);
                });
     run("2", {});
     const auto stopping = std::chrono::steady_clock::now() - stopped_at;
@@ -652,6 +653,40 @@ TEST(UnknownReason, SaysWhyAndAddsTheEditionsOwnStatus) {
               gbk("所查版本晚于现行版本 GB/T 50001-2017，本版状态：作废"));
     EXPECT_EQ(stdcheck::unknown_reason(200, older, "GBT50001ABCD", ""),
               gbk("所查版本无法与现行版本比较 GB/T 50001-2017"));
+}
+
+}  // namespace
+
+namespace {
+
+// The window can go while a row's lookup is under way: the run holds the
+// pool and the site it uses, so the task ends on live objects (ASan reports a
+// use after free otherwise) and then lets them go.
+TEST(RuntimeLifetime, ARowsLookupOutlivesTheRuntime) {
+    search_site::SearchSite site;
+    site.set_fault_for_all({FaultKind::kDelay, 300});
+    auto list = std::make_shared<stdcheck::MemoryList>();
+    stdcheck::fill_list(*list, {"GB/T50001-2010"});
+    std::weak_ptr<pool::WorkerPool> pool;
+    std::weak_ptr<lookup::Site> lookup_site;
+    {
+        stdcheck::Runtime runtime({nullptr, site.host(), true});
+        pool = runtime.shared_pool();
+        lookup_site = runtime.shared_site();
+        // Speed 2: launching ends with the one row still in progress.
+        stdcheck::check_all_rows(runtime, list, 2);
+        const auto asked_by = std::chrono::steady_clock::now() + 10s;
+        while (site.requests().empty()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), asked_by) << "the row never asked";
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    EXPECT_FALSE(pool.expired()) << "the row's task let its pool go before it ended";
+    const auto ended_by = std::chrono::steady_clock::now() + 10s;
+    while (!pool.expired() || !lookup_site.expired()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), ended_by) << "the task never ended";
+        std::this_thread::sleep_for(1ms);
+    }
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 
 #include <filesystem>
 
+#include "batch/change_note.h"
 #include "batch/edition_match.h"
-#include "batch/stored_answers.h"
+#include "store/clock.h"
 #include "store/store.h"
 #include "tests/support/handler_fixture.h"
 
@@ -37,7 +38,7 @@ class StoredBatch : public HandlerTest {
         options.literal = literal_;
         options.store = store_;
         options.max_age = max_age;
-        stdcheck::start_batch_check(box, list_, options);
+        stdcheck::start_batch_check(runtime_, box, list_, options);
         wait_for_tasks();
     }
 
@@ -66,7 +67,7 @@ class TwoCurrentRows : public StoredBatch, public ::testing::WithParamInterface<
   protected:
     void SetUp() override {
         StoredBatch::SetUp();
-        lookup::set_search_host(two_current_.host());
+        runtime_.site().set_host(two_current_.host());
         literal_ = GetParam().literal;
     }
     search_site::SearchSite two_current_{two_current_rows()};
@@ -94,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoCurrentRows,
 
 TEST_F(HandlerTest, TheSingleQueryTakesTheFirstOfTwoCurrentRows) {
     search_site::SearchSite two_current(two_current_rows());
-    lookup::set_search_host(two_current.host());
+    runtime_.site().set_host(two_current.host());
     for (const bool literal : {false, true}) {
         SCOPED_TRACE(literal ? "literal" : "recognized");
         stdcheck::MemoryEditBox number(gbk("GB/T50001-2010"));
         stdcheck::MemoryEditBox report("");
-        stdcheck::run_single_query(number, report, {}, literal);
+        stdcheck::run_single_query(runtime_, number, report, {}, literal);
         const std::string shown = text::gbk_to_utf8(report.text());
         EXPECT_EQ(shown.rfind("\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n", 0), 0u)
             << shown;
@@ -121,7 +122,7 @@ class ChangeNote : public StoredBatch, public ::testing::WithParamInterface<Chan
 TEST_P(ChangeNote, NamesANewEditionOrAStatusThatChangedAlone) {
     const ChangeCase& c = GetParam();
     literal_ = false;
-    const std::int64_t checked_at = stdcheck::unix_now() - 86400;
+    const std::int64_t checked_at = store::unix_now() - 86400;
     const Text normalized = stdcheck::prepare_query(gbk(c.typed), false).normalized;
     ASSERT_TRUE(store_->record_check({normalized, gbk(c.before_status), c.before_latest, checked_at,
                                       store_->begin_run(checked_at)}));
@@ -130,7 +131,7 @@ TEST_P(ChangeNote, NamesANewEditionOrAStatusThatChangedAlone) {
 
     std::string expected = c.note;
     if (const auto at = expected.find("{}"); at != std::string::npos)
-        expected.replace(at, 2, stdcheck::local_date(checked_at));
+        expected.replace(at, 2, store::local_date(checked_at));
     const stdcheck::Row row = list_->snapshot().at(0);
     EXPECT_EQ(text::gbk_to_utf8(row.details.change_note), expected);
     EXPECT_EQ(text::gbk_to_utf8(row.details.previous_status), c.before_status);

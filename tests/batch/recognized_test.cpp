@@ -56,7 +56,7 @@ TEST_F(HandlerTest, APageListingOnlyALookAlikeNamesIt) {
     options.fixtures = {{"JGJ3", "JGJ 33-2012", "建筑机械使用安全技术规程", "2012-05-03",
                          "住房和城乡建设部", "现行"}};
     search_site::SearchSite only_look_alike(options);
-    lookup::set_search_host(only_look_alike.host());
+    runtime_.site().set_host(only_look_alike.host());
     literal_ = false;
     import_bytes("JGJ 3-2010");
     run_batch();
@@ -72,7 +72,7 @@ TEST_F(HandlerTest, APageForAnotherSearchIsNotKeptForTheRun) {
     options.fixtures = {{"GBT50001", "GB 50016-2014", "建筑设计防火规范", "2014-08-27",
                          "住房和城乡建设部", "现行"}};
     search_site::SearchSite wrong_page(options);
-    lookup::set_search_host(wrong_page.host());
+    runtime_.site().set_host(wrong_page.host());
     literal_ = false;
     import_bytes("GB/T50001-2010\r\nGB/T50001-2017");
     run_batch("1");

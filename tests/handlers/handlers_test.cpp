@@ -27,7 +27,7 @@ TEST_P(SingleQuery, WritesTheReport) {
     if (c.fault) site_.set_fault_for_all(*c.fault);
     stdcheck::MemoryEditBox number(gbk(c.typed));
     stdcheck::MemoryEditBox report("left over from an earlier query");
-    stdcheck::run_single_query(number, report);
+    stdcheck::run_single_query(runtime_, number, report);
     EXPECT_EQ(text::gbk_to_utf8(report.text()), std::string(c.report_before_url) + c.url_label +
                                                     text::gbk_to_utf8(url(c.keyword)) + "\r\n\r\n");
 }
@@ -188,7 +188,8 @@ void fill_statuses(BatchList& list, int n, const std::function<bool(int)>& marke
 TEST_F(HandlerTest, FilterRemovesExactlyTheMarkedRowsOfTwentyFive) {
     fill_statuses(
         *list_, 25, [](int i) { return i < 3 || i == 19; }, gbk("现行"));
-    stdcheck::delete_rows_with_status(list_, stdcheck::status_current_edition());
+    stdcheck::delete_rows_with_status(runtime_.shared_pool(), list_,
+                                      stdcheck::status_current_edition());
     wait_for_tasks();
     std::vector<Text> expected;
     for (int i = 0; i < 25; ++i) {
@@ -200,7 +201,8 @@ TEST_F(HandlerTest, FilterRemovesExactlyTheMarkedRowsOfTwentyFive) {
 TEST_F(HandlerTest, FilterOverAThousandInterleavedRows) {
     fill_statuses(
         *list_, 1000, [](int i) { return i % 2 == 0; }, gbk("有新标准"));
-    stdcheck::delete_rows_with_status(list_, stdcheck::status_newer_edition());
+    stdcheck::delete_rows_with_status(runtime_.shared_pool(), list_,
+                                      stdcheck::status_newer_edition());
     wait_for_tasks();
     ASSERT_EQ(rows(), 500);
     for (int r = 0; r < 500; ++r) {
@@ -208,7 +210,8 @@ TEST_F(HandlerTest, FilterOverAThousandInterleavedRows) {
         EXPECT_NE(cell(r, stdcheck::kColumnStatus), gbk("有新标准"));
     }
     // Then the other filter over what is left: "未知" and empty rows stay, in order.
-    stdcheck::delete_rows_with_status(list_, stdcheck::status_current_edition());
+    stdcheck::delete_rows_with_status(runtime_.shared_pool(), list_,
+                                      stdcheck::status_current_edition());
     wait_for_tasks();
     for (int r = 0; r < rows(); ++r) {
         EXPECT_NE(cell(r, stdcheck::kColumnStatus), gbk("现行"));
@@ -256,7 +259,7 @@ class DuringABatch : public HandlerTest {
         pump_.post(
             [this, requests] { return site_.requests().size() >= requests; },
             [this, index, action = std::move(action), &raced] {
-                raced = outer_running_ || stdcheck::runs_progress().running;
+                raced = outer_running_ || runtime_.runs().progress().running;
                 site_.release_searches();
                 if (index + 1 < thresholds_.size()) {
                     const long long seen = static_cast<long long>(site_.requests().size());
@@ -301,7 +304,11 @@ TEST_F(DuringABatch, FilterSecondBatchAndImportNeverMixRows) {
     bool filter_raced = false, second_raced = false, import_raced = false;
     // The "有新标准" rows go, moving the others up under the outer batch's tasks...
     when_requests(
-        2, [this] { stdcheck::delete_rows_with_status(list_, stdcheck::status_newer_edition()); },
+        2,
+        [this] {
+            stdcheck::delete_rows_with_status(runtime_.shared_pool(), list_,
+                                              stdcheck::status_newer_edition());
+        },
         filter_raced);
     // ...then a second batch over what is left, inside the first...
     when_requests(

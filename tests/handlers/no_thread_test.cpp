@@ -24,18 +24,20 @@ namespace {
 // the test instead of hanging it.
 class NoThreads {
   public:
-    NoThreads() {
-        pool::set_thread_starter([this](std::function<void()>) {
-            if (++refused_ > 200 && pool::worker_pool != nullptr) pool::worker_pool->stop();
-            return false;
-        });
-    }
-    ~NoThreads() { pool::set_thread_starter({}); }
+    // `pool`, when given, is stopped after many refusals.
+    explicit NoThreads(pool::WorkerPool* pool = nullptr) : pool_(pool) {}
     NoThreads(const NoThreads&) = delete;
     NoThreads& operator=(const NoThreads&) = delete;
+    pool::ThreadStarter starter() {
+        return [this](std::function<void()>) {
+            if (++refused_ > 200 && pool_ != nullptr) pool_->stop();
+            return false;
+        };
+    }
     int refused() const { return refused_; }
 
   private:
+    pool::WorkerPool* pool_;
     std::atomic<int> refused_{0};
 };
 
@@ -43,11 +45,16 @@ class ServingWait : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ServingWait, RunsTheWorkOnceAndReturnsWhenItEnds) {
     const bool threads = GetParam();
+    auto pool = std::make_shared<pool::WorkerPool>();
     std::optional<NoThreads> no_threads;
-    if (!threads) no_threads.emplace();
+    if (!threads) {
+        no_threads.emplace(pool.get());
+        pool->set_thread_starter(no_threads->starter());
+    }
     int runs = 0;
     std::thread::id ran_on;
     const bool ended = stdcheck::run_serving_events(
+        pool,
         [&] {
             ++runs;
             ran_on = std::this_thread::get_id();
@@ -87,7 +94,9 @@ TEST_F(HandlerTest, BatchCommandWithoutThreadsChecksEveryRowAndLeavesCtrlCToTheS
     argv.push_back(nullptr);
     {
         NoThreads no_threads;
-        EXPECT_EQ(stdcheck::run_command_line(static_cast<int>(args.size()), argv.data()), 0);
+        EXPECT_EQ(stdcheck::run_command_line(static_cast<int>(args.size()), argv.data(),
+                                             no_threads.starter()),
+                  0);
     }
     EXPECT_FALSE(sigint_blocked());
     std::ifstream in(out, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "batch/batch_list.h"
@@ -47,7 +48,13 @@ class WriteBack : public ::testing::Test {
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
+    // Keeps the table an import gives, as the window does.
+    stdcheck::ImportOutcome kept(stdcheck::ImportOutcome outcome) {
+        if (outcome.rows > 0) table_ = outcome.table;
+        return outcome;
+    }
     stdcheck::MemoryList list_;
+    std::optional<stdcheck::RegisterSource> table_;
 };
 
 constexpr char kRegister[] =
@@ -57,13 +64,13 @@ constexpr char kRegister[] =
 // the row its number came from, not to the row at the same position.
 TEST_F(WriteBack, ResultsGoToTheRowsTheirNumbersCameFrom) {
     const std::string table = file("register.csv", kRegister);
-    ASSERT_EQ(stdcheck::import_list_file(table, list_).rows, 2);
-    ASSERT_TRUE(stdcheck::can_write_back());
+    ASSERT_EQ(kept(stdcheck::import_list_file(table, list_)).rows, 2);
+    ASSERT_TRUE(table_.has_value());
     list_.delete_row(0);
     list_.set_cell(0, stdcheck::kColumnStatus, text::utf8_to_gbk("未知"));
 
     ChosenName dialog(path("out.csv"));
-    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_);
+    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_, table_);
     EXPECT_EQ(dialog.suggested, path("register（查询结果）.csv"));
     ASSERT_EQ(outcome.error, "");
     EXPECT_EQ(
@@ -76,9 +83,9 @@ TEST_F(WriteBack, ResultsGoToTheRowsTheirNumbersCameFrom) {
 }
 
 TEST_F(WriteBack, ANameOfAnotherKindIsRefused) {
-    ASSERT_EQ(stdcheck::import_list_file(file("register.csv", kRegister), list_).rows, 2);
+    ASSERT_EQ(kept(stdcheck::import_list_file(file("register.csv", kRegister), list_)).rows, 2);
     ChosenName dialog(path("out.xlsx"));
-    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_);
+    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_, table_);
     EXPECT_NE(outcome.error.find("must end in .csv"), std::string::npos) << outcome.error;
     EXPECT_NE(::access(path("out.xlsx").c_str(), F_OK), 0);
 }
@@ -89,9 +96,9 @@ TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
         const char* name;
         std::function<void()> import;
     } cases[] = {
-        {"pasted", [&] { stdcheck::paste_numbers("GB/T50001-2010\n", list_); }},
+        {"pasted", [&] { kept(stdcheck::paste_numbers("GB/T50001-2010\n", list_)); }},
         {"text_list",
-         [&] { stdcheck::import_list_file(file("list.txt", "GB/T50001-2010\n"), list_); }},
+         [&] { kept(stdcheck::import_list_file(file("list.txt", "GB/T50001-2010\n"), list_)); }},
         // Its rows out of order: the results could not go back into it, which
         // the import says at once rather than after the batch.
         {"unordered_workbook",
@@ -100,18 +107,18 @@ TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
              const testsupport::Outcome made = testsupport::run_program(
                  "/usr/bin/python3", {STDCHECK_REGISTER_BOOK, "awkward", "unordered", book});
              ASSERT_EQ(made.code, 0) << made.err;
-             const stdcheck::ImportOutcome outcome = stdcheck::import_list_file(book, list_);
+             const stdcheck::ImportOutcome outcome = kept(stdcheck::import_list_file(book, list_));
              EXPECT_EQ(outcome.rows, 2);
              EXPECT_NE(outcome.cannot_write_back.find("out of order"), std::string::npos)
                  << outcome.cannot_write_back;
          }},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(stdcheck::import_list_file(file("register.csv", kRegister), list_).rows, 2);
+        ASSERT_EQ(kept(stdcheck::import_list_file(file("register.csv", kRegister), list_)).rows, 2);
         c.import();
-        EXPECT_FALSE(stdcheck::can_write_back()) << c.name;
+        EXPECT_FALSE(table_.has_value()) << c.name;
         ChosenName dialog(path("never.csv"));
-        EXPECT_FALSE(stdcheck::write_back_register(dialog, list_).asked) << c.name;
+        EXPECT_FALSE(stdcheck::write_back_register(dialog, list_, table_).asked) << c.name;
     }
 }
 

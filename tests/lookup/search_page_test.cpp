@@ -132,32 +132,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SearchAnswer : public ::testing::Test {
   protected:
-    void SetUp() override { lookup::set_search_host(site_.host()); }
     search_site::SearchSite site_;
+    lookup::Site lookup_site_{site_.host()};
 };
 
 TEST_F(SearchAnswer, KeepsTheStatusThePageAndTheUrl) {
     site_.set_fault("GB50016", {search_site::FaultKind::kStatus500, 0});
-    const lookup::SearchAnswer failed = lookup::search("GB50016");
+    const lookup::SearchAnswer failed = lookup_site_.search("GB50016");
     EXPECT_EQ(failed.http_status, 500);
     EXPECT_EQ(failed.page.current.number, "GB 50016-2014");  // the page of an error is read too
-    EXPECT_EQ(failed.url, lookup::last_search_url());
+    EXPECT_EQ(failed.url, lookup_site_.last_search_url());
     EXPECT_FALSE(failed.url_refused);
 
-    const lookup::SearchAnswer ok = lookup::search("GBT50001");
+    const lookup::SearchAnswer ok = lookup_site_.search("GBT50001");
     EXPECT_EQ(ok.http_status, 200);
     EXPECT_EQ(lookup::edition_status(ok.page, "GBT500012010"), gbk("被代替"));
 
     site_.set_fault_for_all({search_site::FaultKind::kReset, 0});
-    EXPECT_EQ(lookup::search("GBT50001").http_status, 0);
+    EXPECT_EQ(lookup_site_.search("GBT50001").http_status, 0);
 }
 
 TEST_F(SearchAnswer, KeepsTheRetryAfterTheSiteAskedFor) {
     site_.set_throttle({1000, 1, 429, 7});
-    const lookup::SearchAnswer refused = lookup::search("GBT50001");
+    const lookup::SearchAnswer refused = lookup_site_.search("GBT50001");
     EXPECT_EQ(refused.http_status, 429);
     EXPECT_EQ(refused.retry_after, 7);
-    EXPECT_EQ(lookup::search("GBT50001").retry_after, -1);
+    EXPECT_EQ(lookup_site_.search("GBT50001").retry_after, -1);
 }
 
 // A URL no server would take is not sent, and fails as a request with no
@@ -168,12 +168,13 @@ TEST_F(SearchAnswer, AUrlThatCannotBeSentIsRefusedOutright) {
         Text keyword;
     } cases[] = {{"line_break", "GB\n1"}, {"longer_than_any_server_takes", Text(70000, '5')}};
     for (const auto& c : cases) {
-        const lookup::SearchAnswer a = lookup::search(c.keyword);
+        const lookup::SearchAnswer a = lookup_site_.search(c.keyword);
         EXPECT_TRUE(a.url_refused) << c.name;
         EXPECT_EQ(a.http_status, 0) << c.name;
-        EXPECT_EQ(a.url, lookup::last_search_url()) << c.name;
-        EXPECT_EQ(lookup::lookup_standard(c.keyword).status, lookup::status_not_found()) << c.name;
-        EXPECT_EQ(lookup::last_search_url(), lookup::search_url(c.keyword)) << c.name;
+        EXPECT_EQ(a.url, lookup_site_.last_search_url()) << c.name;
+        EXPECT_EQ(lookup_site_.lookup_standard(c.keyword).status, lookup::status_not_found())
+            << c.name;
+        EXPECT_EQ(lookup_site_.last_search_url(), lookup_site_.search_url(c.keyword)) << c.name;
     }
     EXPECT_TRUE(site_.requests().empty());
 }

@@ -8,8 +8,6 @@
 #include "text/gbk.h"
 #include "tools/search_site/search_site.h"
 
-using lookup::last_search_url;
-using lookup::lookup_standard;
 using search_site::FaultKind;
 using search_site::SearchSite;
 using text::Text;
@@ -18,11 +16,15 @@ namespace {
 
 class SearchLookup : public ::testing::Test {
   protected:
-    void SetUp() override { lookup::set_search_host(site_.host()); }
     Text url_for(const Text& keyword) const {
         return "http://" + site_.host() + "/s.jsp?keyword=" + keyword + "&pageNum=1";
     }
+    Text last_search_url() const { return lookup_site_.last_search_url(); }
+    lookup::LookupResult lookup_standard(const Text& keyword, Text* used = nullptr) {
+        return lookup_site_.lookup_standard(keyword, used);
+    }
     SearchSite site_;
+    lookup::Site lookup_site_{site_.host()};
 };
 
 TEST_F(SearchLookup, FindsTheCurrentEditionAndRemembersTheUrl) {
@@ -86,10 +88,10 @@ TEST_F(SearchLookup, NoResultAndNoEditionInForce) {
 
 TEST(SearchLookupFailure, FailedRequestStillLeavesItsUrl) {
     const Text host = "127.0.0.1:" + std::to_string(testsupport::closed_port());
-    lookup::set_search_host(host);
-    const lookup::LookupResult r = lookup_standard("GBT50001");
+    lookup::Site site(host);
+    const lookup::LookupResult r = site.lookup_standard("GBT50001");
     EXPECT_EQ(r, (lookup::LookupResult{"", "", "", "", "", GBK("未找到现行")}));
-    EXPECT_EQ(last_search_url(), "http://" + host + "/s.jsp?keyword=GBT50001&pageNum=1");
+    EXPECT_EQ(site.last_search_url(), "http://" + host + "/s.jsp?keyword=GBT50001&pageNum=1");
 }
 
 TEST_F(SearchLookup, KeywordWithALineBreakPutsNoHeaderOnTheWire) {

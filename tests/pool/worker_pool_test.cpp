@@ -14,6 +14,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The pool the running test launches on (each test has its own).
+WorkerPool* worker_pool = nullptr;
+
 // Records what the tasks saw; tasks hold until released when asked to.
 struct Recorder {
     std::mutex mutex;
@@ -61,8 +64,15 @@ void wait_idle() {
 
 class Pool : public ::testing::Test {
   protected:
-    void SetUp() override { create_worker_pool(); }
+    void SetUp() override { worker_pool = pool_.get(); }
     void TearDown() override { wait_idle(); }
+    // Kept for the whole process: a task may still wake its pump just after
+    // it reports done, as a batch's tasks, which hold their pool, may.
+    static std::vector<std::shared_ptr<WorkerPool>>& kept() {
+        static auto* pools = new std::vector<std::shared_ptr<WorkerPool>>;
+        return *pools;
+    }
+    std::shared_ptr<WorkerPool> pool_ = kept().emplace_back(std::make_shared<WorkerPool>());
     const std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
@@ -195,9 +205,9 @@ TEST_F(Pool, NestedRunSharesTheRunningCount) {
         inner_saw_at_start = worker_pool->running_count.load();
         worker_pool->start(inner.task(5ms), 2, 4);
     };
-    set_event_pump(&pump);
+    worker_pool->set_event_pump(&pump);
     worker_pool->start(outer.task(0ms, true), 3, 1);  // one outer task holds a slot
-    set_event_pump(nullptr);
+    worker_pool->set_event_pump(nullptr);
     EXPECT_EQ(inner_saw_at_start, 1);
     EXPECT_EQ(inner.most_in_flight, 1);  // limit 2 less the outer task's slot
     EXPECT_EQ(inner.launched_copy().size(), 4u);
@@ -210,7 +220,7 @@ TEST_F(Pool, NestedRunSharesTheRunningCount) {
 class LimitedThreads {
   public:
     explicit LimitedThreads(int most) : most_(most) {
-        set_thread_starter([this](std::function<void()> routine) {
+        worker_pool->set_thread_starter([this](std::function<void()> routine) {
             if (++alive_ > most_) {
                 --alive_;
                 ++refused_;
@@ -223,7 +233,7 @@ class LimitedThreads {
             return true;
         });
     }
-    ~LimitedThreads() { set_thread_starter({}); }
+    ~LimitedThreads() { worker_pool->set_thread_starter({}); }
     int refused() const { return refused_; }
     int alive() const { return alive_; }
 
@@ -271,7 +281,7 @@ TEST_F(Pool, AStopEndsTheTriesWhileWaitingForARunningTask) {
 // never end, so each task runs on the launching thread.
 TEST_F(Pool, WithNoThreadToBeHadEachTaskRunsOnTheLaunchingThreadInOrder) {
     std::atomic<int> refused{0};
-    set_thread_starter([&refused](std::function<void()>) {
+    worker_pool->set_thread_starter([&refused](std::function<void()>) {
         // A pool that kept on trying would never return; stopping it after a
         // while fails the test instead of hanging it.
         if (++refused > 200) worker_pool->stop();
@@ -287,53 +297,25 @@ TEST_F(Pool, WithNoThreadToBeHadEachTaskRunsOnTheLaunchingThreadInOrder) {
             worker_pool->task_done();
         },
         3, 5, &launched);
-    set_thread_starter({});
+    worker_pool->set_thread_starter({});
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(all_here);
     EXPECT_EQ(launched, 5);
     EXPECT_EQ(worker_pool->running_count, 0);
 }
 
-// A task that reports done after the pool was released lands on memory that
-// is still the pool's (ASan would report a use after free otherwise), and the
-// count it lowers is the released pool's own.
-TEST(PoolRelease, TaskDoneAfterReleaseIsSafe) {
-    create_worker_pool();
-    WorkerPool* const released = worker_pool;
-    std::atomic<bool> go{false};
-    std::atomic<bool> done{false};
-    worker_pool->start(
-        [&](std::int32_t) {
-            while (!go)
-                std::this_thread::sleep_for(1ms);
-            worker_pool->task_done();
-            done = true;
-        },
-        5, 1);
-    release_worker_pool();
-    EXPECT_EQ(released->running_count, 1);
-    go = true;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the task never ended";
-        std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_EQ(worker_pool, released);
-    EXPECT_EQ(released->running_count, 0);
-}
-
 TEST(DelayWithEvents, ReturnsAfterItsTimeAndServesEvents) {
     struct CountingPump : PlainEventPump {
         int served = 0;
         void serve_pending() override { ++served; }
-    } pump;
-    set_event_pump(&pump);
-    delay_with_events(1);
-    EXPECT_GE(pump.served, 1);
+    };
+    auto pump = std::make_shared<CountingPump>();
+    WorkerPool pool(pump);
+    pool.delay_with_events(1);
+    EXPECT_GE(pump->served, 1);
     const auto start = std::chrono::steady_clock::now();
-    delay_with_events(20000);
+    pool.delay_with_events(20000);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
-    set_event_pump(nullptr);
 }
 
 }  // namespace

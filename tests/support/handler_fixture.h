@@ -15,6 +15,7 @@
 #include "batch/batch_list.h"
 #include "batch/classify.h"
 #include "batch/list_lock.h"
+#include "batch/runtime.h"
 #include "files/files.h"
 #include "handlers/batch_check.h"
 #include "handlers/cell_copy.h"
@@ -56,22 +57,12 @@ class AnsweredDialog final : public stdcheck::FileDialog {
 
 class HandlerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        lookup::set_search_host(site_.host());
-        pool::set_event_pump(&pump_);
-        pool::create_worker_pool();
-        stdcheck::create_list_lock();
-    }
-    void TearDown() override {
-        wait_for_tasks();
-        stdcheck::delete_list_lock();
-        pool::set_event_pump(nullptr);
-    }
+    void TearDown() override { wait_for_tasks(); }
 
     // Serves the pump until every task has reported done (bounded).
     void wait_for_tasks() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pool::worker_pool->running_count > 0) {
+        while (runtime_.pool().running_count > 0) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "tasks never reported done";
             pump_.wait(std::chrono::milliseconds(5));
         }
@@ -93,7 +84,7 @@ class HandlerTest : public ::testing::Test {
         stdcheck::MemoryEditBox box(speed);
         stdcheck::BatchOptions options;
         options.literal = literal_;
-        stdcheck::start_batch_check(box, list_, options);
+        stdcheck::start_batch_check(runtime_, box, list_, options);
     }
     void run_batch(const char* speed = "2") {
         start_batch(speed);
@@ -109,6 +100,10 @@ class HandlerTest : public ::testing::Test {
 
     search_site::SearchSite site_;
     ScriptedPump& pump_ = lasting_pump();
+    // The program's start-up, on the scripted pump (which outlives every
+    // task) and the stand-in site.
+    stdcheck::Runtime runtime_{
+        {std::shared_ptr<pool::EventPump>(&pump_, [](pool::EventPump*) {}), site_.host(), true}};
     std::shared_ptr<stdcheck::MemoryList> list_ = std::make_shared<stdcheck::MemoryList>();
     // The handlers as written: every line looked up as it stands. Tests of
     // recognition turn it off.

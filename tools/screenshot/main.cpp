@@ -16,10 +16,10 @@
 
 namespace {
 
-void settle(int ms) {
+void settle(app::MainWindow& window, int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms || pool::worker_pool->running_count > 0) {
+    while (t.elapsed() < ms || window.runtime->pool().running_count > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }
@@ -35,25 +35,20 @@ int main(int argc, char** argv) {
     const QString list =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("examples/numbers.txt");
     QApplication application(argc, argv);
-    http::platform_http_start();
-    app::QtEventPump pump;
-    pool::set_event_pump(&pump);
     search_site::SearchSite site;
-    lookup::set_search_host(site.host());
-
-    auto window = app::start_program();
+    auto window = app::start_program(site.host());
     window->编辑框1->setText(QStringLiteral("GB/T50001-2010"));
     window->按钮1->click();
-    settle(300);
+    settle(*window, 300);
     const bool query_saved = window->grab().save(out + QStringLiteral("/screenshot-query.png"));
 
     window->选择夹1->setCurrentIndex(1);
     app::set_file_dialog_seam([list](const QString&) { return std::optional<QString>(list); });
     window->按钮2->click();
     window->按钮3->click();
-    settle(300);
+    settle(*window, 300);
     window->超级列表框1->selectRow(1);
-    settle(100);
+    settle(*window, 100);
     const bool batch_saved = window->grab().save(out + QStringLiteral("/screenshot-batch.png"));
     std::printf("%s\n", query_saved && batch_saved ? "saved" : "not saved");
     std::fflush(stdout);

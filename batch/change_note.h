@@ -1,0 +1,29 @@
+// What changed since the last check of a number: the note a row shows, and
+// how many rows of a list carry one.
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+
+#include "batch/row_store.h"
+#include "store/records.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+// "新版本 GB/T 50001-2017（上次 2026-09-01 为现行）" when the latest edition
+// changed, "状态由现行变为未知（上次 2026-09-01）" when only the status did;
+// "" when nothing changed or there is no earlier check. GBK.
+text::Text change_note(const store::Check& previous, const text::Text& status,
+                       const text::Text& latest_number);
+
+// The rows with a change note, for the count "较上次变化 N"; `rows` is any
+// range of Row (the window's rows, a snapshot).
+template <typename Rows>
+int changed_row_count(const Rows& rows) {
+    return static_cast<int>(std::count_if(std::begin(rows), std::end(rows), [](const Row& row) {
+        return !row.details.change_note.empty();
+    }));
+}
+
+}  // namespace stdcheck

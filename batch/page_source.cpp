@@ -1,0 +1,367 @@
+#include "batch/page_source.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "batch/batch_run.h"
+#include "lookup/normalize.h"
+#include "store/clock.h"
+
+namespace stdcheck {
+
+namespace {
+
+// The statuses a whole site refuses with when it is busy or guards itself;
+// every other error is about the one search.
+bool site_refusal(int status) {
+    return status == 403 || status == 429 || status == 503;
+}
+
+// A page lists the keyword's standards when one of its rows' numbers holds
+// the keyword's serial digits (a code may have gained /T since), or it lists
+// nothing at all. Another search's page (a server that answers a kept
+// connection with the page it sent before) is never kept for the rest of the
+// run or for later runs.
+bool page_answers(const lookup::SearchPage& page, const text::Text& keyword) {
+    std::size_t digits = keyword.size();
+    while (digits > 0 && keyword[digits - 1] >= '0' && keyword[digits - 1] <= '9')
+        --digits;
+    const std::string_view serial = std::string_view(keyword).substr(digits);
+    if (page.editions.empty() || serial.empty()) return true;
+    for (const lookup::ListedEdition& e : page.editions)
+        if (e.normalized_number.find(serial) != text::Text::npos) return true;
+    return false;
+}
+
+// What one search's outcome means for the batch.
+enum class Outcome {
+    kAnswered,        // a page (whatever it lists)
+    kKeywordFailure,  // this keyword's own: tried again at its own back-off
+    kFinal,           // this keyword's own, and asking again would change nothing
+    kRefused,         // the whole site refused (403, 429, 503)
+    kCannotConnect,   // no connection to the site
+    kSilent,          // no reply, or a reply that broke off
+    kUnreadable,      // a page that is not the site's result page
+};
+
+// Whether a page must carry the result page's marks to be an answer: the
+// plain mode and --literal read any page as the site's.
+bool recognize_pages(const BatchRun& run) {
+    return !run.one_at_a_time() && !run.options().literal;
+}
+
+Outcome outcome_of(const lookup::SearchAnswer& got, bool recognize) {
+    if (got.url_refused) return Outcome::kFinal;
+    if (got.http_status == 0) {
+        switch (got.failure) {
+            case http::TransferFailure::kCannotConnect:
+                return Outcome::kCannotConnect;
+            case http::TransferFailure::kTooLarge:
+            case http::TransferFailure::kTooManyRedirects:
+            case http::TransferFailure::kRedirectElsewhere:
+                return Outcome::kFinal;
+            default:
+                return Outcome::kSilent;
+        }
+    }
+    const bool readable = !recognize || got.page.result_page;
+    // An error page that still lists a current edition answers all the same.
+    if (got.http_status < 400 || (readable && got.page.current.status == lookup::status_current()))
+        return readable ? Outcome::kAnswered : Outcome::kUnreadable;
+    if (site_refusal(got.http_status)) return Outcome::kRefused;
+    return Outcome::kKeywordFailure;
+}
+
+// What the row is told for a search that brought no answer.
+LookupFailure failure_of(const lookup::SearchAnswer& got, const text::Text& host) {
+    LookupFailure f;
+    if (got.url_refused) {
+        f.kind = FailureKind::kNotSent;
+    } else if (got.http_status != 0 && got.http_status < 400) {
+        f.kind = FailureKind::kUnreadablePage;
+    } else if (got.http_status != 0) {
+        f.kind = site_refusal(got.http_status) ? FailureKind::kThrottled : FailureKind::kHttpStatus;
+        f.http_status = got.http_status;
+        if (f.kind == FailureKind::kThrottled) f.wait_seconds = got.retry_after;
+    } else {
+        switch (got.failure) {
+            case http::TransferFailure::kCannotConnect:
+                f.kind = FailureKind::kCannotConnect;
+                f.host = host;
+                break;
+            case http::TransferFailure::kIncomplete:
+                f.kind = FailureKind::kIncomplete;
+                break;
+            case http::TransferFailure::kTooLarge:
+                f.kind = FailureKind::kTooLarge;
+                break;
+            case http::TransferFailure::kTooManyRedirects:
+                f.kind = FailureKind::kTooManyRedirects;
+                break;
+            case http::TransferFailure::kRedirectElsewhere:
+                f.kind = FailureKind::kRedirectElsewhere;
+                break;
+            default:
+                f.kind = FailureKind::kNoReply;
+                break;
+        }
+    }
+    return f;
+}
+
+// Why the batch stopped asking the site, as each row left is told.
+LookupFailure given_up_failure(const pace::PaceSnapshot& pace, const text::Text& host) {
+    LookupFailure f;
+    switch (pace.gave_up) {
+        case pace::GiveUpReason::kNone:
+            break;
+        case pace::GiveUpReason::kRefusedAtSlowest:
+            f.kind = FailureKind::kKeptRefusing;
+            break;
+        case pace::GiveUpReason::kNoAnswer:
+            f.kind = FailureKind::kThrottledTooLong;
+            break;
+        case pace::GiveUpReason::kWaitTooLong:
+            f.kind = FailureKind::kWaitTooLong;
+            f.wait_seconds = pace.wait_named_seconds;
+            break;
+        case pace::GiveUpReason::kUnreachable:
+            f.kind = FailureKind::kCannotConnect;
+            f.host = host;
+            break;
+        case pace::GiveUpReason::kSilent:
+            f.kind = FailureKind::kSilent;
+            break;
+    }
+    return f;
+}
+
+// A keyword's own failures are tried again after 1 s, 2 s, 4 s ...: short,
+// since they tell nothing about the rest of the site.
+constexpr std::chrono::milliseconds kKeywordBackOff{1000};
+
+// Asks the site for the keyword until an answer comes, the row's tries are
+// used up, the batch gives up on the site, or the run stops (nullopt then).
+// Only the whole site's refusals and silence move the batch's pace; a
+// keyword's own failures are tried again at its own back-off. In the plain
+// mode (no pace) it asks once.
+std::optional<lookup::SearchAnswer> ask_site(BatchRun& run, const text::Text& keyword,
+                                             int& requests, LookupFailure& gave_up) {
+    pace::Pace* const pace = run.pace();
+    const pace::Sleep sleep = [&run](std::chrono::milliseconds d) { return run.wait_for_pace(d); };
+    const auto give_up = [&] {
+        gave_up = given_up_failure(pace->snapshot(), run.site().host());
+        run.site_given_up(gave_up);
+    };
+    std::optional<lookup::SearchAnswer> got;
+    for (int tries_used = 0;;) {
+        if (pace != nullptr && !pace->wait_turn(sleep)) {
+            if (!run.stopped()) give_up();
+            return got;
+        }
+        got = run.site().search(keyword, run.options().search_timeout_seconds);
+        ++requests;
+        if (pace == nullptr) return got;  // the plain mode asks once
+        bool counts = true;
+        bool own_back_off = false;
+        switch (outcome_of(*got, recognize_pages(run))) {
+            case Outcome::kAnswered:
+                pace->answered();
+                return got;
+            case Outcome::kFinal:
+                return got;
+            case Outcome::kUnreadable:
+                // A block page or a new layout: asking again soon brings the same.
+                pace->answered();
+                return got;
+            case Outcome::kKeywordFailure:
+                own_back_off = true;
+                break;
+            case Outcome::kRefused: {
+                const pace::Refusal r = pace->refused(got->retry_after);
+                if (r.gave_up) give_up();
+                if (r.gave_up) return got;
+                counts = r.counts_against_row;
+                break;
+            }
+            case Outcome::kCannotConnect: {
+                const pace::Refusal r = pace->cannot_connect();
+                if (r.gave_up) give_up();
+                if (r.gave_up) return got;
+                counts = r.counts_against_row;
+                break;
+            }
+            case Outcome::kSilent: {
+                const pace::Silence s = pace->no_reply(keyword);
+                if (s.gave_up) give_up();
+                if (s.gave_up) return got;
+                counts = s.counts_against_row;
+                own_back_off = !s.site_wide;
+                break;
+            }
+        }
+        if (counts && ++tries_used > run.options().retries) return got;
+        if (own_back_off &&
+            !run.wait_for_pace(kKeywordBackOff * (1 << std::min(tries_used - 1, 5))))
+            return got;
+    }
+}
+
+// Answers are kept by search URL, host included: the stand-in site of the
+// demo, or another --host, never answers for the real site.
+text::Text store_key(const BatchRun& run, const text::Text& keyword) {
+    return run.site().search_url(keyword);
+}
+
+// A kept answer as the page it was.
+KnownAnswer known_answer(const store::Answer& kept) {
+    auto page = std::make_shared<lookup::SearchPage>();
+    page->current.status = lookup::status_not_found();
+    page->result_page = true;  // only the site's result pages are kept
+    for (const store::PageRow& row : kept.rows) {
+        lookup::ListedEdition e;
+        text::Text number = row.number;
+        e.normalized_number = lookup::normalize_number(number);
+        e.fields.number = row.number;
+        e.fields.title = row.title;
+        e.fields.publish_date = row.publish_date;
+        e.fields.publisher = row.publisher;
+        const bool current = row.status == lookup::status_current();
+        if (current) {
+            e.fields.status = lookup::status_current();
+            if (page->current.status != lookup::status_current()) page->current = e.fields;
+        }
+        e.status = row.status;
+        page->editions.push_back(std::move(e));
+    }
+    return KnownAnswer{kept.url, kept.http_status, std::move(page), kept.asked_at, true};
+}
+
+// The stored answer younger than the run's maximum age, as the page it was.
+std::optional<KnownAnswer> fresh_stored_answer(const BatchRun& run, const text::Text& keyword) {
+    const BatchOptions& options = run.options();
+    if (!options.store || options.max_age.count() <= 0) return std::nullopt;
+    const auto kept = options.store->fresh_answer(store_key(run, keyword), store::unix_now(),
+                                                  options.max_age.count());
+    if (!kept) return std::nullopt;
+    return known_answer(*kept);
+}
+
+// The latest answer kept for `keyword`, whatever its age: what the site last said.
+std::optional<KnownAnswer> latest_stored_answer(const BatchRun& run, const text::Text& keyword) {
+    if (!run.options().store) return std::nullopt;
+    const auto kept = run.options().store->latest_answer(store_key(run, keyword));
+    if (!kept) return std::nullopt;
+    return known_answer(*kept);
+}
+
+// Keeps an answered lookup's page for later runs.
+void store_answer(const BatchRun& run, const text::Text& keyword, const KnownAnswer& answer) {
+    if (!run.options().store) return;
+    store::Answer kept;
+    kept.keyword = store_key(run, keyword);
+    kept.asked_at = answer.asked_at;
+    kept.http_status = answer.http_status;
+    kept.url = answer.url;
+    for (const lookup::ListedEdition& e : answer.page->editions) {
+        // A row the site marks current is kept as 现行 whatever word stands in it.
+        kept.rows.push_back({e.fields.number, e.fields.title, e.fields.publish_date,
+                             e.fields.publisher,
+                             e.current() ? lookup::status_current() : e.status});
+    }
+    run.options().store->put_answer(kept);
+}
+
+}  // namespace
+
+// Holds a keyword for the task that asks the site for it, when pages are shared.
+class KeywordClaim {
+  public:
+    KeywordClaim(PageSource& source, const text::Text& keyword, bool held)
+        : source_(source), keyword_(keyword), held_(held) {}
+    ~KeywordClaim() {
+        if (held_) source_.release(keyword_);
+    }
+    KeywordClaim(const KeywordClaim&) = delete;
+    KeywordClaim& operator=(const KeywordClaim&) = delete;
+
+  private:
+    PageSource& source_;
+    const text::Text& keyword_;
+    const bool held_;
+};
+
+PageSource::Turn PageSource::known_or_claim(const text::Text& keyword) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (const auto it = known_.find(keyword); it != known_.end()) return {it->second, false};
+        if (run_.stopped()) return {};
+        if (asking_.insert(keyword).second) return {std::nullopt, true};
+        keyword_cv_.wait(lock);
+    }
+}
+
+void PageSource::release(const text::Text& keyword) {
+    {
+        std::lock_guard lock(mutex_);
+        asking_.erase(keyword);
+    }
+    keyword_cv_.notify_all();
+}
+
+void PageSource::remember(const text::Text& keyword, const KnownAnswer& answer) {
+    std::lock_guard lock(mutex_);
+    known_[keyword] = answer;
+}
+
+void PageSource::wake_waiters() {
+    // Taken and left so that a waiter between its test and its wait hears it.
+    { std::lock_guard lock(mutex_); }
+    keyword_cv_.notify_all();
+}
+
+std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
+    BatchRun& run = run_;
+    const bool share_pages = !run.one_at_a_time();
+    bool claimed = false;
+    if (share_pages) {
+        Turn turn = known_or_claim(keyword);
+        if (turn.known) return PageAnswer{std::move(*turn.known), {}, {}, 0};
+        claimed = turn.claimed;
+    }
+    KeywordClaim claim(*this, keyword, claimed);
+    if (run.stopped()) return std::nullopt;
+    if (share_pages) {
+        if (auto kept = fresh_stored_answer(run, keyword)) {
+            remember(keyword, *kept);
+            return PageAnswer{std::move(*kept), {}, {}, 0};
+        }
+    }
+    int requests = 0;
+    LookupFailure gave_up;
+    std::optional<lookup::SearchAnswer> got = ask_site(run, keyword, requests, gave_up);
+    if (!got && !gave_up.failed()) return std::nullopt;
+    if (!got) {
+        got.emplace();  // the site was not asked for this keyword at all
+        got->url = run.site().search_url(keyword);
+    }
+    const bool answered =
+        !gave_up.failed() && outcome_of(*got, recognize_pages(run)) == Outcome::kAnswered;
+    LookupFailure failure = gave_up.failed() ? gave_up
+                            : answered       ? LookupFailure{}
+                                             : failure_of(*got, run.site().host());
+    PageAnswer out{KnownAnswer{got->url, got->http_status,
+                               std::make_shared<const lookup::SearchPage>(std::move(got->page)),
+                               store::unix_now(), false},
+                   std::move(failure), std::nullopt, requests};
+    if (answered && page_answers(*out.answer.page, keyword)) {
+        if (share_pages) remember(keyword, out.answer);
+        store_answer(run, keyword, out.answer);
+    }
+    // A failed lookup tells nothing about the standard; what the site said
+    // last stands beside it. The plain mode reads 未知 as it always has.
+    if (out.failure.failed() && share_pages) out.last = latest_stored_answer(run, keyword);
+    return out;
+}
+
+}  // namespace stdcheck

@@ -1,0 +1,78 @@
+// A keyword's search page for one batch run, behind one call: the page the
+// run already has, else the store's while fresh, else the site's answer asked
+// at the run's pace, one task at a time per keyword. A lookup that brings no
+// answer says why, with the site's last kept answer when there is one.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "batch/lookup_failure.h"
+#include "lookup/search.h"
+#include "lookup/search_page.h"
+#include "store/store.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+class BatchRun;
+
+// A page for a keyword, with the request that brought it.
+struct KnownAnswer {
+    text::Text url;
+    int http_status = 0;
+    std::shared_ptr<const lookup::SearchPage> page;
+    std::int64_t asked_at = 0;  // Unix seconds
+    bool from_store = false;
+};
+
+// What one call for a keyword's page gives.
+struct PageAnswer {
+    // The page; when the lookup failed, the request that failed (and an empty page).
+    KnownAnswer answer;
+    // Why the lookup brought no page; kNone when it did.
+    LookupFailure failure;
+    // When the lookup failed: the site's latest answer kept in the store,
+    // whatever its age (never in the plain mode).
+    std::optional<KnownAnswer> last;
+    int requests = 0;  // requests this call sent to the site
+};
+
+class PageSource {
+  public:
+    explicit PageSource(BatchRun& run) : run_(run) {}
+    PageSource(const PageSource&) = delete;
+    PageSource& operator=(const PageSource&) = delete;
+
+    // The page for `keyword`; nullopt when the run stopped before the site
+    // was asked. With tries, a keyword's answered page serves every row that
+    // shares it; the plain mode asks the site once for every call.
+    std::optional<PageAnswer> page(const text::Text& keyword);
+    // The run stopped: a task waiting for another's page goes on at once.
+    void wake_waiters();
+
+  private:
+    struct Turn {
+        std::optional<KnownAnswer> known;
+        bool claimed = false;
+    };
+    // The run's page for the keyword, waiting while another task asks; else
+    // `claimed` when this task is to ask (until release), neither when stopped.
+    Turn known_or_claim(const text::Text& keyword);
+    void release(const text::Text& keyword);
+    void remember(const text::Text& keyword, const KnownAnswer& answer);
+    friend class KeywordClaim;
+
+    BatchRun& run_;
+    std::mutex mutex_;
+    std::condition_variable keyword_cv_;
+    std::map<text::Text, KnownAnswer> known_;
+    std::set<text::Text> asking_;  // keywords a task is asking the site for
+};
+
+}  // namespace stdcheck
