@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const lookup::RowCells cells = lookup::read_row_cells(page);
-    for (const std::string* field : {&cells.number, &cells.title, &cells.publisher,
-                                     &cells.implement_date, &cells.site_status})
+    for (const std::string* field :
+         {&cells.number, &cells.title, &cells.publisher, &cells.implement_date, &cells.site_status})
         FUZZ_CHECK(field->size() <= page.size());
     FUZZ_CHECK(page.find(cells.detail_link) != std::string::npos);
     return 0;

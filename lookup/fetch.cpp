@@ -34,8 +34,9 @@ Fetched fetch_page(const text::Text& url, int timeout_seconds) {
     text::Text response_headers;
     const std::optional<int> timeout =
         timeout_seconds > 0 ? std::optional<int>(timeout_seconds) : std::nullopt;
-    fetched.body = http::http_request(url, 0, {}, nullptr, nullptr, nullptr, &response_headers,
-                                      &fetched.http_status, {}, {}, {}, timeout, {}, {}, {}, object);
+    fetched.body =
+        http::http_request(url, 0, {}, nullptr, nullptr, nullptr, &response_headers,
+                           &fetched.http_status, {}, {}, {}, timeout, {}, {}, {}, object);
     if (fetched.http_status == 0) fetched.failure = object->failure();
     fetched.retry_after = retry_after_seconds(response_headers);
     return fetched;

@@ -75,15 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "被JGJ 130-2026代替；代替JGJ 130-2001",
                         {{K::kReplacedBy, {"JGJ 130-2026"}, "", "被JGJ 130-2026代替"},
                          {K::kReplaces, {"JGJ 130-2001"}, "", "代替JGJ 130-2001"}}},
-        ReplacementCase{"revision_in_the_number",
-                        "代替GB 50045-95(2005年版)",
-                        {{K::kReplaces, {"GB 50045-95(2005年版)"}, "", "代替GB 50045-95(2005年版)"}}},
-        ReplacementCase{"several_in_one_statement",
-                        " 被GB 1-2020、GB 2-2020代替 ",
-                        {{K::kReplacedBy, {"GB 1-2020", "GB 2-2020"}, "", "被GB 1-2020、GB 2-2020代替"}}},
-        ReplacementCase{"other_verb",
-                        "替代GB 3-2001",
-                        {{K::kReplaces, {"GB 3-2001"}, "", "替代GB 3-2001"}}},
+        ReplacementCase{
+            "revision_in_the_number",
+            "代替GB 50045-95(2005年版)",
+            {{K::kReplaces, {"GB 50045-95(2005年版)"}, "", "代替GB 50045-95(2005年版)"}}},
+        ReplacementCase{
+            "several_in_one_statement",
+            " 被GB 1-2020、GB 2-2020代替 ",
+            {{K::kReplacedBy, {"GB 1-2020", "GB 2-2020"}, "", "被GB 1-2020、GB 2-2020代替"}}},
+        ReplacementCase{
+            "other_verb", "替代GB 3-2001", {{K::kReplaces, {"GB 3-2001"}, "", "替代GB 3-2001"}}},
         ReplacementCase{"unknown_form_kept_as_text",
                         "无;GB 4-2001",
                         {{K::kOther, {}, "", "无"}, {K::kOther, {}, "", "GB 4-2001"}}},
@@ -101,8 +102,9 @@ TEST(ReplacementField, SeparatorsAreMatchedAsWholeCharacters) {
 }
 
 TEST(DetailPage, ReadsTheStandInsFields) {
-    search_site::Edition e{"GB50016", "GB 50016-2014", "建筑设计防火规范", "2014-08-27", "部",
-                           "现行", "2015-05-01", "代替GB 50016-2006;GB 50045-95(2005年版)"};
+    search_site::Edition e{
+        "GB50016", "GB 50016-2014", "建筑设计防火规范", "2014-08-27",
+        "部",      "现行",          "2015-05-01",       "代替GB 50016-2006;GB 50045-95(2005年版)"};
     const lookup::DetailPage page = lookup::read_detail_page(search_site::render_detail_page(e));
     EXPECT_TRUE(page.has_replacement_field);
     EXPECT_EQ(page.number, "GB 50016-2014");
@@ -159,7 +161,8 @@ TEST_F(FetchDetail, ReadsTheRowsLinkAndLeavesTheSearchUrlAlone) {
 TEST_F(FetchDetail, ADeadLinkIsA404WithNothingRead) {
     const lookup::SearchAnswer search = lookup::search("ZZ9004");
     ASSERT_EQ(search.page.editions.size(), 1u);
-    const lookup::DetailAnswer detail = lookup::fetch_detail(search.page.editions[0].cells.detail_link);
+    const lookup::DetailAnswer detail =
+        lookup::fetch_detail(search.page.editions[0].cells.detail_link);
     EXPECT_EQ(detail.http_status, 404);
     EXPECT_FALSE(detail.page.has_replacement_field);
 }

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         CellsCase{"unclosed_cells",
                   "x><td>A 1-2020<td>题<td>部<td>2021<td>作废",
                   {"A 1-2020", "题", "部", "2021", "作废", ""}},
-        CellsCase{"fewer_cells", "x><td>A 1-2020</td><td>题</td>", {"A 1-2020", "题", "", "", "", ""}},
+        CellsCase{
+            "fewer_cells", "x><td>A 1-2020</td><td>题</td>", {"A 1-2020", "题", "", "", "", ""}},
         CellsCase{"more_cells_past_the_fifth_ignored",
                   "x><td>1</td><td>2</td><td>3</td><td>4</td><td>5</td><td>6</td>",
                   {"1", "2", "3", "4", "5", ""}},

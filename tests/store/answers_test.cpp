@@ -5,8 +5,8 @@
 
 namespace {
 
-using storetest::sample_answer;
 using storetest::RawConnection;
+using storetest::sample_answer;
 using storetest::StoreTest;
 
 constexpr std::int64_t kNow = 1'800'000'000;
@@ -179,7 +179,12 @@ TEST_F(StoreTest, AStoreOfTheLayoutBeforeWholeRowsKeepsItsAnswers) {
 }
 
 store::Detail sample_detail(const text::Text& url, std::int64_t asked_at) {
-    return {url,         asked_at,     200, "GB 50016-2006", "2006-12-01", GBK("作废"),
+    return {url,
+            asked_at,
+            200,
+            "GB 50016-2006",
+            "2006-12-01",
+            GBK("作废"),
             GBK("被GB 50016-2014代替;代替GBJ 16-87")};
 }
 

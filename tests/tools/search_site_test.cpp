@@ -59,7 +59,8 @@ TEST(Fixtures, TakeAnImplementationDateAReplacementAndADeadLink) {
     EXPECT_EQ(editions[1].implement_date, "");
     EXPECT_EQ(editions[1].replacement, "被GB 1-2020代替");
     EXPECT_TRUE(editions[1].dead_link);
-    for (const char* bad : {"K\tN\tt\td\tp\ts\ti\tr\talive\n", "K\tN\tt\td\tp\ts\ti\tr\tdead\tx\n"}) {
+    for (const char* bad :
+         {"K\tN\tt\td\tp\ts\ti\tr\talive\n", "K\tN\tt\td\tp\ts\ti\tr\tdead\tx\n"}) {
         EXPECT_FALSE(load_fixtures(write(bad), editions, error)) << bad;
         EXPECT_NE(error.find(":1:"), std::string::npos);
     }

@@ -31,8 +31,7 @@ std::vector<Edition> default_fixtures() {
         {"GBT1.1", "GB/T 1.1-2009", "标准化工作导则 第1部分：标准的结构和编写", "2009-06-17",
          "国家质量监督检验检疫总局", "被代替", "2010-01-01", "被GB/T 1.1-2020代替"},
         // The site writes this number with a trailing full-width space.
-        {"GBT50104", "GB/T 50104-2010　", "建筑制图标准", "2010-08-18", moc, "现行",
-         "2011-03-01"},
+        {"GBT50104", "GB/T 50104-2010　", "建筑制图标准", "2010-08-18", moc, "现行", "2011-03-01"},
         // No edition of this standard is in force on its own page; a revision
         // of it was replaced under another number.
         {"GB50045", "GB 50045-1995", "高层民用建筑设计防火规范", "1995-05-03", ministry, "废止",
@@ -54,8 +53,8 @@ std::vector<Edition> default_fixtures() {
          "即将实施", "2027-06-01", "代替JGJ 130-2011"},
         {"JGJ130", "JGJ 130-2011", "建筑施工扣件式钢管脚手架安全技术规范", "2011-01-28", moc,
          "现行", "2011-12-01", "代替JGJ 130-2001;被JGJ 130-2026代替"},
-        {"JGJ130", "JGJ 130-2001", "建筑施工扣件式钢管脚手架安全技术规范", "2001-03-12",
-         ministry, "作废", "2001-06-01", "被JGJ 130-2011代替"},
+        {"JGJ130", "JGJ 130-2001", "建筑施工扣件式钢管脚手架安全技术规范", "2001-03-12", ministry,
+         "作废", "2001-06-01", "被JGJ 130-2011代替"},
         // The site writes a revision in the number.
         {"GB50011", "GB 50011-2010(2016年版)", "建筑抗震设计规范", "2016-07-07", moc, "现行",
          "2016-08-01", "代替GB 50011-2001(2008年版)"},

@@ -306,13 +306,13 @@ std::string render_page(const std::vector<Edition>& rows, bool gbk) {
     for (const Edition& e : rows) {
         const std::string link = detail_link(e, ++n);
         const std::string implemented = e.implement_date.empty() ? e.date : e.implement_date;
-        page += "<tr bgcolor=\"" + std::string(n % 2 ? "#FFFFFF" : "#F5F5F5") + "\" title=\"编号：" +
-                e.number + "&#13;标题：" + e.title + "&#13;发布日期：" + e.date + "&#13;发布部门：" +
-                e.publisher + "&#13;\" onclick=\"mClk('" + link +
+        page += "<tr bgcolor=\"" + std::string(n % 2 ? "#FFFFFF" : "#F5F5F5") +
+                "\" title=\"编号：" + e.number + "&#13;标题：" + e.title + "&#13;发布日期：" +
+                e.date + "&#13;发布部门：" + e.publisher + "&#13;\" onclick=\"mClk('" + link +
                 "')\" style=\"cursor:pointer\"><td><a href=\"" + link +
-                "\" target=\"_blank\"><font color=\"#0000FF\">" + e.number + "</font></a></td><td>" +
-                e.title + "</td><td>" + e.publisher + "</td><td>" + implemented + "</td>" +
-                status_cell(e.status) + "</tr>\n";
+                "\" target=\"_blank\"><font color=\"#0000FF\">" + e.number +
+                "</font></a></td><td>" + e.title + "</td><td>" + e.publisher + "</td><td>" +
+                implemented + "</td>" + status_cell(e.status) + "</tr>\n";
     }
     if (rows.empty()) page += "<tr><td colspan=\"5\">没有找到相关标准</td></tr>\n";
     page += "</table></body></html>\n";
