@@ -42,6 +42,21 @@ struct RowDetails {
     text::Text previous_latest;
     std::int64_t previous_checked_at = 0;  // 0: never checked before
     text::Text change_note;                // GBK; "" when nothing changed
+
+    // What the site says beyond the status, GBK as the site writes it.
+    text::Text site_status;  // the typed edition's status word on the site (现行, 作废 ...)
+    text::Text implement_date;  // 实施日期 of the edition in columns 3-4
+    // The revision of the edition in force the site names ("2018年版"), "" for none.
+    text::Text revision;
+    // A newer edition listed as 即将实施, and the day it comes into force.
+    text::Text upcoming_number;
+    text::Text upcoming_date;
+    // The replacements followed from the typed edition to the one in force,
+    // first the typed edition ("GBJ 16-87", "GB 50016-2006", "GB 50016-2014");
+    // empty when none was followed.
+    std::vector<text::Text> replaced_by;
+    // A partial replacement the site tells ("自…起部分…被X代替"), as written.
+    text::Text partial_replacement;
 };
 
 struct Row {

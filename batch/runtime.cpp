@@ -34,9 +34,7 @@ BatchProgress RunRegistry::progress() const {
         sum.running = true;
         sum.total += p.total;
         sum.done += p.done;
-        sum.tally.current += p.tally.current;
-        sum.tally.newer += p.tally.newer;
-        sum.tally.unknown += p.tally.unknown;
+        sum.tally.add(p.tally);
         sum.seconds_left = std::max(sum.seconds_left, p.seconds_left);
         if (p.site_wait_seconds > sum.site_wait_seconds) {
             sum.site_wait_seconds = p.site_wait_seconds;

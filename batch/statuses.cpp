@@ -13,13 +13,15 @@ struct StatusName {
     const text::Text& text;
 };
 
-const std::array<StatusName, 4>& status_names() {
+const std::array<StatusName, 6>& status_names() {
     static const text::Text none;
-    static const std::array<StatusName, 4> names{{
+    static const std::array<StatusName, 6> names{{
         {Status::kNone, none},
         {Status::kCurrent, GBK("现行")},
         {Status::kNewer, GBK("有新标准")},
         {Status::kUnknown, GBK("未知")},
+        {Status::kUpcoming, GBK("即将实施")},
+        {Status::kAbolished, GBK("已废止")},
     }};
     return names;
 }
@@ -49,9 +51,23 @@ void StatusTally::add(Status status) {
         case Status::kUnknown:
             ++unknown;
             break;
+        case Status::kUpcoming:
+            ++upcoming;
+            break;
+        case Status::kAbolished:
+            ++abolished;
+            break;
         case Status::kNone:
             break;
     }
+}
+
+void StatusTally::add(const StatusTally& other) {
+    current += other.current;
+    newer += other.newer;
+    unknown += other.unknown;
+    upcoming += other.upcoming;
+    abolished += other.abolished;
 }
 
 }  // namespace stdcheck

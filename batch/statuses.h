@@ -10,7 +10,12 @@ enum class Status {
     kNone,     // not checked yet: an empty status column
     kCurrent,  // "现行": the typed edition is the one in force
     kNewer,    // "有新标准": a newer edition is in force
-    kUnknown,  // "未知": the site's answer did not tell
+    kUnknown,  // "未知": the site's answer did not tell, always with its reason
+    // "即将实施": the typed edition is listed but not yet in force; the
+    // latest-edition columns name the edition in force until then.
+    kUpcoming,
+    // "已废止": the standard was abolished and nothing replaces it.
+    kAbolished,
 };
 
 // The status column's text for `status`; "" for kNone.
@@ -35,9 +40,13 @@ struct StatusTally {
     int current = 0;
     int newer = 0;
     int unknown = 0;
+    int upcoming = 0;
+    int abolished = 0;
 
     void add(Status status);
-    int checked() const { return current + newer + unknown; }
+    // Another tally's counts added to these.
+    void add(const StatusTally& other);
+    int checked() const { return current + newer + unknown + upcoming + abolished; }
 };
 
 }  // namespace stdcheck

@@ -5,6 +5,7 @@
 
 #include "http/request.h"
 #include "http/wire_header.h"
+#include "lookup/fetch.h"
 
 namespace lookup {
 
@@ -45,20 +46,8 @@ Text Site::begin_lookup(const Text& keyword) {
 
 namespace {
 
-// Web servers refuse request lines past a few KiB; a search URL this long
-// comes only from a list line that is no standard number, and sending it
-// would copy it into the header block again and again (the Referer too).
+// A search URL longer than a fetch sends is not sent by the plain lookup either.
 constexpr std::size_t kLongestSearchUrl = 64 * 1024;
-
-bool url_sendable(const Text& url) {
-    return url.size() <= kLongestSearchUrl && http::url_fit_to_open(url);
-}
-
-// The page text: the body up to its first NUL byte, unconverted.
-std::string_view page_text(const text::Bytes& body) {
-    const std::string_view all(body.data(), body.size());
-    return all.substr(0, all.find('\0'));
-}
 
 }  // namespace
 
@@ -73,26 +62,17 @@ LookupResult Site::lookup_standard(const Text& keyword, Text* url_used) {
 SearchAnswer Site::search(const Text& keyword, int timeout_seconds) {
     SearchAnswer answer;
     answer.url = begin_lookup(keyword);
-    answer.url_refused = !url_sendable(answer.url);
-    if (answer.url_refused) {
-        answer.page = read_search_page({});  // as a request with no answer reads
-        return answer;
+    Fetched fetched = fetch_page(answer.url, timeout_seconds);
+    answer.url_refused = fetched.url_refused;
+    answer.http_status = fetched.http_status;
+    answer.failure = fetched.failure;
+    answer.retry_after = fetched.retry_after;
+    answer.page = read_search_page(page_text(fetched.body));
+    // A refused URL reads as a request with no answer.
+    if (!answer.url_refused) {
+        answer.page.result_page =
+            is_result_page(std::string_view(fetched.body.data(), fetched.body.size()));
     }
-    // The object is lent to the routine so that it can tell afterwards why no
-    // response came; a factory that has none gives a request with no answer.
-    const http::RequestObjectFactory& factory = http::request_object_factory();
-    std::shared_ptr<http::RequestObject> object = factory ? factory() : nullptr;
-    Text response_headers;
-    const std::optional<int> timeout =
-        timeout_seconds > 0 ? std::optional<int>(timeout_seconds) : std::nullopt;
-    const text::Bytes body =
-        object ? http::http_request(answer.url, 0, {}, nullptr, nullptr, nullptr, &response_headers,
-                                    &answer.http_status, {}, {}, {}, timeout, {}, {}, {}, object)
-               : text::Bytes();
-    if (object && answer.http_status == 0) answer.failure = object->failure();
-    answer.retry_after = retry_after_seconds(response_headers);
-    answer.page = read_search_page(page_text(body));
-    answer.page.result_page = is_result_page(std::string_view(body.data(), body.size()));
     return answer;
 }
 

@@ -47,7 +47,8 @@ SearchPage read_search_page(std::string_view page) {
         text::Text number = text::text_between(row, GBK("编号："), "&");
         LookupResult fields = read_row_fields(row);
         if (text::find_aligned(row, current_marker(), 0) != npos) fields.status = status_current();
-        out.editions.push_back({normalize_number(number), row_status(row), std::move(fields)});
+        out.editions.push_back(
+            {normalize_number(number), row_status(row), std::move(fields), read_row_cells(row)});
         start = next;
     }
     return out;

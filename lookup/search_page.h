@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lookup/extract.h"
+#include "lookup/row_cells.h"
 #include "text/text.h"
 
 namespace lookup {
@@ -17,6 +18,10 @@ struct ListedEdition {
     // The row's fields as the site writes them; `fields.status` is 现行 when
     // the row holds the site's current cell, else "".
     LookupResult fields;
+    // The row's five cells: its 实施日期, the status word as written (any
+    // word), the detail page's link, and the number, title and department
+    // as the cells show them.
+    RowCells cells{};
     bool current() const { return !fields.status.empty(); }
 };
 

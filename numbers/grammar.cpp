@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numbers/codes.h"
+#include "numbers/revision.h"
 #include "numbers/width.h"
 
 namespace numbers {
@@ -366,6 +367,7 @@ bool match_number_at(std::string_view gbk, std::size_t begin, StandardNumber& nu
     number.end = end;
     number.cut_by.clear();
     if (year.empty()) number.cut_by = mark_before_year(gbk, end, two_digit_year);
+    number.revision = year.empty() ? Revision{} : read_revision(gbk, end);
     return true;
 }
 

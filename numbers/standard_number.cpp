@@ -23,17 +23,37 @@ std::string_view base_code(std::string_view code) {
 
 }  // namespace
 
-std::optional<StandardNumber> parse_standard_number(std::string_view gbk) {
+namespace {
+
+// The number that starts after leading spaces and ends at `end` or, when
+// `revision_allowed`, after its revision; nothing but spaces after that.
+std::optional<StandardNumber> parse_alone(std::string_view gbk, bool revision_allowed) {
     std::size_t begin = 0;
     while (begin < gbk.size() && fold_char(gbk, begin).c == ' ')
         begin += fold_char(gbk, begin).width;
     if (begin == gbk.size()) return std::nullopt;
     std::optional<StandardNumber> number(std::in_place);
     if (!match_number_at(gbk, begin, *number)) return std::nullopt;
-    for (std::size_t i = number->end; i < gbk.size(); i += fold_char(gbk, i).width) {
+    std::size_t rest = number->end;
+    if (revision_allowed) read_revision(gbk, number->end, &rest);
+    for (std::size_t i = rest; i < gbk.size(); i += fold_char(gbk, i).width) {
         if (fold_char(gbk, i).c != ' ') return std::nullopt;
     }
     return number;
+}
+
+}  // namespace
+
+std::optional<StandardNumber> parse_standard_number(std::string_view gbk) {
+    return parse_alone(gbk, false);
+}
+
+std::optional<StandardNumber> parse_site_number(std::string_view gbk) {
+    return parse_alone(gbk, true);
+}
+
+bool same_edition(const StandardNumber& a, const StandardNumber& b) {
+    return same_standard(a, b) && a.year == b.year;
 }
 
 text::Text search_keyword_of(const StandardNumber& number) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "numbers/revision.h"
 #include "text/text.h"
 
 namespace numbers {
@@ -27,6 +28,9 @@ struct StandardNumber {
     // right after it ("GB 50016?2006"): its year cannot be read, so the
     // number is reported rather than checked as undated. "" for the rest.
     text::Text cut_by;
+    // A revision written right after a dated number ("（2018年版）"); it lies
+    // past `end`, outside `text`, so the edition reads the same with or without it.
+    Revision revision{};
 
     friend bool operator==(const StandardNumber&, const StandardNumber&) = default;
 };
@@ -35,6 +39,14 @@ struct StandardNumber {
 // around it ("GB/T 50001-2017", "ＧＢ５０００９－２０１２"); nullopt when the
 // text is not exactly one number.
 std::optional<StandardNumber> parse_standard_number(std::string_view gbk);
+
+// A number as the site writes it in a result row or a replacement: one
+// number, then at most its revision ("GB 50016-2014(2018年版)", "GB 50045-95
+// （2005年版）"), alone but for spaces; nullopt otherwise.
+std::optional<StandardNumber> parse_site_number(std::string_view gbk);
+
+// The same edition (same standard and year), whatever revision either names.
+bool same_edition(const StandardNumber& a, const StandardNumber& b);
 
 // Code and serial with the separators removed as the list normalization
 // removes them ("GBT50001"); for a number with a four-digit year this is

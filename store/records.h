@@ -1,5 +1,6 @@
-// What the answer store keeps: a search page's answer to one keyword and the
-// outcome of checking one standard's number. Texts are GBK, as the site wrote them.
+// What the answer store keeps: a search page's answer to one keyword, a
+// standard's detail page, and the outcome of checking one standard's number.
+// Texts are GBK, as the site wrote them.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ struct PageRow {
     text::Text publish_date;
     text::Text publisher;
     text::Text status;  // 现行, 被代替, 废止, ...
+    // Kept since the store's third layout; "" in rows kept before.
+    text::Text implement_date{};  // 实施日期
+    text::Text detail_link{};     // the row's link to its detail page, as written
+    text::Text site_status{};     // the status cell's word exactly as written
 
     friend bool operator==(const PageRow&, const PageRow&) = default;
 };
@@ -30,6 +35,21 @@ struct Answer {
     std::vector<PageRow> rows;
 
     friend bool operator==(const Answer&, const Answer&) = default;
+};
+
+// A detail page the site answered: when, with what HTTP status, and its
+// fields as written. The 替代情况 text is kept whole; its statements are read
+// from it again, so what the store keeps never lags the reader.
+struct Detail {
+    text::Text url;
+    std::int64_t asked_at = 0;  // unix seconds
+    int http_status = 0;
+    text::Text number;            // 标准编号
+    text::Text implement_date;    // 实施日期
+    text::Text status;            // 标准状态
+    text::Text replacement_text;  // 替代情况
+
+    friend bool operator==(const Detail&, const Detail&) = default;
 };
 
 // The outcome of checking one normalized number.

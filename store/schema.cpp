@@ -49,6 +49,25 @@ ALTER TABLE checks ADD COLUMN run INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX checks_by_number_and_run ON checks (number, run);
 )sql";
 
+// The whole result row, and the detail pages asked by URL like searches by
+// keyword. Rows kept before read their new fields as "".
+constexpr const char* kAddWholeRows = R"sql(
+ALTER TABLE page_rows ADD COLUMN implement_date BLOB NOT NULL DEFAULT X'';
+ALTER TABLE page_rows ADD COLUMN detail_link BLOB NOT NULL DEFAULT X'';
+ALTER TABLE page_rows ADD COLUMN site_status BLOB NOT NULL DEFAULT X'';
+CREATE TABLE details (
+  id INTEGER PRIMARY KEY,
+  url BLOB NOT NULL,
+  asked_at INTEGER NOT NULL,
+  http_status INTEGER NOT NULL,
+  number BLOB NOT NULL,
+  implement_date BLOB NOT NULL,
+  status BLOB NOT NULL,
+  replacement_text BLOB NOT NULL
+);
+CREATE INDEX details_by_url ON details (url, asked_at);
+)sql";
+
 std::int64_t pragma_value(sqlite3* db, const char* sql) {
     Statement statement(db, sql);
     const std::int64_t value = statement.step() ? statement.integer(0) : 0;
@@ -89,6 +108,10 @@ std::string prepare_schema(sqlite3* db) {
     if (pragma_value(db, "PRAGMA user_version") < 2) {
         execute(db, kAddRuns);
         execute(db, "PRAGMA user_version = 2");
+    }
+    if (pragma_value(db, "PRAGMA user_version") < 3) {
+        execute(db, kAddWholeRows);
+        execute(db, "PRAGMA user_version = 3");
     }
     transaction.commit();
     return "";

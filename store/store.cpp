@@ -18,16 +18,26 @@ constexpr const char* kSelectFresh =
     " WHERE keyword = ?1 AND asked_at BETWEEN ?2 AND ?3"
     " ORDER BY asked_at DESC, id DESC LIMIT 1";
 constexpr const char* kSelectRows =
-    "SELECT number, title, publish_date, publisher, status FROM page_rows"
+    "SELECT number, title, publish_date, publisher, status, implement_date, detail_link,"
+    " site_status FROM page_rows"
     " WHERE lookup_id = ?1 ORDER BY position";
 constexpr const char* kInsertLookup =
     "INSERT INTO lookups (keyword, asked_at, http_status, url) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kInsertRow =
-    "INSERT INTO page_rows (lookup_id, position, number, title, publish_date, publisher, status)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    "INSERT INTO page_rows (lookup_id, position, number, title, publish_date, publisher, status,"
+    " implement_date, detail_link, site_status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 constexpr const char* kSelectLatest =
     "SELECT id, asked_at, http_status, url FROM lookups"
     " WHERE keyword = ?1 ORDER BY asked_at DESC, id DESC LIMIT 1";
+constexpr const char* kDetailColumns =
+    "SELECT asked_at, http_status, number, implement_date, status, replacement_text FROM details";
+constexpr const char* kSelectFreshDetail =
+    " WHERE url = ?1 AND asked_at BETWEEN ?2 AND ?3 ORDER BY asked_at DESC, id DESC LIMIT 1";
+constexpr const char* kSelectLatestDetail =
+    " WHERE url = ?1 ORDER BY asked_at DESC, id DESC LIMIT 1";
+constexpr const char* kInsertDetail =
+    "INSERT INTO details (url, asked_at, http_status, number, implement_date, status,"
+    " replacement_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 constexpr const char* kInsertRun = "INSERT INTO runs (started_at) VALUES (?1)";
 constexpr const char* kInsertCheck =
     "INSERT INTO checks (number, status, latest_number, checked_at, run)"
@@ -64,9 +74,12 @@ struct Store::Statements {
           insert_check(db, kInsertCheck),
           select_previous(db, kSelectPrevious),
           select_latest(db, kSelectLatest),
-          insert_run(db, kInsertRun) {}
+          insert_run(db, kInsertRun),
+          select_fresh_detail(db, (std::string(kDetailColumns) + kSelectFreshDetail).c_str()),
+          select_latest_detail(db, (std::string(kDetailColumns) + kSelectLatestDetail).c_str()),
+          insert_detail(db, kInsertDetail) {}
     Statement select_fresh, select_rows, insert_lookup, insert_row, insert_check, select_previous,
-        select_latest, insert_run;
+        select_latest, insert_run, select_fresh_detail, select_latest_detail, insert_detail;
 };
 
 Store::Store(std::string path, Connection db, bool writable)
@@ -147,7 +160,10 @@ bool Store::put_answer(const Answer& answer) {
                 .bind(4, row.title)
                 .bind(5, row.publish_date)
                 .bind(6, row.publisher)
-                .bind(7, row.status);
+                .bind(7, row.status)
+                .bind(8, row.implement_date)
+                .bind(9, row.detail_link)
+                .bind(10, row.site_status);
             run(s.insert_row);
         }
         transaction.commit();
@@ -174,8 +190,8 @@ std::optional<Answer> Store::read_answer(Statements& s, Statement& found,
     rows.bind(1, id);
     try {
         while (rows.step()) {
-            answer.rows.push_back(
-                {rows.bytes(0), rows.bytes(1), rows.bytes(2), rows.bytes(3), rows.bytes(4)});
+            answer.rows.push_back({rows.bytes(0), rows.bytes(1), rows.bytes(2), rows.bytes(3),
+                                   rows.bytes(4), rows.bytes(5), rows.bytes(6), rows.bytes(7)});
         }
     } catch (...) {
         rows.reset();
@@ -200,6 +216,54 @@ std::optional<Answer> Store::latest_answer(const text::Text& keyword) {
         Statement& found = s.select_latest;
         found.bind(1, keyword);
         return read_answer(s, found, keyword);
+    });
+}
+
+bool Store::put_detail(const Detail& detail) {
+    return guarded_write([&](Statements& s) {
+        s.insert_detail.bind(1, detail.url)
+            .bind(2, detail.asked_at)
+            .bind(3, std::int64_t{detail.http_status})
+            .bind(4, detail.number)
+            .bind(5, detail.implement_date)
+            .bind(6, detail.status)
+            .bind(7, detail.replacement_text);
+        run(s.insert_detail);
+        return true;
+    });
+}
+
+std::optional<Detail> Store::read_detail(Statement& found, const text::Text& url) {
+    if (!found.step()) {
+        found.reset();
+        return std::nullopt;
+    }
+    Detail detail{url,
+                  found.integer(0),
+                  static_cast<int>(found.integer(1)),
+                  found.bytes(2),
+                  found.bytes(3),
+                  found.bytes(4),
+                  found.bytes(5)};
+    found.reset();
+    return detail;
+}
+
+std::optional<Detail> Store::fresh_detail(const text::Text& url, std::int64_t now,
+                                          std::int64_t max_age_seconds) {
+    if (max_age_seconds <= 0) return std::nullopt;
+    return guarded("read", std::optional<Detail>(), [&](Statements& s) {
+        Statement& found = s.select_fresh_detail;
+        found.bind(1, url).bind(2, earliest(now, max_age_seconds)).bind(3, now);
+        return read_detail(found, url);
+    });
+}
+
+std::optional<Detail> Store::latest_detail(const text::Text& url) {
+    return guarded("read", std::optional<Detail>(), [&](Statements& s) {
+        Statement& found = s.select_latest_detail;
+        found.bind(1, url);
+        return read_detail(found, url);
     });
 }
 

@@ -55,6 +55,14 @@ class Store {
     // last said, for a row whose lookup failed now.
     std::optional<Answer> latest_answer(const text::Text& keyword);
 
+    // Keeps a detail page the site answered, as put_answer keeps a search's.
+    bool put_detail(const Detail& detail);
+    // The latest detail page kept for exactly `url`, as fresh_answer and
+    // latest_answer read answers.
+    std::optional<Detail> fresh_detail(const text::Text& url, std::int64_t now,
+                                       std::int64_t max_age_seconds);
+    std::optional<Detail> latest_detail(const text::Text& url);
+
     // Numbers a run, so that its checks are compared with earlier runs' only,
     // whatever the clock says; 0 when the store cannot be written (every
     // kept check is then earlier).
@@ -89,6 +97,7 @@ class Store {
     template <typename Work>
     bool guarded_write(Work work);
     std::optional<Answer> read_answer(Statements& s, Statement& found, const text::Text& keyword);
+    static std::optional<Detail> read_detail(Statement& found, const text::Text& url);
 
     const std::string path_;
     mutable std::mutex mutex_;

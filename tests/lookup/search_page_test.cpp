@@ -76,6 +76,72 @@ TEST(SearchPage, KeepsTheCurrentRowAsExtractionGivesIt) {
     EXPECT_EQ(read.editions.size(), search_site::default_fixtures().size());
 }
 
+// Every row of the site's layout read whole: the cells' texts as the site
+// writes them, and the title attribute's fields as the written extraction
+// reads them.
+TEST(SearchPage, ReadsEveryRowWhole) {
+    std::vector<search_site::Edition> fixtures = search_site::default_fixtures();
+    // A word no one has seen in the status cell is kept as written.
+    fixtures.push_back({"K", "GB 9-2020", "题", "2020-01-01", "部", "暂停实施", "2020-06-01"});
+    const lookup::SearchPage read = lookup::read_search_page(search_site::render_page(fixtures));
+    ASSERT_EQ(read.editions.size(), fixtures.size());
+    for (std::size_t i = 0; i < fixtures.size(); ++i) {
+        const search_site::Edition& e = fixtures[i];
+        const lookup::ListedEdition& got = read.editions[i];
+        SCOPED_TRACE(e.number);
+        EXPECT_EQ(got.cells.number, gbk(e.number));
+        EXPECT_EQ(got.cells.title, gbk(e.title));
+        EXPECT_EQ(got.cells.publisher, gbk(e.publisher));
+        EXPECT_EQ(got.cells.implement_date, e.implement_date.empty() ? e.date : e.implement_date);
+        EXPECT_EQ(got.cells.site_status, gbk(e.status));
+        EXPECT_EQ(got.cells.detail_link, "/detail/" + std::to_string(i + 1) + ".html");
+        EXPECT_EQ(got.fields.detail_ref, "'" + got.cells.detail_link + "'");
+        EXPECT_EQ(got.fields.number, gbk(e.number));
+        EXPECT_EQ(got.fields.title, gbk(e.title));
+        EXPECT_EQ(got.fields.publish_date, e.date);
+        EXPECT_EQ(got.fields.publisher, gbk(e.publisher));
+        EXPECT_EQ(got.current(), e.status == "现行");
+    }
+    EXPECT_EQ(read.editions.back().status, "");  // no known word there
+}
+
+struct CellsCase {
+    const char* name;
+    std::string row;  // UTF-8, from just after the row start
+    lookup::RowCells expected;
+    friend void PrintTo(const CellsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RowCells : public ::testing::TestWithParam<CellsCase> {};
+
+TEST_P(RowCells, AreReadByPlace) {
+    lookup::RowCells expected = GetParam().expected;
+    for (Text* t : {&expected.number, &expected.title, &expected.publisher,
+                    &expected.implement_date, &expected.site_status, &expected.detail_link})
+        *t = gbk(*t);
+    EXPECT_EQ(lookup::read_row_cells(gbk(GetParam().row)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowCells,
+    ::testing::Values(
+        CellsCase{"site_layout",
+                  "\"#FFF\" title=\"编号：A 1-2020&#13;\"><td><a href='/d/1.html'><font>A 1-2020"
+                  "</font></a></td><td>题&nbsp;</td><TD class=x>部</TD><td> 2021-01-01 </td><td "
+                  "><font color=\"#0000FF\">即将实施</font></td></tr>",
+                  {"A 1-2020", "题", "部", "2021-01-01", "即将实施", "/d/1.html"}},
+        CellsCase{"unclosed_cells",
+                  "x><td>A 1-2020<td>题<td>部<td>2021<td>作废",
+                  {"A 1-2020", "题", "部", "2021", "作废", ""}},
+        CellsCase{
+            "fewer_cells", "x><td>A 1-2020</td><td>题</td>", {"A 1-2020", "题", "", "", "", ""}},
+        CellsCase{"more_cells_past_the_fifth_ignored",
+                  "x><td>1</td><td>2</td><td>3</td><td>4</td><td>5</td><td>6</td>",
+                  {"1", "2", "3", "4", "5", ""}},
+        CellsCase{"tag_names_that_only_begin_with_td", "x><tdx>A</tdx><thead>B</thead>", {}},
+        CellsCase{"no_cells", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The site's result page is known by its page count, with rows or without;
 // anything else the site may send is not taken for an answer.
 TEST(SearchPage, IsKnownByTheMarksOfTheResultPage) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-using storetest::sample_answer;
 using storetest::RawConnection;
+using storetest::sample_answer;
 using storetest::StoreTest;
 
 constexpr std::int64_t kNow = 1'800'000'000;
@@ -142,6 +142,69 @@ TEST_F(StoreTest, AStoreOfTheEarlierLayoutIsBroughtUpToDate) {
     ASSERT_TRUE(previous.has_value());
     EXPECT_EQ(previous->status, "old");
     EXPECT_EQ(previous->run, 0);
+}
+
+// A store kept before whole rows were: its answers are read with the new
+// fields empty, and new answers keep them.
+TEST_F(StoreTest, AStoreOfTheLayoutBeforeWholeRowsKeepsItsAnswers) {
+    {
+        RawConnection raw(path());
+        raw.exec(
+            "CREATE TABLE lookups (id INTEGER PRIMARY KEY, keyword BLOB NOT NULL,"
+            " asked_at INTEGER NOT NULL, http_status INTEGER NOT NULL, url BLOB NOT NULL);"
+            "CREATE INDEX lookups_by_keyword ON lookups (keyword, asked_at);"
+            "CREATE TABLE page_rows (lookup_id INTEGER NOT NULL REFERENCES lookups (id),"
+            " position INTEGER NOT NULL, number BLOB NOT NULL, title BLOB NOT NULL,"
+            " publish_date BLOB NOT NULL, publisher BLOB NOT NULL, status BLOB NOT NULL,"
+            " PRIMARY KEY (lookup_id, position)) WITHOUT ROWID;"
+            "CREATE TABLE checks (id INTEGER PRIMARY KEY, number BLOB NOT NULL,"
+            " status BLOB NOT NULL, latest_number BLOB NOT NULL, checked_at INTEGER NOT NULL);"
+            "CREATE INDEX checks_by_number ON checks (number, checked_at);"
+            "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, started_at INTEGER NOT NULL);"
+            "ALTER TABLE checks ADD COLUMN run INTEGER NOT NULL DEFAULT 0;"
+            "CREATE INDEX checks_by_number_and_run ON checks (number, run);"
+            "INSERT INTO lookups VALUES (7, CAST('GB1' AS BLOB), 100, 200, CAST('u' AS BLOB));"
+            "INSERT INTO page_rows VALUES (7, 1, CAST('GB 1-2020' AS BLOB), CAST('t' AS BLOB),"
+            " CAST('d' AS BLOB), CAST('p' AS BLOB), CAST('s' AS BLOB));"
+            "PRAGMA application_id = 1398031427; PRAGMA user_version = 2;");
+    }
+    auto s = open_ok(path());
+    const auto kept = s->latest_answer("GB1");
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->rows.size(), 1u);
+    EXPECT_EQ(kept->rows[0], (store::PageRow{"GB 1-2020", "t", "d", "p", "s"}));
+    const store::Answer given = sample_answer("GB2", kNow);
+    ASSERT_TRUE(s->put_answer(given));
+    EXPECT_EQ(s->latest_answer("GB2"), given);
+}
+
+store::Detail sample_detail(const text::Text& url, std::int64_t asked_at) {
+    return {url,
+            asked_at,
+            200,
+            "GB 50016-2006",
+            "2006-12-01",
+            GBK("作废"),
+            GBK("被GB 50016-2014代替;代替GBJ 16-87")};
+}
+
+TEST_F(StoreTest, DetailPagesAreKeptByUrlAsAnswersAre) {
+    auto s = open_ok(path());
+    const store::Detail older = sample_detail("http://h/detail/5.html", kNow - 2 * kDay);
+    store::Detail dead = sample_detail("http://h/detail/5.html", kNow - 60);
+    dead.http_status = 404;
+    dead.number = dead.implement_date = dead.status = dead.replacement_text = "";
+    ASSERT_TRUE(s->put_detail(older));
+    EXPECT_FALSE(s->fresh_detail("http://h/detail/5.html", kNow, kDay).has_value());
+    EXPECT_EQ(s->latest_detail("http://h/detail/5.html"), older);
+    ASSERT_TRUE(s->put_detail(dead));
+    EXPECT_EQ(s->fresh_detail("http://h/detail/5.html", kNow, kDay), dead);
+    EXPECT_EQ(s->latest_detail("http://h/detail/5.html"), dead);
+    EXPECT_FALSE(s->fresh_detail("http://h/detail/5.html", kNow, 0).has_value());
+    EXPECT_FALSE(s->latest_detail("http://h/detail/5.htm").has_value());
+    // Kept past the store's life, as answers are.
+    s.reset();
+    EXPECT_EQ(open_ok(path())->latest_detail("http://h/detail/5.html"), dead);
 }
 
 }  // namespace

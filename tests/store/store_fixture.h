@@ -54,9 +54,10 @@ inline store::Answer sample_answer(const text::Text& keyword, std::int64_t asked
     answer.url = "http://std.example/search?q=" + keyword;
     answer.rows = {
         {keyword + "-2010", GBK("房屋建筑制图统一标准"), "2010-08-18", GBK("住房和城乡建设部"),
-         GBK("被代替")},
+         GBK("被代替"), "2011-03-01", "/detail/2.html", GBK("被代替")},
+        // The word as the site wrote it beside the status the batch gave the row.
         {keyword + "-2017", GBK("房屋建筑制图统一标准"), "2017-09-27", GBK("住房和城乡建设部"),
-         GBK("现行")},
+         GBK("现行"), "2018-05-01", "/detail/1.html", GBK("现行（部分）")},
         {keyword + "-2001", GBK("房屋建筑制图统一标准"), "", "", GBK("废止")},
     };
     return answer;

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include <unistd.h>
 
 #include "http/request.h"
+#include "lookup/detail_page.h"
 #include "lookup/extract.h"
+#include "lookup/search_page.h"
+#include "numbers/standard_number.h"
 #include "tests/support/raw_client.h"
 #include "text/gbk.h"
 #include "tools/search_site/search_site.h"
@@ -39,6 +43,100 @@ TEST(Fixtures, RejectsAShortLineAndAMissingFile) {
     EXPECT_FALSE(load_fixtures(write("K1\tGB 1-2020\n"), editions, error));
     EXPECT_NE(error.find(":1:"), std::string::npos);
     EXPECT_FALSE(load_fixtures("/nonexistent/fixtures.tsv", editions, error));
+}
+
+TEST(Fixtures, TakeAnImplementationDateAReplacementAndADeadLink) {
+    std::vector<Edition> editions;
+    std::string error;
+    ASSERT_TRUE(load_fixtures(write("K1\tGB 1-2020\tt\td\tp\t现行\t2021-01-01\n"
+                                    "K1\tGB 1-2010\tt\td\tp\t作废\t\t被GB 1-2020代替\tdead\n"),
+                              editions, error))
+        << error;
+    ASSERT_EQ(editions.size(), 2u);
+    EXPECT_EQ(editions[0].implement_date, "2021-01-01");
+    EXPECT_EQ(editions[0].replacement, "");
+    EXPECT_FALSE(editions[0].dead_link);
+    EXPECT_EQ(editions[1].implement_date, "");
+    EXPECT_EQ(editions[1].replacement, "被GB 1-2020代替");
+    EXPECT_TRUE(editions[1].dead_link);
+    for (const char* bad :
+         {"K\tN\tt\td\tp\ts\ti\tr\talive\n", "K\tN\tt\td\tp\ts\ti\tr\tdead\tx\n"}) {
+        EXPECT_FALSE(load_fixtures(write(bad), editions, error)) << bad;
+        EXPECT_NE(error.find(":1:"), std::string::npos);
+    }
+}
+
+// Every number the demo list shows is listed when its own keyword (the
+// code and serial) is searched for, and its detail page says what its row's
+// fixture says; a dead link answers 404.
+TEST(DefaultFixtures, EachNumberIsListedUnderItsKeywordWithItsDetailPage) {
+    SearchSite site;
+    const std::vector<Edition> fixtures = default_fixtures();
+    int dead = 0;
+    std::set<std::string> elsewhere;
+    for (std::size_t i = 0; i < fixtures.size(); ++i) {
+        const Edition& e = fixtures[i];
+        SCOPED_TRACE(e.number);
+        const auto number = numbers::parse_site_number(text::utf8_to_gbk(e.number));
+        ASSERT_TRUE(number.has_value());
+        auto listed = [&](const std::string& keyword, const std::string& link) {
+            const http::Bytes page = http::http_request(
+                "http://" + site.host() + "/s.jsp?keyword=" + keyword + "&pageNum=1", 0);
+            const lookup::SearchPage read = lookup::read_search_page(text::bytes_to_text(page));
+            for (const lookup::ListedEdition& row : read.editions) {
+                if (row.cells.number == text::utf8_to_gbk(e.number) &&
+                    (link.empty() || row.cells.detail_link == link))
+                    return true;
+            }
+            return false;
+        };
+        const std::string link = "/detail/" + std::to_string(i + 1) + ".html";
+        EXPECT_TRUE(listed(e.keyword, link));
+        if (e.number == "JGJ 33-2012") continue;
+        // A search for the number's own keyword lists it too, but for the
+        // look-alike and the edition listed under its old code.
+        if (numbers::search_keyword_of(*number) != e.keyword) elsewhere.insert(e.number);
+        EXPECT_TRUE(listed(numbers::search_keyword_of(*number), ""));
+        int status = 0;
+        const http::Bytes body = http::http_request("http://" + site.host() + link, 0, {}, nullptr,
+                                                    nullptr, nullptr, nullptr, &status);
+        const lookup::DetailPage detail = lookup::read_detail_page(text::bytes_to_text(body));
+        if (e.dead_link) {
+            ++dead;
+            EXPECT_EQ(status, 404);
+            continue;
+        }
+        EXPECT_EQ(status, 200);
+        // The detail page's fields are read trimmed, full-width spaces too.
+        std::string written = e.number;
+        if (written.ends_with("　")) written.resize(written.size() - std::string("　").size());
+        EXPECT_EQ(detail.number, text::utf8_to_gbk(written));
+        EXPECT_EQ(detail.replacement_text, text::utf8_to_gbk(e.replacement));
+        EXPECT_EQ(detail.status, text::utf8_to_gbk(e.status));
+    }
+    EXPECT_EQ(dead, 1);
+    EXPECT_EQ(elsewhere, (std::set<std::string>{"GB/T 50001-2017"}));
+    int status = 0;
+    http::http_request("http://" + site.host() + "/detail/999.html", 0, {}, nullptr, nullptr,
+                       nullptr, nullptr, &status);
+    EXPECT_EQ(status, 404);
+}
+
+TEST(RenderedPage, EachStatusWordHasItsOwnColourAndTheCurrentCellIsTheSites) {
+    const std::vector<Edition> rows = {{"K", "GB 1-2020", "t", "d", "p", "现行"},
+                                       {"K", "GB 1-2027", "t", "d", "p", "即将实施"},
+                                       {"K", "GB 1-2010", "t", "d", "p", "作废"},
+                                       {"K", "GB 1-2001", "t", "d", "p", "废止"}};
+    const std::string page = render_page(rows, false);
+    EXPECT_NE(page.find("<td ><font color=\"#000000\">现行</font></td>"), std::string::npos);
+    std::set<std::string> colours;
+    for (const Edition& e : rows) {
+        const std::size_t word = page.find(">" + e.status + "</font></td>");
+        ASSERT_NE(word, std::string::npos) << e.status;
+        const std::size_t colour = page.rfind("color=\"", word);
+        colours.insert(page.substr(colour, word - colour));
+    }
+    EXPECT_EQ(colours.size(), rows.size());
 }
 
 TEST(RenderedPage, ExtractionFindsTheFirstCurrentRow) {

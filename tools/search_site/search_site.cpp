@@ -52,9 +52,20 @@ bool iequals(const std::string& a, const std::string& b) {
            });
 }
 
+std::string status_colour(const std::string& status) {
+    if (status == "现行") return "#000000";
+    if (status == "即将实施") return "#0000FF";
+    if (status == "废止") return "#808080";
+    return "#FF0000";  // 作废, 被代替 and any other word
+}
+
+// The current cell is exactly the site's; the others differ only in colour and word.
 std::string status_cell(const std::string& status) {
-    if (status == "现行") return "<td ><font color=\"#000000\">现行</font></td>";
-    return "<td ><font color=\"#FF0000\">" + status + "</font></td>";
+    return "<td ><font color=\"" + status_colour(status) + "\">" + status + "</font></td>";
+}
+
+std::string detail_link(const Edition& e, int place) {
+    return "/detail/" + std::to_string(e.id > 0 ? e.id : place) + ".html";
 }
 
 // Bodies written in pieces of this size, so a large body never sits in memory whole.
@@ -289,20 +300,40 @@ std::string render_page(const std::vector<Edition>& rows, bool gbk) {
         "href=\"/\">首页</a> &gt; 标准搜索 &gt; 共 " +
         std::to_string(rows.size()) + " 条记录 第1页/共" + std::to_string((rows.size() + 19) / 20) +
         "页</div>\n<table width=\"100%\">\n"
-        "<tr><th>标准编号</th><th>标准名称</th><th>发布日期</th><th>发布部门</th><th>状态</th></"
+        "<tr><th>标准编号</th><th>标准名称</th><th>发布部门</th><th>实施日期</th><th>状态</th></"
         "tr>\n";
     int n = 0;
     for (const Edition& e : rows) {
-        const std::string ref = "/detail/" + std::to_string(++n) + ".html";
+        const std::string link = detail_link(e, ++n);
+        const std::string implemented = e.implement_date.empty() ? e.date : e.implement_date;
         page += "<tr bgcolor=\"" + std::string(n % 2 ? "#FFFFFF" : "#F5F5F5") +
-                "\" onclick=\"mClk('" + ref + "')\" style=\"cursor:pointer\"><td><a href=\"" + ref +
-                "\">编号：" + e.number + "&nbsp;</a></td><td>标题：" + e.title +
-                "&nbsp;</td><td>发布日期：" + e.date + "&nbsp;</td><td>发布部门：" + e.publisher +
-                "&nbsp;</td>" + status_cell(e.status) + "</tr>\n";
+                "\" title=\"编号：" + e.number + "&#13;标题：" + e.title + "&#13;发布日期：" +
+                e.date + "&#13;发布部门：" + e.publisher + "&#13;\" onclick=\"mClk('" + link +
+                "')\" style=\"cursor:pointer\"><td><a href=\"" + link +
+                "\" target=\"_blank\"><font color=\"#0000FF\">" + e.number +
+                "</font></a></td><td>" + e.title + "</td><td>" + e.publisher + "</td><td>" +
+                implemented + "</td>" + status_cell(e.status) + "</tr>\n";
     }
     if (rows.empty()) page += "<tr><td colspan=\"5\">没有找到相关标准</td></tr>\n";
     page += "</table></body></html>\n";
     return gbk ? text::utf8_to_gbk(page) : page;
+}
+
+std::string render_detail_page(const Edition& e) {
+    const std::string implemented = e.implement_date.empty() ? e.date : e.implement_date;
+    auto field = [](const std::string& label, const std::string& value) {
+        return "<tr><td class=\"label\">" + label + "：</td><td>" + value + "</td></tr>\n";
+    };
+    const std::string page =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+        "<title>" +
+        e.number + " " + e.title + "</title></head><body>\n<table class=\"detail\">\n" +
+        field("标准编号", e.number) + field("标准名称", e.title) + field("发布部门", e.publisher) +
+        field("发布日期", e.date) + field("实施日期", implemented) +
+        field("标准状态",
+              "<font color=\"" + status_colour(e.status) + "\">" + e.status + "</font>") +
+        field("替代情况", e.replacement) + "</table></body></html>\n";
+    return text::utf8_to_gbk(page);
 }
 
 SearchSite::SearchSite() : SearchSite(Options{}) {}
@@ -312,8 +343,12 @@ SearchSite::SearchSite(Options options)
       latency_ms_(options_.latency_ms),
       throttle_(options_.throttle),
       bucket_(options_.rate_limit, now()) {
-    for (const Edition& e : options_.fixtures)
+    int place = 0;
+    for (Edition& e : options_.fixtures) {
         gbk_keywords_.push_back(text::utf8_to_gbk(e.keyword));
+        if (e.id <= 0) e.id = place + 1;
+        ++place;
+    }
     static const unsigned init = mg_init_library(0);
     (void)init;
     mg_callbacks callbacks{};
@@ -481,6 +516,8 @@ int SearchSite::handle(mg_connection* conn) {
         }
         serve_search(conn, keyword_of(query));
         --searches_now_;
+    } else if (path.rfind("/detail/", 0) == 0) {
+        serve_detail(conn, path);
     } else if (path == "/counts") {
         const SearchCounts c = search_counts();
         send_response(
@@ -551,6 +588,24 @@ void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
         if (gbk_keywords_[i] == keyword) rows.push_back(options_.fixtures[i]);
     }
     serve_fault(conn, fault, rows);
+}
+
+// Detail pages keep the site's latency but not its throttle or faults, which
+// are about searches.
+void SearchSite::serve_detail(mg_connection* conn, const std::string& path) {
+    int latency = 0;
+    {
+        std::lock_guard lock(mutex_);
+        latency = latency_ms_;
+    }
+    if (!pause_for(latency)) return;
+    for (const Edition& e : options_.fixtures) {
+        if (!e.dead_link && detail_link(e, 0) == path) {
+            send_response(conn, 200, render_detail_page(e));
+            return;
+        }
+    }
+    send_response(conn, 404, error_page(404));
 }
 
 void SearchSite::serve_fault(mg_connection* conn, const Fault& fault,

@@ -23,25 +23,41 @@ struct mg_connection;
 namespace search_site {
 
 // One edition as the site lists it; texts in UTF-8, served as GBK. A `status`
-// of "现行" gets the site's exact current cell, any other a red status cell.
+// of "现行" gets the site's exact current cell, any other word a cell in a
+// colour of its own (即将实施 blue, 作废 red, 废止 grey, the rest red).
 struct Edition {
     std::string keyword;  // the search keyword that lists it, e.g. "GBT50001"
     std::string number;
     std::string title;
-    std::string date;
+    std::string date;  // 发布日期
     std::string publisher;
     std::string status;
+    std::string implement_date{};  // 实施日期; "" shows the publication date
+    std::string replacement{};     // 替代情况 as its detail page writes it, "" for none
+    bool dead_link = false;        // its detail page answers 404
+    // Its detail page is "/detail/ID.html"; 0: its place (from 1) in the
+    // site's fixtures, or on the page for render_page alone.
+    int id = 0;
 };
 
 std::vector<Edition> default_fixtures();
-// Reads UTF-8 lines "keyword<TAB>number<TAB>title<TAB>date<TAB>publisher<TAB>status";
-// blank lines and lines starting with "#" are skipped. False with `error` set on failure.
+// Reads UTF-8 lines "keyword<TAB>number<TAB>title<TAB>date<TAB>publisher<TAB>status",
+// optionally followed by "<TAB>实施日期", "<TAB>替代情况" and "<TAB>dead" (its
+// detail link answers 404); blank lines and lines starting with "#" are
+// skipped. False with `error` set on failure.
 bool load_fixtures(const std::string& path, std::vector<Edition>& out, std::string& error);
 
 // The result page for these editions, in GBK (in UTF-8 when `gbk` is false).
 // Like the site's, every result page, with rows or without, has a crumb trail
 // with the record count and the page count ("共 2 条记录 第1页/共1页").
+// Each row: a title attribute "编号：…&#13;标题：…&#13;发布日期：…&#13;发布部门：…&#13;",
+// then five cells: the number linked to its detail page, the title, the
+// department, the 实施日期 and the status word.
 std::string render_page(const std::vector<Edition>& rows, bool gbk = true);
+
+// The edition's detail page in GBK: 标准编号, 标准名称, 发布部门, 发布日期,
+// 实施日期, 标准状态 and 替代情况, one labelled table row each.
+std::string render_detail_page(const Edition& edition);
 
 enum class FaultKind {
     kNone,
@@ -178,6 +194,7 @@ class SearchSite {
     bool pause_for(int ms);
     std::chrono::steady_clock::time_point now() const;
     void serve_search(mg_connection* conn, const std::string& keyword);
+    void serve_detail(mg_connection* conn, const std::string& path);
     void serve_fault(mg_connection* conn, const Fault& fault, const std::vector<Edition>& rows);
 
     Options options_;

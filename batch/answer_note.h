@@ -1,0 +1,25 @@
+// The site's further words on a row, said the same way wherever a row is
+// shown: the revision in force, a newer edition coming, the replacements
+// followed, a partial replacement.
+#pragma once
+
+#include <vector>
+
+#include "batch/row_store.h"
+#include "text/text.h"
+
+namespace stdcheck {
+
+// One line each, GBK, in this order; empty when the site said nothing more:
+// "现行版本为 2018年版", "新版本 JGJ 130-2026 将于 2027-06-01 实施",
+// "替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014", and the partial
+// replacement as the site writes it.
+std::vector<text::Text> answer_notes(const RowDetails& details);
+
+// The notes joined by "；" (GBK), for one cell.
+text::Text answer_note(const RowDetails& details);
+
+// "GBJ 16-87 → GB 50016-2006 → GB 50016-2014" (GBK); "" for no chain.
+text::Text replacement_chain(const std::vector<text::Text>& chain);
+
+}  // namespace stdcheck
