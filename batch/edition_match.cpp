@@ -21,7 +21,7 @@ EditionMatch match_current_edition(const lookup::SearchPage& page,
     EditionMatch match;
     for (const lookup::ListedEdition& e : page.editions) {
         if (!e.current()) continue;
-        const auto listed = numbers::parse_standard_number(e.fields.number);
+        const auto listed = numbers::parse_site_number(e.fields.number);
         if (listed && numbers::same_standard(*listed, typed)) {
             match.current = &e;
             return match;
@@ -32,11 +32,23 @@ EditionMatch match_current_edition(const lookup::SearchPage& page,
 }
 
 Status classify_edition(const numbers::StandardNumber& typed, const text::Text& current_number) {
-    const auto current = numbers::parse_standard_number(current_number);
+    const auto current = numbers::parse_site_number(current_number);
     if (!current) return Status::kUnknown;
-    if (typed.year.empty() || typed.year == current->year) return Status::kCurrent;
+    if (typed.year.empty()) return Status::kCurrent;
     if (current->year.empty()) return Status::kUnknown;
+    if (full_year(current->year) == full_year(typed.year)) {
+        // The same edition: an older revision typed is not the text in force.
+        const bool older_revision =
+            !typed.revision.empty() && !current->revision.empty() &&
+            text::text_to_int(typed.revision.year) < text::text_to_int(current->revision.year);
+        return older_revision ? Status::kNewer : Status::kCurrent;
+    }
     return full_year(current->year) > full_year(typed.year) ? Status::kNewer : Status::kUnknown;
+}
+
+bool same_dated_edition(const numbers::StandardNumber& a, const numbers::StandardNumber& b) {
+    return numbers::same_standard(a, b) && !a.year.empty() && !b.year.empty() &&
+           full_year(a.year) == full_year(b.year);
 }
 
 std::optional<numbers::StandardNumber> typed_number(const text::Text& cell) {

@@ -30,6 +30,10 @@ text::Text look_alike_note(const lookup::ListedEdition& look_alike);
 // 未知. A two-digit year is of the 1900s (GBJ 16-87).
 Status classify_edition(const numbers::StandardNumber& typed, const text::Text& current_number);
 
+// The same standard and the same dated edition, a two-digit year read as of
+// the 1900s ("GB 50045-95" and "GB 50045-1995"), whatever revision either names.
+bool same_dated_edition(const numbers::StandardNumber& a, const numbers::StandardNumber& b);
+
 // The typed number as the batch reads it from a row's number column: the one
 // standard number the text holds; nullopt for none, several, or one whose
 // year stands behind a character that could not be read.

@@ -50,20 +50,23 @@ bool recognize_pages(const BatchRun& run) {
     return !run.one_at_a_time() && !run.options().literal;
 }
 
+// A request that brought no response: why.
+Outcome no_response_outcome(http::TransferFailure failure) {
+    switch (failure) {
+        case http::TransferFailure::kCannotConnect:
+            return Outcome::kCannotConnect;
+        case http::TransferFailure::kTooLarge:
+        case http::TransferFailure::kTooManyRedirects:
+        case http::TransferFailure::kRedirectElsewhere:
+            return Outcome::kFinal;
+        default:
+            return Outcome::kSilent;
+    }
+}
+
 Outcome outcome_of(const lookup::SearchAnswer& got, bool recognize) {
     if (got.url_refused) return Outcome::kFinal;
-    if (got.http_status == 0) {
-        switch (got.failure) {
-            case http::TransferFailure::kCannotConnect:
-                return Outcome::kCannotConnect;
-            case http::TransferFailure::kTooLarge:
-            case http::TransferFailure::kTooManyRedirects:
-            case http::TransferFailure::kRedirectElsewhere:
-                return Outcome::kFinal;
-            default:
-                return Outcome::kSilent;
-        }
-    }
+    if (got.http_status == 0) return no_response_outcome(got.failure);
     const bool readable = !recognize || got.page.result_page;
     // An error page that still lists a current edition answers all the same.
     if (got.http_status < 400 || (readable && got.page.current.status == lookup::status_current()))
@@ -72,8 +75,21 @@ Outcome outcome_of(const lookup::SearchAnswer& got, bool recognize) {
     return Outcome::kKeywordFailure;
 }
 
-// What the row is told for a search that brought no answer.
-LookupFailure failure_of(const lookup::SearchAnswer& got, const text::Text& host) {
+// A detail page is an answer when it carries the 替代情况 field; a dead link
+// (404, 410) stays dead when asked again.
+Outcome detail_outcome(const lookup::DetailAnswer& got) {
+    if (got.url_refused) return Outcome::kFinal;
+    if (got.http_status == 0) return no_response_outcome(got.failure);
+    if (got.http_status < 400)
+        return got.page.has_replacement_field ? Outcome::kAnswered : Outcome::kUnreadable;
+    if (got.http_status == 404 || got.http_status == 410) return Outcome::kFinal;
+    if (site_refusal(got.http_status)) return Outcome::kRefused;
+    return Outcome::kKeywordFailure;
+}
+
+// What the row is told for a request that brought no answer.
+template <typename Answer>
+LookupFailure failure_of(const Answer& got, const text::Text& host) {
     LookupFailure f;
     if (got.url_refused) {
         f.kind = FailureKind::kNotSent;
@@ -145,26 +161,27 @@ constexpr std::chrono::milliseconds kKeywordBackOff{1000};
 // Only the whole site's refusals and silence move the batch's pace; a
 // keyword's own failures are tried again at its own back-off. In the plain
 // mode (no pace) it asks once.
-std::optional<lookup::SearchAnswer> ask_site(BatchRun& run, const text::Text& keyword,
-                                             int& requests, LookupFailure& gave_up) {
+template <typename Answer, typename Request, typename Judge>
+std::optional<Answer> ask_site(BatchRun& run, const text::Text& keyword, const Request& request,
+                               const Judge& judge, int& requests, LookupFailure& gave_up) {
     pace::Pace* const pace = run.pace();
     const pace::Sleep sleep = [&run](std::chrono::milliseconds d) { return run.wait_for_pace(d); };
     const auto give_up = [&] {
         gave_up = given_up_failure(pace->snapshot(), run.site().host());
         run.site_given_up(gave_up);
     };
-    std::optional<lookup::SearchAnswer> got;
+    std::optional<Answer> got;
     for (int tries_used = 0;;) {
         if (pace != nullptr && !pace->wait_turn(sleep)) {
             if (!run.stopped()) give_up();
             return got;
         }
-        got = run.site().search(keyword, run.options().search_timeout_seconds);
+        got = request();
         ++requests;
         if (pace == nullptr) return got;  // the plain mode asks once
         bool counts = true;
         bool own_back_off = false;
-        switch (outcome_of(*got, recognize_pages(run))) {
+        switch (judge(*got)) {
             case Outcome::kAnswered:
                 pace->answered();
                 return got;
@@ -207,6 +224,22 @@ std::optional<lookup::SearchAnswer> ask_site(BatchRun& run, const text::Text& ke
     }
 }
 
+// A kept detail page as the page it was.
+DetailAnswer detail_answer(const store::Detail& kept, bool from_store) {
+    DetailAnswer out;
+    out.url = kept.url;
+    out.http_status = kept.http_status;
+    out.asked_at = kept.asked_at;
+    out.from_store = from_store;
+    out.page.has_replacement_field = true;
+    out.page.number = kept.number;
+    out.page.implement_date = kept.implement_date;
+    out.page.status = kept.status;
+    out.page.replacement_text = kept.replacement_text;
+    out.page.replacements = lookup::read_replacements(kept.replacement_text);
+    return out;
+}
+
 // Answers are kept by search URL, host included: the stand-in site of the
 // demo, or another --host, never answers for the real site.
 text::Text store_key(const BatchRun& run, const text::Text& keyword) {
@@ -232,6 +265,12 @@ KnownAnswer known_answer(const store::Answer& kept) {
             if (page->current.status != lookup::status_current()) page->current = e.fields;
         }
         e.status = row.status;
+        e.cells.number = row.number;
+        e.cells.title = row.title;
+        e.cells.publisher = row.publisher;
+        e.cells.implement_date = row.implement_date;
+        e.cells.site_status = row.site_status;
+        e.cells.detail_link = row.detail_link;
         page->editions.push_back(std::move(e));
     }
     return KnownAnswer{kept.url, kept.http_status, std::move(page), kept.asked_at, true};
@@ -264,10 +303,14 @@ void store_answer(const BatchRun& run, const text::Text& keyword, const KnownAns
     kept.http_status = answer.http_status;
     kept.url = answer.url;
     for (const lookup::ListedEdition& e : answer.page->editions) {
-        // A row the site marks current is kept as 现行 whatever word stands in it.
-        kept.rows.push_back({e.fields.number, e.fields.title, e.fields.publish_date,
-                             e.fields.publisher,
-                             e.current() ? lookup::status_current() : e.status});
+        // `status` says whether the site marks the row current (its current
+        // cell); the word the row shows is kept as written beside it.
+        store::PageRow row{e.fields.number, e.fields.title, e.fields.publish_date,
+                           e.fields.publisher, e.current() ? lookup::status_current() : e.status};
+        row.implement_date = e.cells.implement_date;
+        row.detail_link = e.cells.detail_link;
+        row.site_status = e.cells.site_status;
+        kept.rows.push_back(std::move(row));
     }
     run.options().store->put_answer(kept);
 }
@@ -339,7 +382,11 @@ std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
     }
     int requests = 0;
     LookupFailure gave_up;
-    std::optional<lookup::SearchAnswer> got = ask_site(run, keyword, requests, gave_up);
+    std::optional<lookup::SearchAnswer> got = ask_site<lookup::SearchAnswer>(
+        run, keyword,
+        [&] { return run.site().search(keyword, run.options().search_timeout_seconds); },
+        [&](const lookup::SearchAnswer& a) { return outcome_of(a, recognize_pages(run)); },
+        requests, gave_up);
     if (!got && !gave_up.failed()) return std::nullopt;
     if (!got) {
         got.emplace();  // the site was not asked for this keyword at all
@@ -362,6 +409,73 @@ std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
     // last stands beside it. The plain mode reads 未知 as it always has.
     if (out.failure.failed() && share_pages) out.last = latest_stored_answer(run, keyword);
     return out;
+}
+
+std::optional<DetailAnswer> PageSource::detail(const text::Text& link) {
+    BatchRun& run = run_;
+    const text::Text url = lookup::detail_url(run.site().host(), link);
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (const auto it = known_details_.find(url); it != known_details_.end())
+                return it->second;
+            if (run.stopped()) return std::nullopt;
+            if (asking_details_.insert(url).second) break;
+            keyword_cv_.wait(lock);
+        }
+    }
+    struct Release {
+        PageSource& source;
+        const text::Text& url;
+        ~Release() {
+            {
+                std::lock_guard lock(source.mutex_);
+                source.asking_details_.erase(url);
+            }
+            source.keyword_cv_.notify_all();
+        }
+    } release{*this, url};
+    const auto keep = [&](DetailAnswer answer) {
+        std::lock_guard lock(mutex_);
+        known_details_[url] = answer;
+        return answer;
+    };
+    const BatchOptions& options = run.options();
+    if (options.store && options.max_age.count() > 0) {
+        if (auto kept =
+                options.store->fresh_detail(url, store::unix_now(), options.max_age.count()))
+            return keep(detail_answer(*kept, true));
+    }
+    int requests = 0;
+    LookupFailure gave_up;
+    std::optional<lookup::DetailAnswer> got = ask_site<lookup::DetailAnswer>(
+        run, url,
+        [&] {
+            return lookup::fetch_detail(run.site().host(), link,
+                                        run.options().search_timeout_seconds);
+        },
+        detail_outcome, requests, gave_up);
+    if (!got && !gave_up.failed()) return std::nullopt;
+    DetailAnswer out;
+    out.url = url;
+    out.requests = requests;
+    if (gave_up.failed()) {
+        out.failure = gave_up;
+    } else if (detail_outcome(*got) != Outcome::kAnswered) {
+        out.http_status = got->http_status;
+        out.failure = failure_of(*got, run.site().host());
+    } else {
+        out.http_status = got->http_status;
+        out.page = std::move(got->page);
+        out.asked_at = store::unix_now();
+        if (options.store) {
+            options.store->put_detail({url, out.asked_at, out.http_status, out.page.number,
+                                       out.page.implement_date, out.page.status,
+                                       out.page.replacement_text});
+        }
+    }
+    // A failed detail request is kept for the run too: once per batch.
+    return keep(std::move(out));
 }
 
 }  // namespace stdcheck

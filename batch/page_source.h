@@ -13,6 +13,7 @@
 #include <set>
 
 #include "batch/lookup_failure.h"
+#include "lookup/detail.h"
 #include "lookup/search.h"
 #include "lookup/search_page.h"
 #include "store/store.h"
@@ -43,6 +44,17 @@ struct PageAnswer {
     int requests = 0;  // requests this call sent to the site
 };
 
+// A standard's detail page, for a row that follows its replacements.
+struct DetailAnswer {
+    text::Text url;
+    int http_status = 0;
+    lookup::DetailPage page;  // empty when the request failed
+    LookupFailure failure;    // why no page came; kNone when one did
+    std::int64_t asked_at = 0;
+    bool from_store = false;
+    int requests = 0;  // requests this call sent to the site
+};
+
 class PageSource {
   public:
     explicit PageSource(BatchRun& run) : run_(run) {}
@@ -53,6 +65,11 @@ class PageSource {
     // was asked. With tries, a keyword's answered page serves every row that
     // shares it; the plain mode asks the site once for every call.
     std::optional<PageAnswer> page(const text::Text& keyword);
+    // The detail page at `link` (a result row's), asked once per run whatever
+    // came of it: the store's while fresh, else the site's at the run's
+    // pace; nullopt when the run stopped first.
+    std::optional<DetailAnswer> detail(const text::Text& link);
+
     // The run stopped: a task waiting for another's page goes on at once.
     void wake_waiters();
 
@@ -72,7 +89,9 @@ class PageSource {
     std::mutex mutex_;
     std::condition_variable keyword_cv_;
     std::map<text::Text, KnownAnswer> known_;
-    std::set<text::Text> asking_;  // keywords a task is asking the site for
+    std::set<text::Text> asking_;                       // keywords a task is asking the site for
+    std::map<text::Text, DetailAnswer> known_details_;  // by URL
+    std::set<text::Text> asking_details_;
 };
 
 }  // namespace stdcheck

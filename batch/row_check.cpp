@@ -5,6 +5,7 @@
 #include "batch/change_note.h"
 #include "batch/classify.h"
 #include "batch/edition_match.h"
+#include "batch/replacement_chain.h"
 #include "batch/statuses.h"
 #include "store/clock.h"
 #include "text/gbk.h"
@@ -49,8 +50,43 @@ void note_change(const BatchRun& run, RowResult& result, const text::Text& norma
         {normalized_number, status, result.latest_number, store::unix_now(), run.store_run()});
 }
 
-// The row as the page answers it: status, latest edition and why it reads 未知.
-void read_answer(RowResult& result, const KnownAnswer& answer, const text::Text& normalized_number,
+bool upcoming_word(const lookup::ListedEdition& e) {
+    return e.cells.site_status == GBK("即将实施") || e.status == GBK("即将实施");
+}
+
+// What the page says beyond the current edition, for a recognized number:
+// the typed edition's own word, the revision in force, an edition listed
+// as 即将实施 (the typed one: 即将实施; a newer one: told beside 现行).
+void read_whole_answer(RowResult& result, const lookup::SearchPage& page,
+                       const numbers::StandardNumber& typed, const EditionMatch& match) {
+    if (match.current != nullptr) {
+        result.details.implement_date = match.current->cells.implement_date;
+        if (const auto site = numbers::parse_site_number(match.current->fields.number);
+            site && !site->revision.empty())
+            result.details.revision = numbers::revision_text(site->revision);
+    }
+    for (const lookup::ListedEdition& e : page.editions) {
+        const auto listed = numbers::parse_site_number(e.fields.number);
+        if (!listed || !numbers::same_standard(*listed, typed)) continue;
+        if (same_dated_edition(*listed, typed) && result.details.site_status.empty())
+            result.details.site_status = e.cells.site_status;
+        if (!upcoming_word(e)) continue;
+        if (same_dated_edition(*listed, typed)) {
+            result.status = Status::kUpcoming;
+            result.details.reason.clear();
+            result.details.upcoming_number = e.fields.number;
+            result.details.upcoming_date = e.cells.implement_date;
+        } else if (result.status == Status::kCurrent) {
+            result.details.upcoming_number = e.fields.number;
+            result.details.upcoming_date = e.cells.implement_date;
+        }
+    }
+}
+
+// The row as the page answers it: status, latest edition and why it reads
+// 未知. True when a recognized number's standard has no edition in force on
+// the page, so that its replacements may tell.
+bool read_answer(RowResult& result, const KnownAnswer& answer, const text::Text& normalized_number,
                  const numbers::StandardNumber* typed) {
     const lookup::SearchPage& page = *answer.page;
     result.details.http_status = answer.http_status;
@@ -66,7 +102,7 @@ void read_answer(RowResult& result, const KnownAnswer& answer, const text::Text&
             result.details.reason = unknown_reason(
                 answer.http_status, page.current, normalized_number, result.details.edition_status);
         }
-        return;
+        return false;
     }
     const EditionMatch match = match_current_edition(page, *typed);
     if (match.current != nullptr) {
@@ -86,6 +122,8 @@ void read_answer(RowResult& result, const KnownAnswer& answer, const text::Text&
         if (!result.details.edition_status.empty())
             result.details.reason += GBK("，本版状态：") + result.details.edition_status;
     }
+    read_whole_answer(result, page, *typed, match);
+    return match.current == nullptr && result.status == Status::kUnknown;
 }
 
 }  // namespace
@@ -100,7 +138,11 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
     result.details.requests = got->requests;
     const LookupFailure& failure = got->failure;
     if (!failure.failed()) {
-        read_answer(result, got->answer, normalized_number, typed);
+        const bool replaced = read_answer(result, got->answer, normalized_number, typed);
+        // The plain mode reads the one page as it always has.
+        if (replaced && !run.one_at_a_time() &&
+            !follow_replacements(run, *got->answer.page, *typed, result) && run.stopped())
+            return std::nullopt;
         note_change(run, result, normalized_number);
         return result;
     }

@@ -84,12 +84,16 @@ TEST_F(Batch, RowKeepsItsDetailsAndWhyItIsUnknown) {
     EXPECT_EQ(replaced.details.requests, 1);
     EXPECT_EQ(replaced.details.edition_status, gbk("被代替"));
     EXPECT_EQ(replaced.details.reason, "");
-    EXPECT_EQ(row(1).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+    // Abolished on its own page, replaced under another number: its detail
+    // pages tell which edition is in force.
+    EXPECT_EQ(row(1).details.reason, "");
+    EXPECT_EQ(row(1).details.replaced_by,
+              (std::vector<Text>{"GB 50045-95(2005" + gbk("年版") + ")", "GB 50016-2014"}));
     EXPECT_EQ(row(2).details.reason, gbk("所查版本晚于现行版本 GB/T 50001-2017"));
     EXPECT_EQ(row(2).details.edition_status, "");
     EXPECT_EQ(row(3).details.reason, gbk("网站未列出现行版本"));
     // The details never touch the five columns.
-    EXPECT_EQ(row(1).cell(stdcheck::kColumnLatestNumber), "");
+    EXPECT_EQ(row(1).cell(stdcheck::kColumnLatestNumber), "GB 50016-2014");
     EXPECT_EQ(row(2).cell(stdcheck::kColumnLatestNumber), "GB/T 50001-2017");
 }
 
@@ -423,8 +427,8 @@ TEST_P(Throttled, EveryRowComesBackRight) {
     run("2", fast_back_off(2));
     EXPECT_EQ(column(stdcheck::kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
-                                 gbk("未知"), gbk("现行"), gbk("现行"), gbk("有新标准")}));
-    EXPECT_EQ(row(4).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+                                 gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准")}));
+    EXPECT_EQ(row(4).cell(stdcheck::kColumnLatestNumber), "GB 50016-2014");
     expect_results_match_their_rows(*list_);
 }
 
@@ -444,8 +448,8 @@ TEST_F(Batch, ARunOfRefusalsLongerThanARowsTriesCostsNoRow) {
     run("2", fast_back_off(1));
     EXPECT_EQ(column(stdcheck::kColumnStatus),
               (std::vector<Text>{gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准"),
-                                 gbk("未知"), gbk("现行"), gbk("现行"), gbk("有新标准")}));
-    EXPECT_EQ(row(4).details.reason, gbk("网站未列出现行版本，本版状态：废止"));
+                                 gbk("有新标准"), gbk("现行"), gbk("现行"), gbk("有新标准")}));
+    EXPECT_EQ(row(4).cell(stdcheck::kColumnLatestNumber), "GB 50016-2014");
 }
 
 TEST_F(Batch, ASiteThatRefusesEveryRequestLeavesEveryRowUnknownWithItsReason) {

@@ -105,7 +105,7 @@ TEST_F(HandlerTest, BatchCommandWithoutThreadsChecksEveryRowAndLeavesCtrlCToTheS
               "序号\t待查标准编号\t是否现行\t最新标准编号\t最新标准名称\n"
               "1\tGB/T50001-2017\t现行\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
               "2\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
-              "3\tGB50045-1995\t未知\t\t\n");
+              "3\tGB50045-1995\t有新标准\tGB 50016-2014\t建筑设计防火规范\n");
 }
 
 }  // namespace
