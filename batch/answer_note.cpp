@@ -1,5 +1,7 @@
 #include "batch/answer_note.h"
 
+#include "batch/columns.h"
+#include "batch/statuses.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
@@ -28,12 +30,32 @@ std::vector<text::Text> answer_notes(const RowDetails& d) {
     return notes;
 }
 
+namespace {
+
+void join_note(text::Text& out, const text::Text& note) {
+    if (note.empty()) return;
+    if (!out.empty()) out += GBK("；");
+    out += note;
+}
+
+}  // namespace
+
 text::Text answer_note(const RowDetails& details) {
     text::Text out;
-    for (const text::Text& note : answer_notes(details)) {
-        if (!out.empty()) out += GBK("；");
-        out += note;
-    }
+    for (const text::Text& note : answer_notes(details))
+        join_note(out, note);
+    return out;
+}
+
+text::Text row_reason(const Row& row) {
+    return row.cell(kColumnStatus) == status_unknown() || row.details.failure.failed()
+               ? row.details.reason
+               : text::Text();
+}
+
+text::Text row_explanation(const Row& row) {
+    text::Text out = row_reason(row);
+    join_note(out, answer_note(row.details));
     return out;
 }
 

@@ -22,7 +22,8 @@ struct RegisterColumn {
 constexpr RegisterColumn kRegisterColumns[] = {
     {kExportStatus, nullptr},          {kExportLatestNumber, nullptr},
     {kExportLatestTitle, nullptr},     {kExportEditionStatus, nullptr},
-    {kExportReason, nullptr},          {kExportAnsweredOn, nullptr},
+    {kExportReason, nullptr},          {kExportNote, nullptr},
+    {kExportAnsweredOn, nullptr},
     {kExportChangeNote, "较上次变化"},
 };
 
