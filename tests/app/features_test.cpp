@@ -127,12 +127,12 @@ class Features : public ::testing::Test {
 TEST_F(Features, QueryButtonWritesTheReport) {
     query("GB/T50001-2017");
     EXPECT_EQ(query("GB/T 50001-2010"),
-              gbk("\r\n标准状态：未知\r\n\r\n最新标准：GB/T "
+              gbk("\r\n标准状态：有新标准\r\n\r\n最新标准：GB/T "
                   "50001-2017\r\n\r\n标准名称：房屋建筑制图统一标准\r\n\r\n"
                   "发布日期：2017-09-"
                   "27\r\n\r\n发布部门：中华人民共和国住房和城乡建设部\r\n\r\n查询结果网页：") +
                   url("GBT50001") + "\r\n\r\n");
-    EXPECT_EQ(window_->编辑框2->toPlainText().left(8), QStringLiteral("\n标准状态：未知"));
+    EXPECT_EQ(window_->编辑框2->toPlainText().left(10), QStringLiteral("\n标准状态：有新标准"));
 }
 
 // Before the user has picked a place, both file dialogs start in the user's

@@ -102,7 +102,11 @@ TEST_F(HandlerTest, TheSingleQueryTakesTheFirstOfTwoCurrentRows) {
         stdcheck::MemoryEditBox report("");
         stdcheck::run_single_query(runtime_, number, report, {}, literal);
         const std::string shown = text::gbk_to_utf8(report.text());
-        EXPECT_EQ(shown.rfind("\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n", 0), 0u)
+        // The batch's word, or the written one when taken as written.
+        const std::string status = literal ? "未知" : "有新标准";
+        EXPECT_EQ(shown.rfind("\r\n标准状态：" + status + "\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n",
+                              0),
+                  0u)
             << shown;
     }
 }
@@ -148,5 +152,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"nothing_changed", "GB/T50001-2010", "有新标准", "GB/T 50001-2017",
                                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A replacement and an abolition are changes told in their own words; a
+// status that changed alone (an edition now listed as coming) keeps the plain
+// note. Compared with what the store kept of the earlier check.
+TEST(ChangeNoteWords, ReplacementAbolitionAndComingEdition) {
+    const std::int64_t checked_at = 1788264000;  // 2026-09-01, noon UTC
+    const std::string when = text::gbk_to_utf8(store::local_date(checked_at));
+    struct Case {
+        const char* name;
+        const char* before_status;
+        const char* before_latest;
+        stdcheck::Status status;
+        const char* latest;
+        std::vector<const char*> chain;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"replaced", "未知", "", stdcheck::Status::kNewer, "GB 50016-2014",
+         {"GBJ 16-87", "GB 50016-2006", "GB 50016-2014"},
+         "替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014（上次 " + when + " 为未知）"},
+        {"replacement_already_known", "有新标准", "GB 50016-2014", stdcheck::Status::kNewer,
+         "GB 50016-2014", {"GBJ 16-87", "GB 50016-2006", "GB 50016-2014"}, ""},
+        {"abolished", "现行", "JGJ 117-98", stdcheck::Status::kAbolished, "", {},
+         "已废止（上次 " + when + " 为现行）"},
+        {"abolished_already", "已废止", "", stdcheck::Status::kAbolished, "", {}, ""},
+        {"now_coming", "未知", "JGJ 130-2011", stdcheck::Status::kUpcoming, "JGJ 130-2011", {},
+         "状态由未知变为即将实施（上次 " + when + "）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdcheck::RowResult now;
+        now.status = c.status;
+        now.latest_number = gbk(c.latest);
+        for (const char* n : c.chain)
+            now.details.replaced_by.push_back(gbk(n));
+        const store::Check before{gbk("X"), gbk(c.before_status), gbk(c.before_latest), checked_at,
+                                  1};
+        EXPECT_EQ(text::gbk_to_utf8(stdcheck::change_note(before, now)), c.note);
+    }
+}
 
 }  // namespace

@@ -92,11 +92,17 @@ TEST_F(XlsxExport, ReadsBackCellForCell) {
     }
     EXPECT_EQ(f.count("formula"), 0u);  // "=1+2" stays the text it was
     EXPECT_EQ(f.get("freeze", "-"), "A2");
-    EXPECT_EQ(f.get("filter", "-"), "A1:Q5");
+    EXPECT_EQ(f.get("filter", "-"), "A1:X5");
 }
 
 TEST_F(XlsxExport, StatusCellsFilledByStatus) {
-    const exporttest::Facts f = write_and_read(fixture_rows());
+    std::vector<stdcheck::Row> rows = fixture_rows();
+    for (const char* status : {"即将实施", "已废止"}) {
+        Shown shown{};
+        shown[stdcheck::kExportStatus] = status;
+        rows.push_back(exporttest::make_row(shown));
+    }
+    const exporttest::Facts f = write_and_read(rows);
     const struct {
         const char* cell;
         const char* fill;
@@ -105,6 +111,8 @@ TEST_F(XlsxExport, StatusCellsFilledByStatus) {
         {"C3", "solid:FFFFE699"},  // 有新标准: amber
         {"C4", "solid:FFD9D9D9"},  // 未知: grey
         {"C5", nullptr},           // not reached: none
+        {"C6", "solid:FFBDD7EE"},  // 即将实施: blue
+        {"C7", "solid:FFF4B6B6"},  // 已废止: red
         {"B2", nullptr},           // only the status column
     };
     for (const auto& c : cases) {
