@@ -38,8 +38,13 @@ text::Text verdict_report(const RowResult& verdict, const text::Text& url) {
         report = concat_text(GBK("标准状态：现行\r\n\r\n"), GBK("标准编号："),
                              verdict.latest_number, end, GBK("标准名称："), verdict.latest_title,
                              end, GBK("查询结果网页："), url, end);
-    } else if (verdict.status == Status::kNone || verdict.latest_number.empty()) {
+    } else if (verdict.status == Status::kNone ||
+               (verdict.status == Status::kUnknown && verdict.latest_number.empty())) {
         report = concat_text(GBK("状态未知\r\n\r\n"), GBK("请查看查询结果网页："), url, end);
+    } else if (verdict.latest_number.empty()) {
+        // Abolished with nothing in its place: no edition to name.
+        report = concat_text(GBK("标准状态："), status_text(verdict.status), end,
+                             GBK("查询结果网页："), url, end);
     } else {
         report = concat_text(GBK("标准状态："), status_text(verdict.status), end, GBK("最新标准："),
                              verdict.latest_number, end, GBK("标准名称："), verdict.latest_title,

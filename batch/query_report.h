@@ -24,8 +24,9 @@ text::Text query_report(const text::Text& normalized_number, const text::Text& u
 // The report of a verdict on a typed number, the batch's words on its status
 // line: "标准状态：现行" with the edition's number and title; for any other
 // status with an edition named, "标准状态：" and the status, then the latest
-// edition's number, title, date and department; "状态未知" when no edition is
-// named. Then the page, and after it one line for each of the site's further
+// edition's number, title, date and department, or the status alone when no
+// edition is named (abolished); "状态未知" when nothing could be told. Then
+// the page, and after it one line for each of the site's further
 // words (the coming edition, the revision in force, the replacements).
 text::Text verdict_report(const RowResult& verdict, const text::Text& url);
 
