@@ -20,9 +20,9 @@ std::vector<text::Text> answer_notes(const RowDetails& d) {
     if (!d.revision.empty()) notes.push_back(GBK("现行版本为 ") + d.revision);
     if (!d.upcoming_number.empty()) {
         text::Text note = GBK("新版本 ") + d.upcoming_number;
-        note += d.upcoming_date.empty() ? GBK(" 即将实施")
-                                        : text::concat_text(GBK(" 将于 "), d.upcoming_date,
-                                                            GBK(" 实施"));
+        note += d.upcoming_date.empty()
+                    ? GBK(" 即将实施")
+                    : text::concat_text(GBK(" 将于 "), d.upcoming_date, GBK(" 实施"));
         notes.push_back(std::move(note));
     }
     if (d.replaced_by.size() > 1) notes.push_back(GBK("替代：") + replacement_chain(d.replaced_by));

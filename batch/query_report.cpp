@@ -46,12 +46,12 @@ text::Text verdict_report(const RowResult& verdict, const text::Text& url) {
         report = concat_text(GBK("标准状态："), status_text(verdict.status), end,
                              GBK("查询结果网页："), url, end);
     } else {
-        report = concat_text(GBK("标准状态："), status_text(verdict.status), end, GBK("最新标准："),
-                             verdict.latest_number, end, GBK("标准名称："), verdict.latest_title,
-                             end);
-        report += concat_text(GBK("发布日期："), verdict.details.publish_date, end,
-                              GBK("发布部门："), verdict.details.publisher, end,
-                              GBK("查询结果网页："), url, end);
+        report =
+            concat_text(GBK("标准状态："), status_text(verdict.status), end, GBK("最新标准："),
+                        verdict.latest_number, end, GBK("标准名称："), verdict.latest_title, end);
+        report +=
+            concat_text(GBK("发布日期："), verdict.details.publish_date, end, GBK("发布部门："),
+                        verdict.details.publisher, end, GBK("查询结果网页："), url, end);
     }
     for (const text::Text& note : answer_notes(verdict.details))
         report += note + text::Text(end);

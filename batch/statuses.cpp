@@ -18,11 +18,11 @@ const std::array<StatusName, 6>& status_names() {
     static const text::Text none;
     static const std::array<StatusName, 6> names{{
         {Status::kNone, none, kNoFill},
-        {Status::kCurrent, GBK("现行"), 0xC6EFCE},      // green
-        {Status::kNewer, GBK("有新标准"), 0xFFE699},    // amber
-        {Status::kUnknown, GBK("未知"), 0xD9D9D9},      // grey
-        {Status::kUpcoming, GBK("即将实施"), 0xBDD7EE}, // blue
-        {Status::kAbolished, GBK("已废止"), 0xF4B6B6},  // red
+        {Status::kCurrent, GBK("现行"), 0xC6EFCE},       // green
+        {Status::kNewer, GBK("有新标准"), 0xFFE699},     // amber
+        {Status::kUnknown, GBK("未知"), 0xD9D9D9},       // grey
+        {Status::kUpcoming, GBK("即将实施"), 0xBDD7EE},  // blue
+        {Status::kAbolished, GBK("已废止"), 0xF4B6B6},   // red
     }};
     return names;
 }

@@ -35,7 +35,7 @@ enum ExportColumn : int {
     kExportFromStore,        // 答案来源: 网站 or 本地记录; empty with no answer
     // What the site says beyond the status; last, so the columns before keep
     // their places for the scripts that read them.
-    kExportSiteStatus,      // 网站状态: the typed edition's own word on the site (现行, 作废 ...)
+    kExportSiteStatus,  // 网站状态: the typed edition's own word on the site (现行, 作废 ...)
     kExportImplementDate,   // 实施日期 of the latest edition
     kExportRevision,        // 现行年版: "2018年版"
     kExportUpcomingNumber,  // 即将实施标准

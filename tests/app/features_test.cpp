@@ -501,14 +501,13 @@ TEST_F(Features, EveryStatusHasItsFillAndTheStatusTooltipTellsTheNotes) {
     };
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
-        ASSERT_TRUE(window_->list->set_result_of(window_->list->read_row(r, 0).first, r, results[r]));
+        ASSERT_TRUE(
+            window_->list->set_result_of(window_->list->read_row(r, 0).first, r, results[r]));
         const QModelIndex status = window_->list_model->index(r, kColumnStatus);
-        EXPECT_EQ(window_->list_model->data(status, Qt::BackgroundRole)
-                      .value<QBrush>()
-                      .color()
-                      .rgb() &
-                      0xFFFFFF,
-                  shown[r].fill);
+        EXPECT_EQ(
+            window_->list_model->data(status, Qt::BackgroundRole).value<QBrush>().color().rgb() &
+                0xFFFFFF,
+            shown[r].fill);
         EXPECT_EQ(window_->list_model->data(status, Qt::ToolTipRole).toString(),
                   QString::fromUtf8(shown[r].tooltip));
     }

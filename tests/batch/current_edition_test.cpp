@@ -105,9 +105,9 @@ TEST_F(HandlerTest, TheSingleQueryTakesTheFirstOfTwoCurrentRows) {
         const std::string shown = text::gbk_to_utf8(report.text());
         // The batch's word, or the written one when taken as written.
         const std::string status = literal ? "未知" : "有新标准";
-        EXPECT_EQ(shown.rfind("\r\n标准状态：" + status + "\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n",
-                              0),
-                  0u)
+        EXPECT_EQ(
+            shown.rfind("\r\n标准状态：" + status + "\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n", 0),
+            0u)
             << shown;
     }
 }
@@ -215,15 +215,34 @@ TEST(ChangeNoteWords, ReplacementAbolitionAndComingEdition) {
         std::string note;
     };
     const Case cases[] = {
-        {"replaced", "未知", "", stdcheck::Status::kNewer, "GB 50016-2014",
+        {"replaced",
+         "未知",
+         "",
+         stdcheck::Status::kNewer,
+         "GB 50016-2014",
          {"GBJ 16-87", "GB 50016-2006", "GB 50016-2014"},
          "替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014（上次 " + when + " 为未知）"},
-        {"replacement_already_known", "有新标准", "GB 50016-2014", stdcheck::Status::kNewer,
-         "GB 50016-2014", {"GBJ 16-87", "GB 50016-2006", "GB 50016-2014"}, ""},
-        {"abolished", "现行", "JGJ 117-98", stdcheck::Status::kAbolished, "", {},
+        {"replacement_already_known",
+         "有新标准",
+         "GB 50016-2014",
+         stdcheck::Status::kNewer,
+         "GB 50016-2014",
+         {"GBJ 16-87", "GB 50016-2006", "GB 50016-2014"},
+         ""},
+        {"abolished",
+         "现行",
+         "JGJ 117-98",
+         stdcheck::Status::kAbolished,
+         "",
+         {},
          "已废止（上次 " + when + " 为现行）"},
         {"abolished_already", "已废止", "", stdcheck::Status::kAbolished, "", {}, ""},
-        {"now_coming", "未知", "JGJ 130-2011", stdcheck::Status::kUpcoming, "JGJ 130-2011", {},
+        {"now_coming",
+         "未知",
+         "JGJ 130-2011",
+         stdcheck::Status::kUpcoming,
+         "JGJ 130-2011",
+         {},
          "状态由未知变为即将实施（上次 " + when + "）"},
     };
     for (const Case& c : cases) {

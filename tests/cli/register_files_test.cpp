@@ -199,13 +199,12 @@ TEST_F(RegisterFiles, AnnotateHandsACsvTableBackUnderItsHeader) {
     const Outcome o = stdcheck({"batch", table, "--annotate", "--output", out});
     ASSERT_EQ(o.code, 0) << o.err;
     const std::string date = today();
-    EXPECT_EQ(
-        slurp(out),
-        "外来文件清单,,,,,,,,\r\n"
-        "序号,标准编号,是否现行,最新标准编号,最新标准名称,本版状态,说明,网站说明,查询日期,"
-        "较上次变化\r\n"
-        "1,GB/T50001-2010,有新标准,GB/T 50001-2017,房屋建筑制图统一标准,被代替,,," +
-            date + ",\r\n2,见附件,,,,,,,,\r\n");
+    EXPECT_EQ(slurp(out),
+              "外来文件清单,,,,,,,,\r\n"
+              "序号,标准编号,是否现行,最新标准编号,最新标准名称,本版状态,说明,网站说明,查询日期,"
+              "较上次变化\r\n"
+              "1,GB/T50001-2010,有新标准,GB/T 50001-2017,房屋建筑制图统一标准,被代替,,," +
+                  date + ",\r\n2,见附件,,,,,,,,\r\n");
 }
 
 // Refused before the batch asks the site anything, in one line, with the list
