@@ -4,6 +4,8 @@
 #include <QColor>
 
 #include "app/qt_text.h"
+#include "batch/answer_note.h"
+#include "batch/statuses.h"
 
 namespace app {
 
@@ -37,16 +39,26 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     const stdcheck::Row& row = store_.row(index.row());
     if (role == Qt::DisplayRole) return shown_text(row.cell(index.column()));
     if (role == Qt::ToolTipRole) {
-        // Why a row reads 未知, where the user looks for it.
-        if (index.column() == stdcheck::kColumnStatus && !row.details.reason.empty()) {
-            return shown_text(row.details.reason);
+        // The row's 说明 where the user looks for it: why it reads 未知, and
+        // what more the site said (a coming edition, the revision, the
+        // replacements), in the words every output uses.
+        if (index.column() == stdcheck::kColumnStatus) {
+            const text::Text explanation = stdcheck::row_explanation(row);
+            if (!explanation.empty()) return shown_text(explanation);
         }
         // What changed since the last check, anywhere on a changed row.
         if (!row.details.change_note.empty()) return shown_text(row.details.change_note);
         return shown_text(row.cell(index.column()));
     }
-    if (role == Qt::BackgroundRole && !row.details.change_note.empty())
-        return QBrush(kChangedRowBackground);
+    if (role == Qt::BackgroundRole) {
+        // The status cell in its status's fill, as the spreadsheet has it.
+        if (index.column() == stdcheck::kColumnStatus) {
+            const std::uint32_t fill =
+                stdcheck::status_fill(stdcheck::status_of(row.cell(stdcheck::kColumnStatus)));
+            if (fill != stdcheck::kNoFill) return QBrush(QColor::fromRgb(fill));
+        }
+        if (!row.details.change_note.empty()) return QBrush(kChangedRowBackground);
+    }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(index.column()));
     return {};
 }

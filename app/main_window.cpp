@@ -205,7 +205,16 @@ MainWindow::MainWindow()
     connect(超级列表框1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(超级列表框1);
         QAction* paste = menu.addAction(to_qstring(GBK("粘贴")));
-        if (menu.exec(超级列表框1->viewport()->mapToGlobal(at)) == paste && on_paste) on_paste();
+        // The statuses without a button of their own on the form.
+        menu.addSeparator();
+        QAction* upcoming = menu.addAction(to_qstring(GBK("删除即将实施")));
+        QAction* abolished = menu.addAction(to_qstring(GBK("删除已废止")));
+        QAction* chosen = menu.exec(超级列表框1->viewport()->mapToGlobal(at));
+        if (chosen == paste && on_paste) on_paste();
+        if (chosen == upcoming && on_delete_rows)
+            on_delete_rows(stdcheck::status_text(stdcheck::Status::kUpcoming));
+        if (chosen == abolished && on_delete_rows)
+            on_delete_rows(stdcheck::status_text(stdcheck::Status::kAbolished));
     });
     setAcceptDrops(true);
     // The edit boxes take dropped text; a dropped file is an import wherever

@@ -119,6 +119,8 @@ class MainWindow final : public QWidget {
     // A file dropped on the window (its local path), and Ctrl+V or 粘贴 in the list.
     std::function<void(const QString&)> on_file_dropped;
     std::function<void()> on_paste;
+    // The list's menu: removes the rows showing a status (GBK) the form has no button for.
+    std::function<void(const text::Text&)> on_delete_rows;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -227,6 +227,9 @@ void bind_window(MainWindow& window) {
                      [&window] { delete_rows_asking(window, stdcheck::status_newer_edition()); });
     QObject::connect(window.按钮11, &QPushButton::clicked, &window,
                      [&window] { delete_rows_asking(window, stdcheck::status_unknown()); });
+    window.on_delete_rows = [&window](const text::Text& status) {
+        delete_rows_asking(window, status);
+    };
     window.on_list_double_click = [&window](int x, int y) {
         stdcheck::copy_cell_to_clipboard(
             *window.list,

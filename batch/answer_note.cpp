@@ -1,5 +1,7 @@
 #include "batch/answer_note.h"
 
+#include "batch/columns.h"
+#include "batch/statuses.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
@@ -18,9 +20,9 @@ std::vector<text::Text> answer_notes(const RowDetails& d) {
     if (!d.revision.empty()) notes.push_back(GBK("现行版本为 ") + d.revision);
     if (!d.upcoming_number.empty()) {
         text::Text note = GBK("新版本 ") + d.upcoming_number;
-        note += d.upcoming_date.empty() ? GBK(" 即将实施")
-                                        : text::concat_text(GBK(" 将于 "), d.upcoming_date,
-                                                            GBK(" 实施"));
+        note += d.upcoming_date.empty()
+                    ? GBK(" 即将实施")
+                    : text::concat_text(GBK(" 将于 "), d.upcoming_date, GBK(" 实施"));
         notes.push_back(std::move(note));
     }
     if (d.replaced_by.size() > 1) notes.push_back(GBK("替代：") + replacement_chain(d.replaced_by));
@@ -28,12 +30,32 @@ std::vector<text::Text> answer_notes(const RowDetails& d) {
     return notes;
 }
 
+namespace {
+
+void join_note(text::Text& out, const text::Text& note) {
+    if (note.empty()) return;
+    if (!out.empty()) out += GBK("；");
+    out += note;
+}
+
+}  // namespace
+
 text::Text answer_note(const RowDetails& details) {
     text::Text out;
-    for (const text::Text& note : answer_notes(details)) {
-        if (!out.empty()) out += GBK("；");
-        out += note;
-    }
+    for (const text::Text& note : answer_notes(details))
+        join_note(out, note);
+    return out;
+}
+
+text::Text row_reason(const Row& row) {
+    return row.cell(kColumnStatus) == status_unknown() || row.details.failure.failed()
+               ? row.details.reason
+               : text::Text();
+}
+
+text::Text row_explanation(const Row& row) {
+    text::Text out = row_reason(row);
+    join_note(out, answer_note(row.details));
     return out;
 }
 

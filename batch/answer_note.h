@@ -19,6 +19,14 @@ std::vector<text::Text> answer_notes(const RowDetails& details);
 // The notes joined by "；" (GBK), for one cell.
 text::Text answer_note(const RowDetails& details);
 
+// Why the row reads 未知, or why its last lookup failed when it shows the
+// site's earlier answer; "" otherwise, so a reason left over from an earlier
+// run never explains a row that has since been answered.
+text::Text row_reason(const Row& row);
+
+// The row's 说明: its reason, then its notes, joined by "；" (GBK).
+text::Text row_explanation(const Row& row);
+
 // "GBJ 16-87 → GB 50016-2006 → GB 50016-2014" (GBK); "" for no chain.
 text::Text replacement_chain(const std::vector<text::Text>& chain);
 

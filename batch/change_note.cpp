@@ -1,23 +1,49 @@
 #include "batch/change_note.h"
 
+#include "batch/answer_note.h"
+#include "batch/statuses.h"
 #include "store/clock.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
 
-text::Text change_note(const store::Check& previous, const text::Text& status,
-                       const text::Text& latest_number) {
+namespace {
+
+text::Text change_note_text(const store::Check& previous, const text::Text& status,
+                            const RowResult& now) {
     if (previous.checked_at == 0) return {};
     const text::Text when = store::local_date(previous.checked_at);
+    const text::Text& latest_number = now.latest_number;
+    const text::Text since =
+        text::concat_text(GBK("（上次 "), when, GBK(" 为"), previous.status, GBK("）"));
+    // An abolition is news whatever the row showed before.
+    if (now.status == Status::kAbolished && status != previous.status) return status + since;
     if (!latest_number.empty() && latest_number != previous.latest_number) {
-        return text::concat_text(GBK("新版本 "), latest_number, GBK("（上次 "), when, GBK(" 为"),
-                                 previous.status, GBK("）"));
+        // A replacement under another number: the way there says more than
+        // the new number alone.
+        if (now.details.replaced_by.size() > 1)
+            return GBK("替代：") + replacement_chain(now.details.replaced_by) + since;
+        return text::concat_text(GBK("新版本 "), latest_number, since);
     }
     if (status != previous.status) {
         return text::concat_text(GBK("状态由"), previous.status, GBK("变为"), status,
                                  GBK("（上次 "), when, GBK("）"));
     }
     return {};
+}
+
+}  // namespace
+
+text::Text change_note(const store::Check& previous, const text::Text& status,
+                       const text::Text& latest_number) {
+    RowResult now;
+    now.status = status_of(status);
+    now.latest_number = latest_number;
+    return change_note_text(previous, status, now);
+}
+
+text::Text change_note(const store::Check& previous, const RowResult& now) {
+    return change_note_text(previous, status_text(now.status), now);
 }
 
 }  // namespace stdcheck

@@ -24,6 +24,9 @@ text::Text progress_line(const BatchProgress& p) {
         text::concat_text(GBK("已查 "), int_to_text(p.done), "/", int_to_text(p.total),
                           GBK("　现行 "), int_to_text(p.tally.current), GBK("　有新标准 "),
                           int_to_text(p.tally.newer), GBK("　未知 "), int_to_text(p.tally.unknown));
+    // Lists that never meet these statuses keep the line they always had.
+    if (p.tally.upcoming > 0) line += GBK("　即将实施 ") + int_to_text(p.tally.upcoming);
+    if (p.tally.abolished > 0) line += GBK("　已废止 ") + int_to_text(p.tally.abolished);
     if (p.running && p.seconds_left >= 0) {
         const auto seconds = static_cast<std::int32_t>(std::ceil(p.seconds_left));
         line += GBK("　剩余约 ");

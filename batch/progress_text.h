@@ -1,5 +1,6 @@
 // The progress line the window's status bar and the command line show:
-// "已查 n/N　现行 a　有新标准 b　未知 c", and while a batch runs the time left
+// "已查 n/N　现行 a　有新标准 b　未知 c", then "　即将实施 d" and "　已废止 e"
+// when there are any, and while a batch runs the time left
 // and any wait the site imposes ("　网站限流，等待 12 秒").
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "batch/answer_note.h"
 #include "batch/classify.h"
 #include "batch/edition_match.h"
 #include "lookup/normalize.h"
@@ -29,6 +30,34 @@ text::Text query_report(const text::Text& normalized_number, const text::Text& u
     return report + concat_text(GBK("查询结果网页："), url, end);
 }
 
+text::Text verdict_report(const RowResult& verdict, const text::Text& url) {
+    using text::concat_text;
+    constexpr std::string_view end = "\r\n\r\n";
+    text::Text report;
+    if (verdict.status == Status::kCurrent) {
+        report = concat_text(GBK("标准状态：现行\r\n\r\n"), GBK("标准编号："),
+                             verdict.latest_number, end, GBK("标准名称："), verdict.latest_title,
+                             end, GBK("查询结果网页："), url, end);
+    } else if (verdict.status == Status::kNone ||
+               (verdict.status == Status::kUnknown && verdict.latest_number.empty())) {
+        report = concat_text(GBK("状态未知\r\n\r\n"), GBK("请查看查询结果网页："), url, end);
+    } else if (verdict.latest_number.empty()) {
+        // Abolished with nothing in its place: no edition to name.
+        report = concat_text(GBK("标准状态："), status_text(verdict.status), end,
+                             GBK("查询结果网页："), url, end);
+    } else {
+        report =
+            concat_text(GBK("标准状态："), status_text(verdict.status), end, GBK("最新标准："),
+                        verdict.latest_number, end, GBK("标准名称："), verdict.latest_title, end);
+        report +=
+            concat_text(GBK("发布日期："), verdict.details.publish_date, end, GBK("发布部门："),
+                        verdict.details.publisher, end, GBK("查询结果网页："), url, end);
+    }
+    for (const text::Text& note : answer_notes(verdict.details))
+        report += note + text::Text(end);
+    return report;
+}
+
 bool unreadable_page(const TypedQuery& query, const lookup::SearchAnswer& answer) {
     return query.typed && answer.http_status > 0 && answer.http_status < 400 &&
            !answer.page.result_page;
@@ -49,15 +78,16 @@ text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answe
         }
         return report + text::concat_text(GBK("请查看查询结果网页："), answer.url, "\r\n\r\n");
     }
-    lookup::LookupResult current = match.current->fields;
-    current.status = lookup::status_current();
-    // The report's 现行 lines go with the typed edition being the current one
-    // (or no edition typed); it compares by the normalized numbers.
-    if (classify_edition(*query.typed, current.number) == Status::kCurrent) {
-        text::Text own = current.number;
-        return query_report(lookup::normalize_number(own), answer.url, current);
-    }
-    return query_report(query.normalized, answer.url, current);
+    // The batch's verdict on the same edition, so the tab and the batch
+    // agree: a superseded edition reads 有新标准 here too.
+    const lookup::LookupResult& current = match.current->fields;
+    RowResult verdict;
+    verdict.status = classify_edition(*query.typed, current.number);
+    verdict.latest_number = current.number;
+    verdict.latest_title = current.title;
+    verdict.details.publish_date = current.publish_date;
+    verdict.details.publisher = current.publisher;
+    return verdict_report(verdict, answer.url);
 }
 
 }  // namespace stdcheck

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "batch/edition_match.h"
+#include "batch/row_store.h"
 #include "lookup/extract.h"
 #include "lookup/search.h"
 #include "numbers/standard_number.h"
@@ -19,6 +20,15 @@ namespace stdcheck {
 // normalized.
 text::Text query_report(const text::Text& normalized_number, const text::Text& url,
                         const lookup::LookupResult& result);
+
+// The report of a verdict on a typed number, the batch's words on its status
+// line: "标准状态：现行" with the edition's number and title; for any other
+// status with an edition named, "标准状态：" and the status, then the latest
+// edition's number, title, date and department, or the status alone when no
+// edition is named (abolished); "状态未知" when nothing could be told. Then
+// the page, and after it one line for each of the site's further
+// words (the coming edition, the revision in force, the replacements).
+text::Text verdict_report(const RowResult& verdict, const text::Text& url);
 
 // The report for the page the query's keyword brought: the current edition
 // of the typed standard, never a look-alike listed first (which the report

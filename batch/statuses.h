@@ -2,6 +2,9 @@
 // the GBK texts the status column shows and the filters match.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "text/text.h"
 
 namespace stdcheck {
@@ -18,8 +21,16 @@ enum class Status {
     kAbolished,
 };
 
+// Every status a checked row can have, in the order outputs list them.
+constexpr std::array<Status, 5> kRowStatuses = {Status::kCurrent, Status::kNewer, Status::kUnknown,
+                                                Status::kUpcoming, Status::kAbolished};
+
 // The status column's text for `status`; "" for kNone.
 const text::Text& status_text(Status status);
+// The fill every output shows a status on (the window's rows, the
+// spreadsheet's status cells), 0xRRGGBB; kNoFill for kNone.
+constexpr std::uint32_t kNoFill = 0xFFFFFFFF;
+std::uint32_t status_fill(Status status);
 // The status a column's text shows; kNone for any other text.
 Status status_of(const text::Text& cell);
 

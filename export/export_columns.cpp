@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "batch/answer_note.h"
 #include "batch/columns.h"
 #include "batch/statuses.h"
 #include "store/clock.h"
@@ -33,6 +34,13 @@ const std::string& export_column_title(int column) {
         t[kExportChangeNote] = "变化说明";
         t[kExportAnsweredOn] = "查询日期";
         t[kExportFromStore] = "答案来源";
+        t[kExportSiteStatus] = "网站状态";
+        t[kExportImplementDate] = "实施日期";
+        t[kExportRevision] = "现行年版";
+        t[kExportUpcomingNumber] = "即将实施标准";
+        t[kExportUpcomingDate] = "即将实施日期";
+        t[kExportReplacedBy] = "替代情况";
+        t[kExportNote] = "网站说明";
         return t;
     }();
     if (column < 0 || column >= kExportColumnCount) return kNoText;
@@ -58,6 +66,13 @@ const char* export_column_key(int column) {
         "change_note",
         "answered_on",
         "from_store",
+        "site_status",
+        "implement_date",
+        "revision",
+        "upcoming_number",
+        "upcoming_date",
+        "replaced_by",
+        "note",
     };
     if (column < 0 || column >= kExportColumnCount) return "";
     return kKeys[static_cast<std::size_t>(column)];
@@ -73,12 +88,7 @@ text::Text export_cell(const Row& row, int column) {
         case kExportEditionStatus:
             return row.details.edition_status;
         case kExportReason:
-            // A reason left over from an earlier run must not explain a row
-            // that has since been answered; a row showing the site's last
-            // answer after a failed lookup says so.
-            return row.cell(kColumnStatus) == status_unknown() || row.details.failure.failed()
-                       ? row.details.reason
-                       : kNoText;
+            return row_reason(row);
         case kExportUrl:
             return row.details.url;
         case kExportSource:
@@ -98,6 +108,20 @@ text::Text export_cell(const Row& row, int column) {
         case kExportFromStore:
             if (row.details.asked_at == 0) return kNoText;
             return row.details.from_store ? GBK("本地记录") : GBK("网站");
+        case kExportSiteStatus:
+            return row.details.site_status;
+        case kExportImplementDate:
+            return row.details.implement_date;
+        case kExportRevision:
+            return row.details.revision;
+        case kExportUpcomingNumber:
+            return row.details.upcoming_number;
+        case kExportUpcomingDate:
+            return row.details.upcoming_date;
+        case kExportReplacedBy:
+            return replacement_chain(row.details.replaced_by);
+        case kExportNote:
+            return answer_note(row.details);
         default:
             return kNoText;
     }

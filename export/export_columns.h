@@ -33,9 +33,18 @@ enum ExportColumn : int {
     kExportChangeNote,       // 变化说明
     kExportAnsweredOn,       // 查询日期: the date the site gave the answer
     kExportFromStore,        // 答案来源: 网站 or 本地记录; empty with no answer
+    // What the site says beyond the status; last, so the columns before keep
+    // their places for the scripts that read them.
+    kExportSiteStatus,  // 网站状态: the typed edition's own word on the site (现行, 作废 ...)
+    kExportImplementDate,   // 实施日期 of the latest edition
+    kExportRevision,        // 现行年版: "2018年版"
+    kExportUpcomingNumber,  // 即将实施标准
+    kExportUpcomingDate,    // 即将实施日期
+    kExportReplacedBy,      // 替代情况: the chain; an array in JSON
+    kExportNote,            // 网站说明: the row's notes, as every output says them
 };
-constexpr int kExportColumnCount = 17;
-static_assert(kExportFromStore + 1 == kExportColumnCount);
+constexpr int kExportColumnCount = 24;
+static_assert(kExportNote + 1 == kExportColumnCount);
 
 // The column's title, UTF-8. The first five are the list's own titles.
 const std::string& export_column_title(int column);

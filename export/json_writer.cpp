@@ -34,6 +34,14 @@ void write_json(std::ostream& out, const std::vector<Row>& rows) {
             } else if (c == kExportFromStore) {
                 // A flag for scripts; the sheet's column spells it out.
                 object.append(row.details.from_store ? "true" : "false");
+            } else if (c == kExportReplacedBy) {
+                // The chain as its numbers, for scripts; the sheet writes it as one text.
+                object.push_back('[');
+                for (std::size_t i = 0; i < row.details.replaced_by.size(); ++i) {
+                    if (i > 0) object.append(", ");
+                    text::append_json_string(object, export_utf8(row.details.replaced_by[i]));
+                }
+                object.push_back(']');
             } else {
                 text::append_json_string(object, export_cell_utf8(row, c));
             }

@@ -20,10 +20,10 @@ struct RegisterColumn {
     const char* own_title;  // nullptr: the export's title
 };
 constexpr RegisterColumn kRegisterColumns[] = {
-    {kExportStatus, nullptr},          {kExportLatestNumber, nullptr},
-    {kExportLatestTitle, nullptr},     {kExportEditionStatus, nullptr},
-    {kExportReason, nullptr},          {kExportAnsweredOn, nullptr},
-    {kExportChangeNote, "较上次变化"},
+    {kExportStatus, nullptr},      {kExportLatestNumber, nullptr},
+    {kExportLatestTitle, nullptr}, {kExportEditionStatus, nullptr},
+    {kExportReason, nullptr},      {kExportNote, nullptr},
+    {kExportAnsweredOn, nullptr},  {kExportChangeNote, "较上次变化"},
 };
 
 // Between the results of several numbers from one cell.

@@ -25,11 +25,6 @@ constexpr double kMinColumnWidth = 6;
 constexpr double kMaxColumnWidth = 60;
 constexpr double kColumnPadding = 2;
 
-// Light fills, so the status text stays readable on them.
-constexpr lxw_color_t kCurrentFill = 0xC6EFCE;  // green
-constexpr lxw_color_t kNewerFill = 0xFFE699;    // amber
-constexpr lxw_color_t kUnknownFill = 0xD9D9D9;  // grey
-
 // What Excel opens as a link: an address on the web, not longer than it
 // takes, and no more links per sheet than it takes. Anything else is written
 // as text, so the address is still there.
@@ -156,11 +151,9 @@ std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
         format_set_bg_color(f, color);
         return f;
     };
-    const std::array<std::pair<const text::Text*, lxw_format*>, 3> status_fills = {{
-        {&status_current_edition(), fill(kCurrentFill)},
-        {&status_newer_edition(), fill(kNewerFill)},
-        {&status_unknown(), fill(kUnknownFill)},
-    }};
+    std::vector<std::pair<const text::Text*, lxw_format*>> status_fills;
+    for (const Status s : kRowStatuses)
+        status_fills.emplace_back(&status_text(s), fill(status_fill(s)));
 
     // Columns are sized before any row is written: constant memory mode
     // cannot go back to the rows.

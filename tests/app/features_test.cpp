@@ -4,6 +4,7 @@
 // handlers themselves do is tested over the in-memory form in tests/handlers.
 #include <gtest/gtest.h>
 
+#include <QBrush>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -127,12 +128,12 @@ class Features : public ::testing::Test {
 TEST_F(Features, QueryButtonWritesTheReport) {
     query("GB/T50001-2017");
     EXPECT_EQ(query("GB/T 50001-2010"),
-              gbk("\r\n标准状态：未知\r\n\r\n最新标准：GB/T "
+              gbk("\r\n标准状态：有新标准\r\n\r\n最新标准：GB/T "
                   "50001-2017\r\n\r\n标准名称：房屋建筑制图统一标准\r\n\r\n"
                   "发布日期：2017-09-"
                   "27\r\n\r\n发布部门：中华人民共和国住房和城乡建设部\r\n\r\n查询结果网页：") +
                   url("GBT50001") + "\r\n\r\n");
-    EXPECT_EQ(window_->编辑框2->toPlainText().left(8), QStringLiteral("\n标准状态：未知"));
+    EXPECT_EQ(window_->编辑框2->toPlainText().left(10), QStringLiteral("\n标准状态：有新标准"));
 }
 
 // Before the user has picked a place, both file dialogs start in the user's
@@ -464,6 +465,55 @@ TEST_F(Features, RecheckButtonAsksOnlyForTheUnknownRows) {
     ASSERT_EQ(site_.requests().size(), 1u);
     EXPECT_NE(site_.requests()[0].target.find("GBT50001"), std::string::npos);
     EXPECT_EQ(column(kColumnStatus), (std::vector<Text>{gbk("有新标准"), gbk("现行"), ""}));
+}
+
+// Each status cell in its own fill, the row's 说明 with the site's notes in
+// its tooltip, and the status bar counting the two statuses a list may have.
+TEST_F(Features, EveryStatusHasItsFillAndTheStatusTooltipTellsTheNotes) {
+    import_bytes("JGJ130-2011\r\nJGJ130-2026\r\nJGJ117-98\r\nGBJ16-87\r\n");
+    const auto result = [](const char* status, auto&& fill_details) {
+        stdcheck::RowResult r;
+        r.status = stdcheck::status_of(gbk(status));
+        fill_details(r.details);
+        return r;
+    };
+    const stdcheck::RowResult results[] = {
+        result("现行",
+               [](stdcheck::RowDetails& d) {
+                   d.upcoming_number = gbk("JGJ 130-2026");
+                   d.upcoming_date = "2027-06-01";
+               }),
+        result("即将实施", [](stdcheck::RowDetails&) {}),
+        result("已废止", [](stdcheck::RowDetails&) {}),
+        result("有新标准",
+               [](stdcheck::RowDetails& d) {
+                   d.replaced_by = {gbk("GBJ 16-87"), gbk("GB 50016-2006"), gbk("GB 50016-2014")};
+               }),
+    };
+    const struct {
+        QRgb fill;
+        const char* tooltip;
+    } shown[] = {
+        {0xC6EFCE, "新版本 JGJ 130-2026 将于 2027-06-01 实施"},
+        {0xBDD7EE, "即将实施"},
+        {0xF4B6B6, "已废止"},
+        {0xFFE699, "替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014"},
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(
+            window_->list->set_result_of(window_->list->read_row(r, 0).first, r, results[r]));
+        const QModelIndex status = window_->list_model->index(r, kColumnStatus);
+        EXPECT_EQ(
+            window_->list_model->data(status, Qt::BackgroundRole).value<QBrush>().color().rgb() &
+                0xFFFFFF,
+            shown[r].fill);
+        EXPECT_EQ(window_->list_model->data(status, Qt::ToolTipRole).toString(),
+                  QString::fromUtf8(shown[r].tooltip));
+    }
+    window_->show_progress();
+    EXPECT_EQ(window_->progress_label->text(),
+              QString::fromUtf8("已查 4/4　现行 1　有新标准 1　未知 0　即将实施 1　已废止 1"));
 }
 
 TEST_F(Features, UnknownRowsSayWhyAndTheStatusBarCounts) {

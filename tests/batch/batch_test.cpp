@@ -588,6 +588,34 @@ INSTANTIATE_TEST_SUITE_P(
                          "　网站无应答，已停止询问"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The two statuses most lists never meet show only when rows have them, so
+// the line of a list without them stays as it always was.
+TEST(ProgressLineCounts, ShowUpcomingAndAbolishedOnlyWhenCounted) {
+    struct Case {
+        int upcoming;
+        int abolished;
+        const char* line;
+    };
+    for (const Case& c : {
+             Case{0, 0, "已查 3/5　现行 1　有新标准 1　未知 1"},
+             Case{2, 0, "已查 5/5　现行 1　有新标准 1　未知 1　即将实施 2"},
+             Case{0, 1, "已查 4/5　现行 1　有新标准 1　未知 1　已废止 1"},
+             Case{1, 1, "已查 5/5　现行 1　有新标准 1　未知 1　即将实施 1　已废止 1"},
+         }) {
+        stdcheck::BatchProgress p;
+        p.total = 5;
+        for (const stdcheck::Status s :
+             {stdcheck::Status::kCurrent, stdcheck::Status::kNewer, stdcheck::Status::kUnknown})
+            p.tally.add(s);
+        for (int i = 0; i < c.upcoming; ++i)
+            p.tally.add(stdcheck::Status::kUpcoming);
+        for (int i = 0; i < c.abolished; ++i)
+            p.tally.add(stdcheck::Status::kAbolished);
+        p.done = p.tally.checked();
+        EXPECT_EQ(text::gbk_to_utf8(stdcheck::progress_line(p)), c.line);
+    }
+}
+
 // A pause longer than the batch waits for an answer ends the batch at once:
 // no row waits an hour, and each says why it reads 未知.
 TEST_F(Batch, ARetryAfterPastTheGiveUpBoundEndsTheBatch) {

@@ -10,6 +10,7 @@
 
 #include "batch/change_note.h"
 #include "batch/edition_match.h"
+#include "batch/query_report.h"
 #include "store/clock.h"
 #include "store/store.h"
 #include "tests/support/handler_fixture.h"
@@ -102,7 +103,11 @@ TEST_F(HandlerTest, TheSingleQueryTakesTheFirstOfTwoCurrentRows) {
         stdcheck::MemoryEditBox report("");
         stdcheck::run_single_query(runtime_, number, report, {}, literal);
         const std::string shown = text::gbk_to_utf8(report.text());
-        EXPECT_EQ(shown.rfind("\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n", 0), 0u)
+        // The batch's word, or the written one when taken as written.
+        const std::string status = literal ? "未知" : "有新标准";
+        EXPECT_EQ(
+            shown.rfind("\r\n标准状态：" + status + "\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n", 0),
+            0u)
             << shown;
     }
 }
@@ -148,5 +153,109 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"nothing_changed", "GB/T50001-2010", "有新标准", "GB/T 50001-2017",
                                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The report of a verdict: the batch's status word, the written lines, and
+// after them one line for each of the site's further words.
+TEST(VerdictReport, StatusWordThenTheWrittenLinesThenTheNotes) {
+    const Text url = "http://std.example/s";
+    const auto verdict = [](stdcheck::Status status, const char* latest) {
+        stdcheck::RowResult v;
+        v.status = status;
+        v.latest_number = gbk(latest);
+        v.latest_title = gbk("标题");
+        v.details.publish_date = "2014-08-27";
+        v.details.publisher = gbk("部门");
+        return v;
+    };
+    const std::string differ_tail =
+        "\r\n\r\n标准名称：标题\r\n\r\n发布日期：2014-08-27\r\n\r\n发布部门：部门\r\n\r\n"
+        "查询结果网页：http://std.example/s\r\n\r\n";
+    stdcheck::RowResult current = verdict(stdcheck::Status::kCurrent, "JGJ 130-2011");
+    current.details.upcoming_number = gbk("JGJ 130-2026");
+    current.details.upcoming_date = "2027-06-01";
+    stdcheck::RowResult replaced = verdict(stdcheck::Status::kNewer, "GB 50016-2014");
+    replaced.details.revision = gbk("2018年版");
+    replaced.details.replaced_by = {gbk("GBJ 16-87"), gbk("GB 50016-2006"), gbk("GB 50016-2014")};
+    const struct {
+        const char* name;
+        stdcheck::RowResult verdict;
+        std::string report;
+    } cases[] = {
+        {"current_with_a_coming_edition", current,
+         "标准状态：现行\r\n\r\n标准编号：JGJ 130-2011\r\n\r\n标准名称：标题\r\n\r\n"
+         "查询结果网页：http://std.example/s\r\n\r\n"
+         "新版本 JGJ 130-2026 将于 2027-06-01 实施\r\n\r\n"},
+        {"replaced_under_another_number", replaced,
+         "标准状态：有新标准\r\n\r\n最新标准：GB 50016-2014" + differ_tail +
+             "现行版本为 2018年版\r\n\r\n替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014\r\n\r\n"},
+        {"coming", verdict(stdcheck::Status::kUpcoming, "JGJ 130-2011"),
+         "标准状态：即将实施\r\n\r\n最新标准：JGJ 130-2011" + differ_tail},
+        {"abolished_with_nothing_in_force", verdict(stdcheck::Status::kAbolished, ""),
+         "标准状态：已废止\r\n\r\n查询结果网页：http://std.example/s\r\n\r\n"},
+        {"unknown", verdict(stdcheck::Status::kUnknown, ""),
+         "状态未知\r\n\r\n请查看查询结果网页：http://std.example/s\r\n\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::gbk_to_utf8(stdcheck::verdict_report(c.verdict, url)), c.report) << c.name;
+}
+
+// A replacement and an abolition are changes told in their own words; a
+// status that changed alone (an edition now listed as coming) keeps the plain
+// note. Compared with what the store kept of the earlier check.
+TEST(ChangeNoteWords, ReplacementAbolitionAndComingEdition) {
+    const std::int64_t checked_at = 1788264000;  // 2026-09-01, noon UTC
+    const std::string when = text::gbk_to_utf8(store::local_date(checked_at));
+    struct Case {
+        const char* name;
+        const char* before_status;
+        const char* before_latest;
+        stdcheck::Status status;
+        const char* latest;
+        std::vector<const char*> chain;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"replaced",
+         "未知",
+         "",
+         stdcheck::Status::kNewer,
+         "GB 50016-2014",
+         {"GBJ 16-87", "GB 50016-2006", "GB 50016-2014"},
+         "替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014（上次 " + when + " 为未知）"},
+        {"replacement_already_known",
+         "有新标准",
+         "GB 50016-2014",
+         stdcheck::Status::kNewer,
+         "GB 50016-2014",
+         {"GBJ 16-87", "GB 50016-2006", "GB 50016-2014"},
+         ""},
+        {"abolished",
+         "现行",
+         "JGJ 117-98",
+         stdcheck::Status::kAbolished,
+         "",
+         {},
+         "已废止（上次 " + when + " 为现行）"},
+        {"abolished_already", "已废止", "", stdcheck::Status::kAbolished, "", {}, ""},
+        {"now_coming",
+         "未知",
+         "JGJ 130-2011",
+         stdcheck::Status::kUpcoming,
+         "JGJ 130-2011",
+         {},
+         "状态由未知变为即将实施（上次 " + when + "）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdcheck::RowResult now;
+        now.status = c.status;
+        now.latest_number = gbk(c.latest);
+        for (const char* n : c.chain)
+            now.details.replaced_by.push_back(gbk(n));
+        const store::Check before{gbk("X"), gbk(c.before_status), gbk(c.before_latest), checked_at,
+                                  1};
+        EXPECT_EQ(text::gbk_to_utf8(stdcheck::change_note(before, now)), c.note);
+    }
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/exit_codes.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/export_support.h"
 #include "tests/support/raw_listener.h"
@@ -832,3 +833,35 @@ TEST_F(CommandLineStore, AStoppedBatchResumesWhereItStopped) {
 }
 
 }  // namespace
+
+// 即将实施 and 已废止 are answers: only a lookup that failed, or a row a
+// signal left unchecked, changes the code.
+TEST(ExitCodes, TheSitesAnswersOfEveryStatusAreAnswers) {
+    const auto row = [](const char* status, stdcheck::FailureKind failure) {
+        stdcheck::Row r;
+        r.cell(stdcheck::kColumnStatus) = text::utf8_to_gbk(status);
+        r.details.failure.kind = failure;
+        return r;
+    };
+    constexpr auto kNone = stdcheck::FailureKind::kNone;
+    const struct {
+        const char* name;
+        std::vector<stdcheck::Row> rows;
+        int signal;
+        int code;
+    } cases[] = {
+        {"every_status_answered",
+         {row("现行", kNone), row("有新标准", kNone), row("未知", kNone), row("即将实施", kNone),
+          row("已废止", kNone)},
+         0,
+         stdcheck::kExitOk},
+        {"abolished_after_a_failed_lookup",
+         {row("已废止", stdcheck::FailureKind::kHttpStatus)},
+         0,
+         stdcheck::kExitUnanswered},
+        {"stopped_before_a_row", {row("即将实施", kNone), row("", kNone)}, SIGINT, 130},
+        {"stopped_after_every_row", {row("已废止", kNone)}, SIGINT, stdcheck::kExitOk},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stdcheck::batch_exit_code(c.rows, c.signal), c.code) << c.name;
+}

@@ -163,26 +163,27 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         {"外来文件清单!G2", "最新标准名称"},
         {"外来文件清单!H2", "本版状态"},
         {"外来文件清单!I2", "说明"},
-        {"外来文件清单!J2", "查询日期"},
-        {"外来文件清单!K2", "较上次变化"},
+        {"外来文件清单!J2", "网站说明"},
+        {"外来文件清单!K2", "查询日期"},
+        {"外来文件清单!L2", "较上次变化"},
         {"外来文件清单!E3", "有新标准"},
         {"外来文件清单!F3", "GB/T 50001-2017"},
         {"外来文件清单!G3", "房屋建筑制图统一标准"},
         {"外来文件清单!H3", "被代替"},
-        {"外来文件清单!J3", date},
+        {"外来文件清单!K3", date},
         // Two numbers in one cell: their results joined, in the cell's order.
         {"外来文件清单!E4", "现行；未知"},
         {"外来文件清单!F4", "GB/T 50104-2010　；"},
         {"外来文件清单!G4", "建筑制图标准；"},
         {"外来文件清单!H4", "现行；废止"},
         {"外来文件清单!I4", "；网站未列出现行版本，本版状态：废止"},
-        {"外来文件清单!J4", date + "；" + date},
+        {"外来文件清单!K4", date + "；" + date},
         // Row 5 holds no number: its result cells stay empty.
         {"外来文件清单!E6", "现行"},
         {"外来文件清单!F6", "GB/T 50001-2017"},
         {"外来文件清单!G6", "房屋建筑制图统一标准"},
         {"外来文件清单!H6", "现行"},
-        {"外来文件清单!J6", date},
+        {"外来文件清单!K6", date},
     };
     std::map<std::string, std::string> new_cells;
     for (const auto& [key, value] : written) {
@@ -198,12 +199,12 @@ TEST_F(RegisterFiles, AnnotateHandsACsvTableBackUnderItsHeader) {
     const Outcome o = stdcheck({"batch", table, "--annotate", "--output", out});
     ASSERT_EQ(o.code, 0) << o.err;
     const std::string date = today();
-    EXPECT_EQ(
-        slurp(out),
-        "外来文件清单,,,,,,,\r\n"
-        "序号,标准编号,是否现行,最新标准编号,最新标准名称,本版状态,说明,查询日期,较上次变化\r\n"
-        "1,GB/T50001-2010,有新标准,GB/T 50001-2017,房屋建筑制图统一标准,被代替,," +
-            date + ",\r\n2,见附件,,,,,,,\r\n");
+    EXPECT_EQ(slurp(out),
+              "外来文件清单,,,,,,,,\r\n"
+              "序号,标准编号,是否现行,最新标准编号,最新标准名称,本版状态,说明,网站说明,查询日期,"
+              "较上次变化\r\n"
+              "1,GB/T50001-2010,有新标准,GB/T 50001-2017,房屋建筑制图统一标准,被代替,,," +
+                  date + ",\r\n2,见附件,,,,,,,,\r\n");
 }
 
 // Refused before the batch asks the site anything, in one line, with the list

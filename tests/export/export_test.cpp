@@ -18,7 +18,8 @@ using stdcheck::ExportFormat;
 const Shown kTitles = {"序号",         "待查标准编号", "是否现行", "最新标准编号", "最新标准名称",
                        "最新发布日期", "最新发布部门", "本版状态", "说明",         "查询网址",
                        "原文",         "来源位置",     "上次状态", "上次查询日期", "变化说明",
-                       "查询日期",     "答案来源"};
+                       "查询日期",     "答案来源",     "网站状态", "实施日期",     "现行年版",
+                       "即将实施标准", "即将实施日期", "替代情况", "网站说明"};
 
 const std::string kUrlA = "http://www.csres.com/s.jsp?keyword=GB%2FT50001&pageNum=1";
 const std::string kUrlB = "http://www.csres.com/s.jsp?keyword=GB50016&pageNum=1";
@@ -91,11 +92,17 @@ TEST_F(XlsxExport, ReadsBackCellForCell) {
     }
     EXPECT_EQ(f.count("formula"), 0u);  // "=1+2" stays the text it was
     EXPECT_EQ(f.get("freeze", "-"), "A2");
-    EXPECT_EQ(f.get("filter", "-"), "A1:Q5");
+    EXPECT_EQ(f.get("filter", "-"), "A1:X5");
 }
 
 TEST_F(XlsxExport, StatusCellsFilledByStatus) {
-    const exporttest::Facts f = write_and_read(fixture_rows());
+    std::vector<stdcheck::Row> rows = fixture_rows();
+    for (const char* status : {"即将实施", "已废止"}) {
+        Shown shown{};
+        shown[stdcheck::kExportStatus] = status;
+        rows.push_back(exporttest::make_row(shown));
+    }
+    const exporttest::Facts f = write_and_read(rows);
     const struct {
         const char* cell;
         const char* fill;
@@ -104,6 +111,8 @@ TEST_F(XlsxExport, StatusCellsFilledByStatus) {
         {"C3", "solid:FFFFE699"},  // 有新标准: amber
         {"C4", "solid:FFD9D9D9"},  // 未知: grey
         {"C5", nullptr},           // not reached: none
+        {"C6", "solid:FFBDD7EE"},  // 即将实施: blue
+        {"C7", "solid:FFF4B6B6"},  // 已废止: red
         {"B2", nullptr},           // only the status column
     };
     for (const auto& c : cases) {
@@ -317,7 +326,7 @@ TEST(CsvExport, QuotesOnlyWhatNeedsIt) {
         stdcheck::write_csv(out, {exporttest::make_row(shown)});
         const std::string csv = out.str();
         const std::string record = csv.substr(csv.find("\r\n") + 2);
-        EXPECT_EQ(record, ",,,," + c.written + ",,,,,,,,,,,,\r\n") << c.name;
+        EXPECT_EQ(record, ",,,," + c.written + ",,,,,,,,,,,,,,,,,,,\r\n") << c.name;
     }
 }
 
@@ -327,7 +336,8 @@ TEST(CsvExport, EmptyListIsTheTitlesAlone) {
     EXPECT_EQ(out.str(),
               "\xEF\xBB\xBF序号,待查标准编号,是否现行,最新标准编号,最新标准名称,最新发布日期,"
               "最新发布部门,本版状态,说明,查询网址,原文,来源位置,上次状态,上次查询日期,"
-              "变化说明,查询日期,答案来源\r\n");
+              "变化说明,查询日期,答案来源,网站状态,实施日期,现行年版,即将实施标准,即将实施日期,"
+              "替代情况,网站说明\r\n");
 }
 
 // --- JSON --------------------------------------------------------------------
@@ -335,7 +345,8 @@ TEST(CsvExport, EmptyListIsTheTitlesAlone) {
 const char kKeys[] =
     "index,number,status,latest_number,latest_title,latest_publish_date,latest_publisher,"
     "edition_status,reason,url,source,place,previous_status,previous_checked,change_note,"
-    "answered_on,from_store,http_status";
+    "answered_on,from_store,site_status,implement_date,revision,upcoming_number,upcoming_date,"
+    "replaced_by,note,http_status";
 
 TEST(JsonExport, ReadsBackObjectForObject) {
     exporttest::ScratchDir dir;
@@ -371,6 +382,82 @@ TEST(JsonExport, ReadsBackObjectForObject) {
     EXPECT_EQ(f.get("text", "1.edition_status"), "");
     EXPECT_EQ(f.get("int", "0.index"), "1");
     EXPECT_EQ(f.get("int", "2.index"), "3");
+}
+
+// What the site says beyond the status reaches the CSV and JSON by the column
+// table, in the words every output uses; JSON's replaced_by is the chain itself.
+TEST(JsonExport, TheSitesFurtherWords) {
+    const auto gbk = [](const char* utf8) { return text::utf8_to_gbk(utf8); };
+    const struct {
+        const char* name;
+        stdcheck::RowDetails details;
+        const char* replaced_by_csv;
+        const char* replaced_by_json;
+        const char* note;
+    } cases[] = {
+        {"nothing_more", {}, "", "[]", ""},
+        {"upcoming",
+         [&] {
+             stdcheck::RowDetails d;
+             d.site_status = gbk("现行");
+             d.implement_date = gbk("2011-12-01");
+             d.upcoming_number = gbk("JGJ 130-2026");
+             d.upcoming_date = gbk("2027-06-01");
+             return d;
+         }(),
+         "", "[]", "新版本 JGJ 130-2026 将于 2027-06-01 实施"},
+        {"chain_and_revision",
+         [&] {
+             stdcheck::RowDetails d;
+             d.site_status = gbk("作废");
+             d.revision = gbk("2018年版");
+             d.replaced_by = {gbk("GBJ 16-87"), gbk("GB 50016-2006"), gbk("GB 50016-2014")};
+             return d;
+         }(),
+         "GBJ 16-87 → GB 50016-2006 → GB 50016-2014",
+         "['GBJ 16-87', 'GB 50016-2006', 'GB 50016-2014']",
+         "现行版本为 2018年版；替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014"},
+    };
+    exporttest::ScratchDir dir;
+    std::vector<stdcheck::Row> rows;
+    for (const auto& c : cases) {
+        stdcheck::Row row = exporttest::make_row(Shown{});
+        row.details = c.details;
+        rows.push_back(row);
+    }
+    const std::string json = dir.file("words.json");
+    const std::string csv = dir.file("words.csv");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kJson, json), "");
+    ASSERT_EQ(stdcheck::export_rows(rows, ExportFormat::kCsv, csv), "");
+    const exporttest::Facts j = exporttest::read_back("json", json);
+    const exporttest::Facts v = exporttest::read_back("csv", csv);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string at = std::to_string(i) + ".";
+        const auto field = [&](int column) {
+            return v.get("text", std::to_string(i + 1) + "," + std::to_string(column));
+        };
+        const struct {
+            const char* key;
+            int column;
+            const text::Text& value;
+        } plain[] = {
+            {"site_status", stdcheck::kExportSiteStatus, c.details.site_status},
+            {"implement_date", stdcheck::kExportImplementDate, c.details.implement_date},
+            {"revision", stdcheck::kExportRevision, c.details.revision},
+            {"upcoming_number", stdcheck::kExportUpcomingNumber, c.details.upcoming_number},
+            {"upcoming_date", stdcheck::kExportUpcomingDate, c.details.upcoming_date},
+        };
+        for (const auto& p : plain) {
+            EXPECT_EQ(j.get("text", at + p.key), text::gbk_to_utf8(p.value)) << p.key;
+            EXPECT_EQ(field(p.column), text::gbk_to_utf8(p.value)) << p.key;
+        }
+        EXPECT_EQ(j.get("other", at + "replaced_by"), c.replaced_by_json);
+        EXPECT_EQ(field(stdcheck::kExportReplacedBy), c.replaced_by_csv);
+        EXPECT_EQ(j.get("text", at + "note"), c.note);
+        EXPECT_EQ(field(stdcheck::kExportNote), c.note);
+    }
 }
 
 TEST(JsonExport, IndexIsTheLabelAsAnIntegerElseZero) {

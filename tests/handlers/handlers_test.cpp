@@ -41,11 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\r\n标准状态：现行\r\n\r\n标准编号：GB/T 50001-2017\r\n\r\n"
                                 "标准名称：房屋建筑制图统一标准\r\n\r\n",
                                 "查询结果网页："},
+                      // The batch's word for a superseded edition.
                       QueryCase{"years_differ",
                                 "GB/T 50001-2010",
                                 {},
                                 "GBT50001",
-                                "\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n"
+                                "\r\n标准状态：有新标准\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n"
                                 "标准名称：房屋建筑制图统一标准\r\n\r\n发布日期：2017-09-27\r\n\r\n"
                                 "发布部门：中华人民共和国住房和城乡建设部\r\n\r\n",
                                 "查询结果网页："},
@@ -66,6 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 search_site::Fault{FaultKind::kReset, 0}, "",
                                 "\r\n状态未知\r\n\r\n", "请查看查询结果网页："}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Taken as written, a superseded edition reads 未知 as the report always had it.
+TEST_F(HandlerTest, TheLiteralQueryKeepsTheWrittenReport) {
+    stdcheck::MemoryEditBox number(gbk("GB/T 50001-2010"));
+    stdcheck::MemoryEditBox report("");
+    stdcheck::run_single_query(runtime_, number, report, {}, true);
+    EXPECT_EQ(text::gbk_to_utf8(report.text()),
+              "\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n"
+              "标准名称：房屋建筑制图统一标准\r\n\r\n发布日期：2017-09-27\r\n\r\n"
+              "发布部门：中华人民共和国住房和城乡建设部\r\n\r\n查询结果网页：" +
+                  text::gbk_to_utf8(url("GBT50001")) + "\r\n\r\n");
+}
 
 struct ImportCase {
     const char* name;

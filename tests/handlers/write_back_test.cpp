@@ -73,12 +73,12 @@ TEST_F(WriteBack, ResultsGoToTheRowsTheirNumbersCameFrom) {
     const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_, table_);
     EXPECT_EQ(dialog.suggested, path("register（查询结果）.csv"));
     ASSERT_EQ(outcome.error, "");
-    EXPECT_EQ(
-        read_all(path("out.csv")),
-        "标准编号,备注,是否现行,最新标准编号,最新标准名称,本版状态,说明,查询日期,较上次变化\r\n"
-        "GB/T50001-2010,甲,,,,,,,\r\n"
-        "见附件,乙,,,,,,,\r\n"
-        "GB50045-1995,丙,未知,,,,,,\r\n");
+    EXPECT_EQ(read_all(path("out.csv")),
+              "标准编号,备注,是否现行,最新标准编号,最新标准名称,本版状态,说明,网站说明,查询日期,"
+              "较上次变化\r\n"
+              "GB/T50001-2010,甲,,,,,,,,\r\n"
+              "见附件,乙,,,,,,,,\r\n"
+              "GB50045-1995,丙,未知,,,,,,,\r\n");
     EXPECT_EQ(read_all(table), kRegister);
 }
 
