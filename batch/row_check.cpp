@@ -44,7 +44,7 @@ void note_change(const BatchRun& run, RowResult& result, const text::Text& norma
         result.details.previous_status = previous->status;
         result.details.previous_latest = previous->latest_number;
         result.details.previous_checked_at = previous->checked_at;
-        result.details.change_note = change_note(*previous, status, result.latest_number);
+        result.details.change_note = change_note(*previous, result);
     }
     store->record_check(
         {normalized_number, status, result.latest_number, store::unix_now(), run.store_run()});

@@ -106,7 +106,7 @@ TEST_F(CommandLine, HostFromTheEnvironment) {
 // where the site gave no answer, which this list never meets.
 TEST_F(CommandLine, BatchPrintsEveryRowInOrder) {
     const std::string path =
-        file("GB/T50001-2017\r\nGB/T50001-2010\r\nGB50045-1995\r\nGB/T 50104-2010\r\n");
+        file("GB/T50001-2017\r\nGB/T50001-2010\r\nGB/T99999-2020\r\nGB/T 50104-2010\r\n");
     for (const std::vector<std::string>& retries :
          {std::vector<std::string>{}, std::vector<std::string>{"--retries", "0"}}) {
         std::vector<std::string> args = {"batch", path, "--speed", "3", "--host", site_.host()};
@@ -117,7 +117,7 @@ TEST_F(CommandLine, BatchPrintsEveryRowInOrder) {
                   "序号\t待查标准编号\t是否现行\t最新标准编号\t最新标准名称\n"
                   "1\tGB/T50001-2017\t现行\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
                   "2\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
-                  "3\tGB50045-1995\t未知\t\t\n"
+                  "3\tGB/T99999-2020\t未知\t\t\n"
                   "4\tGB/T 50104-2010\t现行\tGB/T 50104-2010　\t建筑制图标准\n");
     }
 }
@@ -294,7 +294,7 @@ TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
 
 // The formats other than TSV, read back by Python's own readers.
 TEST_F(CommandLine, BatchHandsTheListOnAsJsonCsvOrAWorkbook) {
-    const std::string list = file("GB/T50001-2010\r\nGB50045-1995\r\n");
+    const std::string list = file("GB/T50001-2010\r\nGB/T99999-2020\r\n");
     const std::vector<std::string> base = {"batch", list, "--host", site_.host()};
     auto with = [&base](std::vector<std::string> more) {
         std::vector<std::string> args = base;
@@ -320,7 +320,7 @@ TEST_F(CommandLine, BatchHandsTheListOnAsJsonCsvOrAWorkbook) {
     EXPECT_EQ(sheet.get("text", "C2"), "有新标准");
     EXPECT_EQ(sheet.get("text", "H2"), "被代替");
     EXPECT_EQ(sheet.get("text", "C3"), "未知");
-    EXPECT_EQ(sheet.get("text", "I3"), "网站未列出现行版本，本版状态：废止");
+    EXPECT_EQ(sheet.get("text", "I3"), "网站未列出现行版本");
 
     const std::string tsv = ::testing::TempDir() + "cli_" + std::to_string(::getpid()) + ".tsv";
     o = run_stdcheck(with({"--output", tsv}));
@@ -503,9 +503,9 @@ TEST_F(CommandLine, UnansweredLookupsAreExitCodeThree) {
     }
     // A 未知 the site answered (no current edition listed) is an answer.
     site_.clear_faults();
-    const Outcome o = run_stdcheck({"batch", file("GB50045-1995\r\n"), "--host", site_.host()});
+    const Outcome o = run_stdcheck({"batch", file("GB/T99999-2020\r\n"), "--host", site_.host()});
     EXPECT_EQ(o.code, 0) << o.err;
-    EXPECT_NE(o.out.find("1\tGB50045-1995\t未知\t"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("1\tGB/T99999-2020\t未知\t"), std::string::npos) << o.out;
 }
 
 // A stopped site is told in one line on stderr, though it is no terminal,
@@ -592,7 +592,7 @@ class CommandLineStore : public CommandLine {
     CommandLineStore() {
         std::string pattern = ::testing::TempDir() + "cli_store_XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-        list_ = file("GB/T50001-2010\r\nGB50045-1995\r\n");
+        list_ = file("GB/T50001-2010\r\nGB/T99999-2020\r\n");
     }
     ~CommandLineStore() override { std::filesystem::remove_all(dir_); }
 
@@ -771,7 +771,7 @@ TEST_F(CommandLineStore, AStoreThatCannotBeOpenedIsOneLineAndTheBatchRuns) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_NE(o.out.find("1\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t"), std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("2\tGB50045-1995\t未知"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("2\tGB/T99999-2020\t未知"), std::string::npos) << o.out;
     EXPECT_EQ(site_.requests().size(), 2u);
 }
 
@@ -807,7 +807,7 @@ namespace {
 // A batch stopped halfway: the next run of the same list asks the site only
 // for what the first did not get an answer for.
 TEST_F(CommandLineStore, AStoppedBatchResumesWhereItStopped) {
-    list_ = file("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB50045-1995\r\n");
+    list_ = file("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T99999-2020\r\n");
     site_.set_latency(100);
     testsupport::RunOptions stop;
     stop.interrupts = {[this] { return site_.requests().size() >= 2; }};
