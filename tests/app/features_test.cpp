@@ -263,7 +263,7 @@ TEST_F(Features, FileDialogPathsStayThePathsChosen) {
 
 TEST_F(Features, BatchAndFilterButtons) {
     import_bytes(
-        "GB/T50001-2017\r\nGB/T50001-2010\r\nGB 50016-2006\r\nGB50045-1995\r\nGB/T1.1-2020\r\n");
+        "GB/T50001-2017\r\nGB/T50001-2010\r\nGB 50016-2006\r\nGB/T99999-2020\r\nGB/T1.1-2020\r\n");
     site_.set_fault("GBT50001", {FaultKind::kDelay, 30});  // these rows finish late
     click_batch("4");
     wait_for_tasks();
@@ -517,12 +517,12 @@ TEST_F(Features, EveryStatusHasItsFillAndTheStatusTooltipTellsTheNotes) {
 }
 
 TEST_F(Features, UnknownRowsSayWhyAndTheStatusBarCounts) {
-    import_bytes("GB50045-1995\r\nGB/T50001-2017\r\n");
+    import_bytes("GB/T99999-2020\r\nGB/T50001-2017\r\n");
     click_batch("2");
     wait_for_tasks();
     const QModelIndex status = window_->list_model->index(0, kColumnStatus);
     EXPECT_EQ(window_->list_model->data(status, Qt::ToolTipRole).toString(),
-              QString::fromUtf8("网站未列出现行版本，本版状态：废止"));
+              QString::fromUtf8("网站未列出现行版本"));
     window_->show_progress();
     EXPECT_EQ(window_->progress_label->text(),
               QString::fromUtf8("已查 2/2　现行 1　有新标准 0　未知 1"));
@@ -594,7 +594,7 @@ TEST_F(Features, PasteAndDropReplaceTheList) {
 }
 
 TEST_F(Features, ExportButtonWritesWhatTheListHolds) {
-    import_bytes("GB/T50001-2010\r\nGB50045-1995\r\n");
+    import_bytes("GB/T50001-2010\r\nGB/T99999-2020\r\n");
     click_batch("2");
     wait_for_tasks();
     const std::string dir = ::testing::TempDir();
@@ -615,7 +615,7 @@ TEST_F(Features, ExportButtonWritesWhatTheListHolds) {
     std::ifstream csv(dir + "export_a_" + pid + ".csv", std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(csv)), {});
     EXPECT_EQ(content.rfind("\xEF\xBB\xBF序号,", 0), 0u);
-    EXPECT_NE(content.find("GB50045-1995,未知,,,,,废止,网站未列出现行版本，本版状态：废止,"),
+    EXPECT_NE(content.find("GB/T99999-2020,未知,,,,,,网站未列出现行版本,"),
               std::string::npos)
         << content;
     // A name without an extension becomes a workbook.
@@ -644,7 +644,7 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
     std::optional<search_site::SearchSite> site(std::in_place, before);
     const std::string host = site->host();
     window_->runtime->site().set_host(host);
-    import_bytes("GB/T50001-2010\r\nGB50045-1995\r\n");
+    import_bytes("GB/T50001-2010\r\nGB/T99999-2020\r\n");
     click_batch("2");
     wait_for_tasks();
     EXPECT_EQ(site->requests().size(), 2u);

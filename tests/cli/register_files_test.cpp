@@ -172,11 +172,13 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         {"外来文件清单!H3", "被代替"},
         {"外来文件清单!K3", date},
         // Two numbers in one cell: their results joined, in the cell's order.
-        {"外来文件清单!E4", "现行；未知"},
-        {"外来文件清单!F4", "GB/T 50104-2010　；"},
-        {"外来文件清单!G4", "建筑制图标准；"},
+        // GB50045-1995, abolished on its own page, was replaced through its
+        // 2005 revision by GB 50016-2014.
+        {"外来文件清单!E4", "现行；有新标准"},
+        {"外来文件清单!F4", "GB/T 50104-2010　；GB 50016-2014"},
+        {"外来文件清单!G4", "建筑制图标准；建筑设计防火规范"},
         {"外来文件清单!H4", "现行；废止"},
-        {"外来文件清单!I4", "；网站未列出现行版本，本版状态：废止"},
+        {"外来文件清单!J4", "；替代：GB 50045-95(2005年版) → GB 50016-2014"},
         {"外来文件清单!K4", date + "；" + date},
         // Row 5 holds no number: its result cells stay empty.
         {"外来文件清单!E6", "现行"},
