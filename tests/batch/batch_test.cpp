@@ -513,6 +513,8 @@ TEST_F(RateLimited, ABatchFasterThanTheSiteAllowsLosesNoRow) {
 TEST_F(Batch, APauseTheSiteAsksForShowsInTheProgressAndAStopEndsIt) {
     import_bytes("GB/T50001-2010\r\nGB50016-2014\r\n");
     site_.set_throttle({1000, 1, 429, 30});
+    // The refusal comes late enough that the second row's lookup is out too.
+    site_.set_latency(200);
     stdcheck::BatchProgress during;
     std::string line;
     std::chrono::steady_clock::time_point stopped_at;
