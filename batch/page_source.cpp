@@ -317,50 +317,56 @@ void store_answer(const BatchRun& run, const text::Text& keyword, const KnownAns
 
 }  // namespace
 
-// Holds a keyword for the task that asks the site for it, when pages are shared.
-class KeywordClaim {
+// Holds a key for the task that asks the site for it, when answers are shared.
+template <typename Answer>
+class Claim {
   public:
-    KeywordClaim(PageSource& source, const text::Text& keyword, bool held)
-        : source_(source), keyword_(keyword), held_(held) {}
-    ~KeywordClaim() {
-        if (held_) source_.release(keyword_);
+    Claim(PageSource& source, PageSource::Shared<Answer>& shared, const text::Text& key, bool held)
+        : source_(source), shared_(shared), key_(key), held_(held) {}
+    ~Claim() {
+        if (held_) source_.release(shared_, key_);
     }
-    KeywordClaim(const KeywordClaim&) = delete;
-    KeywordClaim& operator=(const KeywordClaim&) = delete;
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
 
   private:
     PageSource& source_;
-    const text::Text& keyword_;
+    PageSource::Shared<Answer>& shared_;
+    const text::Text& key_;
     const bool held_;
 };
 
-PageSource::Turn PageSource::known_or_claim(const text::Text& keyword) {
+template <typename Answer>
+PageSource::Turn<Answer> PageSource::known_or_claim(Shared<Answer>& shared, const text::Text& key) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (const auto it = known_.find(keyword); it != known_.end()) return {it->second, false};
+        if (const auto it = shared.known.find(key); it != shared.known.end())
+            return {it->second, false};
         if (run_.stopped()) return {};
-        if (asking_.insert(keyword).second) return {std::nullopt, true};
-        keyword_cv_.wait(lock);
+        if (shared.asking.insert(key).second) return {std::nullopt, true};
+        turn_cv_.wait(lock);
     }
 }
 
-void PageSource::release(const text::Text& keyword) {
+template <typename Answer>
+void PageSource::release(Shared<Answer>& shared, const text::Text& key) {
     {
         std::lock_guard lock(mutex_);
-        asking_.erase(keyword);
+        shared.asking.erase(key);
     }
-    keyword_cv_.notify_all();
+    turn_cv_.notify_all();
 }
 
-void PageSource::remember(const text::Text& keyword, const KnownAnswer& answer) {
+template <typename Answer>
+void PageSource::remember(Shared<Answer>& shared, const text::Text& key, const Answer& answer) {
     std::lock_guard lock(mutex_);
-    known_[keyword] = answer;
+    shared.known[key] = answer;
 }
 
 void PageSource::wake_waiters() {
     // Taken and left so that a waiter between its test and its wait hears it.
     { std::lock_guard lock(mutex_); }
-    keyword_cv_.notify_all();
+    turn_cv_.notify_all();
 }
 
 std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
@@ -368,15 +374,15 @@ std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
     const bool share_pages = !run.one_at_a_time();
     bool claimed = false;
     if (share_pages) {
-        Turn turn = known_or_claim(keyword);
+        Turn<KnownAnswer> turn = known_or_claim(pages_, keyword);
         if (turn.known) return PageAnswer{std::move(*turn.known), {}, {}, 0};
         claimed = turn.claimed;
     }
-    KeywordClaim claim(*this, keyword, claimed);
+    Claim<KnownAnswer> claim(*this, pages_, keyword, claimed);
     if (run.stopped()) return std::nullopt;
     if (share_pages) {
         if (auto kept = fresh_stored_answer(run, keyword)) {
-            remember(keyword, *kept);
+            remember(pages_, keyword, *kept);
             return PageAnswer{std::move(*kept), {}, {}, 0};
         }
     }
@@ -402,7 +408,7 @@ std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
                                store::unix_now(), false},
                    std::move(failure), std::nullopt, requests};
     if (answered && page_answers(*out.answer.page, keyword)) {
-        if (share_pages) remember(keyword, out.answer);
+        if (share_pages) remember(pages_, keyword, out.answer);
         store_answer(run, keyword, out.answer);
     }
     // A failed lookup tells nothing about the standard; what the site said
@@ -414,30 +420,15 @@ std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
 std::optional<DetailAnswer> PageSource::detail(const text::Text& link) {
     BatchRun& run = run_;
     const text::Text url = lookup::detail_url(run.site().host(), link);
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (const auto it = known_details_.find(url); it != known_details_.end())
-                return it->second;
-            if (run.stopped()) return std::nullopt;
-            if (asking_details_.insert(url).second) break;
-            keyword_cv_.wait(lock);
-        }
+    Turn<DetailAnswer> turn = known_or_claim(details_, url);
+    if (turn.known) {
+        turn.known->requests = 0;  // asked by the row that asked first
+        return std::move(turn.known);
     }
-    struct Release {
-        PageSource& source;
-        const text::Text& url;
-        ~Release() {
-            {
-                std::lock_guard lock(source.mutex_);
-                source.asking_details_.erase(url);
-            }
-            source.keyword_cv_.notify_all();
-        }
-    } release{*this, url};
+    if (!turn.claimed) return std::nullopt;  // stopped
+    Claim<DetailAnswer> claim(*this, details_, url, true);
     const auto keep = [&](DetailAnswer answer) {
-        std::lock_guard lock(mutex_);
-        known_details_[url] = answer;
+        remember(details_, url, answer);
         return answer;
     };
     const BatchOptions& options = run.options();

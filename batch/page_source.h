@@ -74,24 +74,34 @@ class PageSource {
     void wake_waiters();
 
   private:
+    // What the run has by key (a keyword, a detail URL), and the keys a task
+    // is asking the site for now.
+    template <typename Answer>
+    struct Shared {
+        std::map<text::Text, Answer> known;
+        std::set<text::Text> asking;
+    };
+    template <typename Answer>
     struct Turn {
-        std::optional<KnownAnswer> known;
+        std::optional<Answer> known;
         bool claimed = false;
     };
-    // The run's page for the keyword, waiting while another task asks; else
+    // The run's answer for the key, waiting while another task asks; else
     // `claimed` when this task is to ask (until release), neither when stopped.
-    Turn known_or_claim(const text::Text& keyword);
-    void release(const text::Text& keyword);
-    void remember(const text::Text& keyword, const KnownAnswer& answer);
-    friend class KeywordClaim;
+    template <typename Answer>
+    Turn<Answer> known_or_claim(Shared<Answer>& shared, const text::Text& key);
+    template <typename Answer>
+    void release(Shared<Answer>& shared, const text::Text& key);
+    template <typename Answer>
+    void remember(Shared<Answer>& shared, const text::Text& key, const Answer& answer);
+    template <typename Answer>
+    friend class Claim;
 
     BatchRun& run_;
     std::mutex mutex_;
-    std::condition_variable keyword_cv_;
-    std::map<text::Text, KnownAnswer> known_;
-    std::set<text::Text> asking_;                       // keywords a task is asking the site for
-    std::map<text::Text, DetailAnswer> known_details_;  // by URL
-    std::set<text::Text> asking_details_;
+    std::condition_variable turn_cv_;
+    Shared<KnownAnswer> pages_;     // by keyword
+    Shared<DetailAnswer> details_;  // by URL
 };
 
 }  // namespace stdcheck
