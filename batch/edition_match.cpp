@@ -6,15 +6,10 @@
 
 namespace stdcheck {
 
-namespace {
-
-// Two-digit years are the old numbers' (GBJ 16-87).
 int full_year(const text::Text& year) {
     const int y = text::text_to_int(year);
     return year.size() == 2 ? 1900 + y : y;
 }
-
-}  // namespace
 
 EditionMatch match_current_edition(const lookup::SearchPage& page,
                                    const numbers::StandardNumber& typed) {

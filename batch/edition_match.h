@@ -30,6 +30,10 @@ text::Text look_alike_note(const lookup::ListedEdition& look_alike);
 // 未知. A two-digit year is of the 1900s (GBJ 16-87).
 Status classify_edition(const numbers::StandardNumber& typed, const text::Text& current_number);
 
+// An edition's year as a number: two-digit years are the old numbers' (GBJ
+// 16-87, of 1987).
+int full_year(const text::Text& year);
+
 // The same standard and the same dated edition, a two-digit year read as of
 // the 1900s ("GB 50045-95" and "GB 50045-1995"), whatever revision either names.
 bool same_dated_edition(const numbers::StandardNumber& a, const numbers::StandardNumber& b);

@@ -5,6 +5,7 @@
 #include "batch/answer_note.h"
 #include "batch/classify.h"
 #include "batch/edition_match.h"
+#include "batch/row_check.h"
 #include "lookup/normalize.h"
 #include "text/gbk.h"
 
@@ -70,23 +71,18 @@ text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answe
             GBK("状态未知\r\n\r\n网站返回的页面无法识别\r\n\r\n请查看查询结果网页："), answer.url,
             "\r\n\r\n");
     }
-    const EditionMatch match = match_current_edition(answer.page, *query.typed);
-    if (match.current == nullptr) {
+    // The batch's verdict on the same page, so the tab and the batch agree: a
+    // superseded edition reads 有新标准 here too, and the site's further words
+    // follow.
+    RowResult verdict;
+    const EditionMatch match = read_edition(verdict, answer.page, *query.typed);
+    if (match.current == nullptr && verdict.status == Status::kUnknown) {
         text::Text report = GBK("状态未知\r\n\r\n");
         if (match.look_alike != nullptr) {
             report += look_alike_note(*match.look_alike) + "\r\n\r\n";
         }
         return report + text::concat_text(GBK("请查看查询结果网页："), answer.url, "\r\n\r\n");
     }
-    // The batch's verdict on the same edition, so the tab and the batch
-    // agree: a superseded edition reads 有新标准 here too.
-    const lookup::LookupResult& current = match.current->fields;
-    RowResult verdict;
-    verdict.status = classify_edition(*query.typed, current.number);
-    verdict.latest_number = current.number;
-    verdict.latest_title = current.title;
-    verdict.details.publish_date = current.publish_date;
-    verdict.details.publisher = current.publisher;
     return verdict_report(verdict, answer.url);
 }
 

@@ -36,8 +36,7 @@ const lookup::ListedEdition* start_edition(const lookup::SearchPage& page,
             }
             continue;
         }
-        int year = text::text_to_int(listed->year);
-        if (listed->year.size() == 2) year += 1900;
+        const int year = full_year(listed->year);
         if (year > newest_year) {
             newest = &e;
             newest_year = year;

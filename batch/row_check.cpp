@@ -104,13 +104,7 @@ bool read_answer(RowResult& result, const KnownAnswer& answer, const text::Text&
         }
         return false;
     }
-    const EditionMatch match = match_current_edition(page, *typed);
-    if (match.current != nullptr) {
-        take_edition(result, match.current->fields);
-        result.status = classify_edition(*typed, match.current->fields.number);
-    } else {
-        result.status = Status::kUnknown;
-    }
+    const EditionMatch match = read_edition(result, page, *typed);
     if (result.status == Status::kUnknown) {
         result.details.reason =
             match.current == nullptr && match.look_alike != nullptr &&
@@ -122,11 +116,23 @@ bool read_answer(RowResult& result, const KnownAnswer& answer, const text::Text&
         if (!result.details.edition_status.empty())
             result.details.reason += GBK("，本版状态：") + result.details.edition_status;
     }
-    read_whole_answer(result, page, *typed, match);
     return match.current == nullptr && result.status == Status::kUnknown;
 }
 
 }  // namespace
+
+EditionMatch read_edition(RowResult& result, const lookup::SearchPage& page,
+                          const numbers::StandardNumber& typed) {
+    const EditionMatch match = match_current_edition(page, typed);
+    if (match.current != nullptr) {
+        take_edition(result, match.current->fields);
+        result.status = classify_edition(typed, match.current->fields.number);
+    } else {
+        result.status = Status::kUnknown;
+    }
+    read_whole_answer(result, page, typed, match);
+    return match;
+}
 
 std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                                       const text::Text& normalized_number,

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "batch/batch_run.h"
+#include "batch/edition_match.h"
 #include "batch/row_store.h"
 #include "lookup/search.h"
 #include "numbers/standard_number.h"
@@ -29,6 +30,13 @@ bool lookup_failed(int http_status, const lookup::LookupResult& current);
 std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
                                       const text::Text& normalized_number,
                                       const numbers::StandardNumber* typed = nullptr);
+
+// What one page says of a recognized number, for the batch's rows and the
+// 查询 report alike: the status, the edition in force in the latest-edition
+// fields, the revision in force and an edition coming. Returns the match, so
+// that a caller can tell why the number reads 未知 when it does.
+EditionMatch read_edition(RowResult& result, const lookup::SearchPage& page,
+                          const numbers::StandardNumber& typed);
 
 // Why a row reads 未知, e.g. "查询失败：HTTP 503" or "网站未列出现行版本", followed
 // by the typed edition's own status on the page when there is one.

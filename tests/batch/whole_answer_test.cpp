@@ -5,6 +5,7 @@
 
 #include "batch/answer_note.h"
 #include "batch/columns.h"
+#include "batch/query_report.h"
 
 using namespace coretest;
 
@@ -68,6 +69,27 @@ TEST_F(HandlerTest, DetailPagesOnlyForRowsThatNeedThemOncePerBatch) {
     for (const auto& request : site_.requests())
         if (request.target.rfind("/detail/", 0) == 0) ++details;
     EXPECT_EQ(details, 2);  // GBJ 16-87's page and GB 50016-2006's, once each
+}
+
+// The 查询 report reads the page as the batch does: its status word and the
+// site's further words after the written lines.
+TEST_F(HandlerTest, TheQueryReportSaysWhatTheBatchSays) {
+    const struct {
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"JGJ 130-2026", "标准状态：即将实施"},
+        {"JGJ 130-2026", "新版本 JGJ 130-2026 将于 2027-06-01 实施"},
+        {"JGJ 130-2011", "标准状态：现行"},
+        {"JGJ 130-2011", "新版本 JGJ 130-2026 将于 2027-06-01 实施"},
+        {"GB 50011-2010", "现行版本为 2016年版"},
+    };
+    for (const auto& c : cases) {
+        const stdcheck::TypedQuery query = stdcheck::prepare_query(gbk(c.typed), false);
+        const std::string report =
+            text::gbk_to_utf8(stdcheck::report_for(query, runtime_.site().search(query.keyword)));
+        EXPECT_NE(report.find(c.said), std::string::npos) << c.typed << "\n" << report;
+    }
 }
 
 }  // namespace
