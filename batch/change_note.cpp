@@ -7,10 +7,8 @@
 
 namespace stdcheck {
 
-namespace {
-
-text::Text change_note_text(const store::Check& previous, const text::Text& status,
-                            const RowResult& now) {
+text::Text change_note(const store::Check& previous, const RowResult& now) {
+    const text::Text& status = status_text(now.status);
     if (previous.checked_at == 0) return {};
     const text::Text when = store::local_date(previous.checked_at);
     const text::Text& latest_number = now.latest_number;
@@ -30,20 +28,6 @@ text::Text change_note_text(const store::Check& previous, const text::Text& stat
                                  GBK("（上次 "), when, GBK("）"));
     }
     return {};
-}
-
-}  // namespace
-
-text::Text change_note(const store::Check& previous, const text::Text& status,
-                       const text::Text& latest_number) {
-    RowResult now;
-    now.status = status_of(status);
-    now.latest_number = latest_number;
-    return change_note_text(previous, status, now);
-}
-
-text::Text change_note(const store::Check& previous, const RowResult& now) {
-    return change_note_text(previous, status_text(now.status), now);
 }
 
 }  // namespace stdcheck

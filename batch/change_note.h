@@ -12,14 +12,10 @@
 namespace stdcheck {
 
 // "新版本 GB/T 50001-2017（上次 2026-09-01 为现行）" when the latest edition
-// changed, "状态由现行变为未知（上次 2026-09-01）" when only the status did;
-// "" when nothing changed or there is no earlier check. GBK.
-text::Text change_note(const store::Check& previous, const text::Text& status,
-                       const text::Text& latest_number);
-
-// The same for a whole result, which also tells a replacement followed
-// ("替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014（上次 2026-09-01 为未知）")
-// and an abolition ("已废止（上次 2026-09-01 为现行）") in their own words.
+// changed, "状态由现行变为未知（上次 2026-09-01）" when only the status did, a
+// replacement followed ("替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014（上次
+// 2026-09-01 为未知）") and an abolition ("已废止（上次 2026-09-01 为现行）") in
+// their own words; "" when nothing changed or there is no earlier check. GBK.
 text::Text change_note(const store::Check& previous, const RowResult& now);
 
 // The rows with a change note, for the count "较上次变化 N"; `rows` is any
