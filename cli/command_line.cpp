@@ -300,12 +300,13 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
     }
 
     // No window: the pool waits on its plain pump, and the in-memory form's
-    // list operations run directly on whichever thread calls them. The
-    // runtime lives to the process's end: tasks still running hold on to it.
-    auto* runtime = new Runtime(Runtime::Options{nullptr, a.host.value_or(text::Text()), true});
-    if (starter) runtime->pool().set_thread_starter(std::move(starter));
-    return name == "query" ? run_query(*runtime, a.positional[1], batch.options.literal)
-                           : run_batch_command(*runtime, batch);
+    // list operations run directly on whichever thread calls them. The batch
+    // has waited for its tasks by the time the runtime goes; a task that
+    // still ran would hold the pool and the site it uses.
+    Runtime runtime(Runtime::Options{nullptr, a.host.value_or(text::Text()), true});
+    if (starter) runtime.pool().set_thread_starter(std::move(starter));
+    return name == "query" ? run_query(runtime, a.positional[1], batch.options.literal)
+                           : run_batch_command(runtime, batch);
 }
 
 }  // namespace stdcheck
