@@ -11,13 +11,15 @@ namespace stdcheck {
 
 namespace {
 
-// Runs one batch run's tasks through the pool: `task(run, index)` for
-// indexes 1..count, then marks the launching over. With no thread to be had
+// Runs a batch run of `count` rows on the program's pool and site:
+// `task(run, index)` for indexes 1..count, then marks the launching over. With no thread to be had
 // and no task in flight the pool runs a task on this thread; it can: each task
 // leaves list_lock before it reports done, so no one holds it then, and the
 // lists answer calls from their own thread directly.
-void run_tasks(Runtime& runtime, const std::shared_ptr<BatchRun>& run, std::int32_t count,
+void run_tasks(Runtime& runtime, std::int32_t count, BatchOptions options, int speed,
                std::function<void(BatchRun&, int)> task) {
+    const auto run = std::make_shared<BatchRun>(count, std::move(options), clamp_speed(speed),
+                                                runtime.shared_pool(), runtime.shared_site());
     runtime.runs().add(run);
     std::int32_t launched = 0;
     runtime.pool().start([run, task](std::int32_t index) { task(*run, index); }, run->speed(),
@@ -68,17 +70,10 @@ void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
     }
 }
 
-// A run of `count` rows on the program's pool and site.
-static std::shared_ptr<BatchRun> new_run(Runtime& runtime, int count, BatchOptions options,
-                                         int speed) {
-    return std::make_shared<BatchRun>(count, std::move(options), clamp_speed(speed),
-                                      runtime.shared_pool(), runtime.shared_site());
-}
-
 void check_all_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list, int speed,
                     BatchOptions options) {
     const int count = list->row_count();
-    run_tasks(runtime, new_run(runtime, count, std::move(options), speed), count,
+    run_tasks(runtime, count, std::move(options), speed,
               [list](BatchRun& run, int index) { check_row(run, *list, index); });
 }
 
@@ -95,12 +90,11 @@ void check_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list,
                 std::vector<std::pair<int, RowId>> targets, int speed, BatchOptions options) {
     auto chosen = std::make_shared<const std::vector<std::pair<int, RowId>>>(std::move(targets));
     const int count = static_cast<int>(chosen->size());
-    run_tasks(runtime, new_run(runtime, count, std::move(options), speed), count,
-              [list, chosen](BatchRun& run, int index) {
-                  const auto [hint, id] = (*chosen)[static_cast<std::size_t>(index - 1)];
-                  auto [row, number] = list->locate_row(id, hint, kColumnNumber);
-                  check_identified_row(run, *list, row < 0 ? 0 : id, row, std::move(number));
-              });
+    run_tasks(runtime, count, std::move(options), speed, [list, chosen](BatchRun& run, int index) {
+        const auto [hint, id] = (*chosen)[static_cast<std::size_t>(index - 1)];
+        auto [row, number] = list->locate_row(id, hint, kColumnNumber);
+        check_identified_row(run, *list, row < 0 ? 0 : id, row, std::move(number));
+    });
 }
 
 void stop_batches(Runtime& runtime) {
