@@ -1,6 +1,5 @@
 #include "archive/first_sheet.h"
 
-#include <optional>
 #include <vector>
 
 #include "archive/part_names.h"
@@ -47,62 +46,81 @@ const Relationship* find_type(const std::vector<Relationship>& all, std::string_
     return nullptr;
 }
 
-// The relationship id and name of the first sheet the workbook lists.
+// Each sheet's relationship id and name, in the workbook's order.
 class WorkbookHandler final : public XmlHandler {
   public:
     void start(std::string_view name, const char** attributes) override {
         if (name != "sheet") return;
-        if (const char* id = attribute(attributes, "id", true)) first_sheet = id;
-        if (const char* title = attribute(attributes, "name")) sheet_name = title;
-        halt();
+        const char* id = attribute(attributes, "id", true);
+        const char* title = attribute(attributes, "name");
+        sheets.push_back({id ? id : "", title ? title : ""});
     }
-    void end(std::string_view) override {}
+    void end(std::string_view name) override {
+        if (name == "sheets") halt();
+    }
 
-    std::optional<std::string> first_sheet;
-    std::string sheet_name;
+    struct Listed {
+        std::string id;
+        std::string name;
+    };
+    std::vector<Listed> sheets;
 };
 
 }  // namespace
 
-FirstSheet find_first_sheet(XmlArchive& archive) {
-    FirstSheet sheet;
-    sheet.workbook = kDefaultWorkbook;
+WorkbookSheets find_sheets(XmlArchive& archive) {
+    WorkbookSheets found;
+    found.workbook = kDefaultWorkbook;
     const std::string package_rels(kPackageRelationships);
     if (archive.has(package_rels)) {
         RelationshipsHandler rels("");
         if (!archive.parse(package_rels, rels)) {
-            sheet.finding = SheetFinding::kArchiveFault;
-            return sheet;
+            found.finding = SheetFinding::kArchiveFault;
+            return found;
         }
         if (const Relationship* r = find_type(rels.found, kOfficeDocumentType))
-            sheet.workbook = r->target;
+            found.workbook = r->target;
     }
     WorkbookHandler book;
-    if (!archive.parse(sheet.workbook, book)) {
-        sheet.finding = SheetFinding::kArchiveFault;
-        return sheet;
+    if (!archive.parse(found.workbook, book)) {
+        found.finding = SheetFinding::kArchiveFault;
+        return found;
     }
-    if (!book.first_sheet) {
-        sheet.finding = SheetFinding::kNoSheet;
-        return sheet;
+    if (book.sheets.empty()) {
+        found.finding = SheetFinding::kNoSheet;
+        return found;
     }
-    sheet.name = book.sheet_name;
-
-    RelationshipsHandler rels(folder_of(sheet.workbook));
-    if (!archive.parse(relationships_of(sheet.workbook), rels)) {
-        sheet.finding = SheetFinding::kArchiveFault;
-        return sheet;
+    RelationshipsHandler rels(folder_of(found.workbook));
+    if (!archive.parse(relationships_of(found.workbook), rels)) {
+        found.finding = SheetFinding::kArchiveFault;
+        return found;
     }
-    // The first relationship with the sheet's id, should a damaged workbook
-    // name it twice.
-    for (const Relationship& r : rels.found) {
-        if (r.id == *book.first_sheet) {
-            sheet.part = r.target;
-            break;
+    for (const WorkbookHandler::Listed& listed : book.sheets) {
+        WorkbookSheet sheet{listed.name, {}};
+        // The first relationship with the sheet's id, should a damaged
+        // workbook name it twice.
+        for (const Relationship& r : rels.found) {
+            if (!listed.id.empty() && r.id == listed.id) {
+                sheet.part = r.target;
+                break;
+            }
         }
+        found.sheets.push_back(std::move(sheet));
     }
     if (const Relationship* strings = find_type(rels.found, kSharedStringsType))
-        sheet.shared_strings = strings->target;
+        found.shared_strings = strings->target;
+    return found;
+}
+
+FirstSheet find_first_sheet(XmlArchive& archive) {
+    WorkbookSheets all = find_sheets(archive);
+    FirstSheet sheet;
+    sheet.finding = all.finding;
+    sheet.workbook = std::move(all.workbook);
+    if (all.finding != SheetFinding::kFound) return sheet;
+    sheet.name = all.sheets.front().name;
+    sheet.part = all.sheets.front().part;
+    sheet.shared_strings = std::move(all.shared_strings);
     if (sheet.part.empty()) sheet.finding = SheetFinding::kNoSheetPart;
     return sheet;
 }

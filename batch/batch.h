@@ -25,6 +25,7 @@ struct RowSource {
     text::Text source;
     std::string place;
     int sheet_row = 0;  // the table's row or record; 0: none
+    std::string sheet;  // UTF-8: the workbook sheet; "" for other lists
 };
 
 // Replaces the list with one row per number, labelled 1, 2, ...; `sources`,

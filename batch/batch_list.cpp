@@ -89,9 +89,10 @@ std::vector<std::pair<int, RowId>> BatchList::rows_with(int column, const Text& 
                     [&](RowStore& s) { return s.rows_with(column, t); });
 }
 
-void BatchList::set_source(int row, const Text& source, const std::string& place, int sheet_row) {
+void BatchList::set_source(int row, const Text& source, const std::string& place, int sheet_row,
+                           const std::string& sheet) {
     on_store(0, [&](RowStore& s) {
-        s.set_source(row, source, place, sheet_row);
+        s.set_source(row, source, place, sheet_row, sheet);
         return 0;
     });
 }

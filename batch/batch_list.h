@@ -58,7 +58,8 @@ class BatchList {
     // A copy of every row, details included, in one step.
     std::vector<Row> snapshot();
     // Where the row's number came from.
-    void set_source(int row, const Text& source, const std::string& place, int sheet_row = 0);
+    void set_source(int row, const Text& source, const std::string& place, int sheet_row = 0,
+                    const std::string& sheet = {});
 
   protected:
     RowStoreOwner& owner() { return *owner_; }

@@ -79,21 +79,24 @@ bool RowStore::set_result_of(RowId id, int hint_row, const RowResult& result) {
     text::Text source = std::move(r.details.source);
     std::string place = std::move(r.details.place);
     const int sheet_row = r.details.sheet_row;
+    std::string sheet = std::move(r.details.sheet);
     r.details = result.details;
     r.details.source = std::move(source);
     r.details.place = std::move(place);
     r.details.sheet_row = sheet_row;
+    r.details.sheet = std::move(sheet);
     if (observer_) observer_->changed(at, kColumnStatus, kColumnLatestTitle);
     return true;
 }
 
 void RowStore::set_source(int row, const text::Text& source, const std::string& place,
-                          int sheet_row) {
+                          int sheet_row, const std::string& sheet) {
     if (!valid_row(row)) return;
     Row& r = rows_[static_cast<std::size_t>(row)];
     r.details.source = source;
     r.details.place = place;
     r.details.sheet_row = sheet_row;
+    r.details.sheet = sheet;
     if (observer_) observer_->changed(row, kColumnNumber, kColumnNumber);
 }
 

@@ -35,6 +35,7 @@ struct RowDetails {
     text::Text source;
     std::string place;
     int sheet_row = 0;          // the row or record of the table it came from; 0: none
+    std::string sheet;          // UTF-8: the workbook sheet of that row; "" for other lists
     std::int64_t asked_at = 0;  // when the site gave the answer (Unix seconds); 0: no answer
     bool from_store = false;    // the answer came from the local store, not the site now
     // The check of the same number before this run, and what changed since.
@@ -44,7 +45,7 @@ struct RowDetails {
     text::Text change_note;                // GBK; "" when nothing changed
 
     // What the site says beyond the status, GBK as the site writes it.
-    text::Text site_status;  // the typed edition's status word on the site (现行, 作废 ...)
+    text::Text site_status;     // the typed edition's status word on the site (现行, 作废 ...)
     text::Text implement_date;  // 实施日期 of the edition in columns 3-4
     // The revision of the edition in force the site names ("2018年版"), "" for none.
     text::Text revision;
@@ -119,7 +120,8 @@ class RowStore {
     // index -1 and "" when it is gone.
     std::pair<int, text::Text> locate_row(RowId id, int hint_row, int column) const;
     // Where the row's number came from; a row that does not exist is left alone.
-    void set_source(int row, const text::Text& source, const std::string& place, int sheet_row = 0);
+    void set_source(int row, const text::Text& source, const std::string& place, int sheet_row = 0,
+                    const std::string& sheet = {});
     // Writes a batch's result into the row with that identity, wherever it
     // stands, keeping where its number came from; false when it is gone.
     bool set_result_of(RowId id, int hint_row, const RowResult& result);

@@ -114,13 +114,14 @@ int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& star
     }
     // Read once, before anything runs: a pipe or a FIFO can be read only once.
     std::string bytes;
-    ListRead read = read_list_file(command.file, command.annotate ? &bytes : nullptr);
+    ListRead read =
+        read_list_file(command.file, command.annotate ? &bytes : nullptr, command.sheets);
     if (!read.ok()) {
         std::fprintf(stderr, "stdcheck: %s\n", describe(read, command.file).c_str());
         return kExitUsage;
     }
     if (command.annotate) {
-        command.register_source = {command.file, std::move(bytes), read.header_row};
+        command.register_source = register_source(command.file, std::move(bytes), read);
         // A table the results cannot go back into is told now, not after the batch.
         if (const std::string why = check_register(command.register_source); !why.empty()) {
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
@@ -134,7 +135,7 @@ int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& star
     }
     for (const ListedNumber& n : listed.rows) {
         command.numbers.push_back(n.number);
-        command.sources.push_back({n.source, n.place, n.sheet_row});
+        command.sources.push_back({n.source, n.place, n.sheet_row, n.sheet});
     }
     if (!holds_numbers(command.numbers)) {
         // Nothing to check, and nothing written: an earlier --output file stays.

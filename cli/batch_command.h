@@ -24,6 +24,7 @@ struct BatchCommand {
     std::vector<RowSource> sources;   // where each number came from
     bool annotate = false;            // write the list file back to `output`, results added
     RegisterSource register_source;   // the list file as read, when annotating
+    std::vector<std::string> sheets;  // a workbook's sheets to read by name; empty: its registers
 };
 
 // Leads the summary line on standard error that counts the rows whose

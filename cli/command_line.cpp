@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "       stdcheck query NUMBER [--literal]     check one standard number, e.g. GB/T50001-2010\n"
     "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
     "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
+    "                           [--sheet NAME]...\n"
     "                                             check every number of a list file: text\n"
     "                                             (UTF-8, UTF-16, GBK), .csv, .tsv or .xlsx;\n"
     "                                             - reads standard input; or the standards a\n"
@@ -65,6 +66,9 @@ constexpr const char* kUsage =
     "                       (default 24h)\n"
     "         --literal     look every line (or the query's NUMBER) up exactly as written,\n"
     "                       not as the standard numbers recognized in it\n"
+    "         --sheet NAME  read the workbook's sheet NAME (again for more sheets); without\n"
+    "                       it every sheet whose header names a standard-number column,\n"
+    "                       else the sheet with the most numbers\n"
     "         --annotate    with --output OUT: the .xlsx, .csv or .tsv list written to OUT\n"
     "                       as it was, with the result columns added right of its own\n"
     "         --help, --version\n"
@@ -108,6 +112,7 @@ struct Arguments {
     bool help = false;
     bool version = false;
     bool annotate = false;
+    std::vector<std::string> sheets;  // --sheet NAME, in order
 };
 
 // "" when the arguments read, else the usage error's message.
@@ -135,7 +140,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
             continue;
         }
         if (arg != "--host" && arg != "--speed" && arg != "--retries" && arg != "--format" &&
-            arg != "--output" && arg != "--store" && arg != "--max-age") {
+            arg != "--output" && arg != "--store" && arg != "--max-age" && arg != "--sheet") {
             if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
             a.positional.push_back(arg);
             continue;
@@ -143,7 +148,10 @@ std::string parse(int argc, char** argv, Arguments& a) {
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
         std::string why;
-        if (arg == "--host") {
+        if (arg == "--sheet") {
+            if (value.empty()) return "--sheet needs a sheet's name";
+            a.sheets.push_back(value);
+        } else if (arg == "--host") {
             if (!(a.host = host_option(value, why))) return why;
         } else if (arg == "--speed") {
             const auto speed = whole_number(value, 1, kMaxSpeed);
@@ -281,6 +289,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
     if (name == "query" && (a.store || a.no_store)) {
         return usage_error("--store and --no-store are for batch");
     }
+    if (name == "query" && !a.sheets.empty()) return usage_error("--sheet is for batch");
     if (a.annotate) {
         if (const std::string why = annotate_usage(a); !why.empty()) return usage_error(why);
     } else if (const std::string why = resolve_format(a); !why.empty()) {
@@ -292,7 +301,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
     }
 
     BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}, {},
-                       a.annotate,      {}};
+                       a.annotate,      {},      a.sheets};
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch, starter); code != 0) return code;

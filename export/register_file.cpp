@@ -68,8 +68,21 @@ const std::vector<std::string>& register_titles() {
     return titles;
 }
 
+RegisterSource register_source(std::string path, std::string bytes, const ListRead& read) {
+    RegisterSource source{std::move(path), std::move(bytes), read.header_row, {}, true};
+    for (std::size_t i = 0; i < read.sheets.size(); ++i) {
+        if (!read.sheets[i].taken) continue;
+        source.sheets.push_back({read.sheets[i].name, read.sheets[i].header_row});
+        source.first_sheet_only = source.first_sheet_only && i == 0;
+    }
+    return source;
+}
+
 std::string check_register(const RegisterSource& source) {
     if (!is_table_file(source.path)) return not_a_table(source);
+    if (!source.first_sheet_only)
+        return text::one_line("cannot write the results back to " + source.path +
+                              ": the list is not the workbook's first sheet alone");
     const TableKind kind = kind_of(source.path);
     const annotate::Result result =
         kind == TableKind::kXlsx

@@ -7,18 +7,33 @@
 #include <vector>
 
 #include "batch/row_store.h"
+#include "lists/list_read.h"
 
 namespace stdcheck {
 
 // The result columns added to the register, UTF-8, in order.
 const std::vector<std::string>& register_titles();
 
+// A workbook sheet whose rows the list took, and its header row.
+struct RegisterSheet {
+    std::string name;    // UTF-8, as the workbook names it
+    int header_row = 0;  // 1-based; 0: none known
+};
+
 // The register's file and what its reading found, kept from the import.
 struct RegisterSource {
     std::string path;    // UTF-8: the table the list came from; its extension gives the kind
     std::string bytes;   // the file as it was read
     int header_row = 0;  // 1-based row that titles the number column; 0: none known
+    // A workbook's sheets the list took, in order; empty for a CSV/TSV table.
+    std::vector<RegisterSheet> sheets;
+    // Whether the sheets taken are the workbook's first sheet alone.
+    bool first_sheet_only = true;
 };
+
+// The register a list was read from: its file, its bytes and where its
+// reading found the rows.
+RegisterSource register_source(std::string path, std::string bytes, const ListRead& read);
 
 struct RegisterWritten {
     std::string error;  // one UTF-8 line; "" when written

@@ -16,6 +16,7 @@ enum class FileError {
     kTooManyEntries,   // more lines, cells or passages than a reader keeps; detail: which
     kBadCsv,           // a quoted field that never closes
     kNotText,          // a text list or table holding zero bytes: binary data
+    kNoSuchSheet,      // a sheet asked for by name is not in the workbook; detail: the sheets
 };
 
 }  // namespace stdcheck

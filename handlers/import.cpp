@@ -22,7 +22,7 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, const std::str
     std::vector<RowSource> sources;
     for (const ListedNumber& n : listed.rows) {
         numbers.push_back(n.number);
-        sources.push_back({n.source, n.place, n.sheet_row});
+        sources.push_back({n.source, n.place, n.sheet_row, n.sheet});
     }
     if (!holds_numbers(numbers)) {
         // Nothing to check: the list the user has is worth more than an empty one.
@@ -50,7 +50,7 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
     if (outcome.rows > 0) {
         outcome.file = path;
         if (table) {
-            outcome.table = RegisterSource{path, std::move(bytes), read.header_row};
+            outcome.table = register_source(path, std::move(bytes), read);
             // Told now, before a batch, rather than when the results are in.
             outcome.cannot_write_back = check_register(*outcome.table);
             if (!outcome.cannot_write_back.empty()) outcome.table.reset();

@@ -140,6 +140,8 @@ std::string reason(const ListRead& read) {
             return read.detail;
         case FileError::kNotText:
             return "not a text list (" + read.detail + ")";
+        case FileError::kNoSuchSheet:
+            return read.detail;
     }
     return read.detail;
 }
@@ -153,7 +155,7 @@ ListRead read_document_list(std::string_view bytes, const std::string& path) {
     int order = 0;
     for (documents::Passage& passage : document.passages) {
         if (passage.unreadable) note_mended(read, passage.place);
-        if (!add_entry(read, {std::move(passage.text), std::move(passage.place), ++order},
+        if (!add_entry(read, {std::move(passage.text), std::move(passage.place), ++order, {}},
                        kMaxListPassages, "passages"))
             return read;
     }
@@ -182,7 +184,8 @@ bool is_table_file(const std::string& path) {
     return kind == ListKind::kCsv || kind == ListKind::kTsv || kind == ListKind::kXlsx;
 }
 
-ListRead read_list_file(const std::string& path, std::string* bytes) {
+ListRead read_list_file(const std::string& path, std::string* bytes,
+                        const std::vector<std::string>& sheets) {
     const bool from_stdin = path == kStandardInput;
     const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(FileError::kUnreadable, error_text(errno));
@@ -198,7 +201,7 @@ ListRead read_list_file(const std::string& path, std::string* bytes) {
         case ListKind::kTsv:
             return read_csv_list(buffer.view(), '\t');
         case ListKind::kXlsx:
-            return read_xlsx_list(buffer.view());
+            return read_xlsx_list(buffer.view(), sheets);
         case ListKind::kDocument:
             return read_document_list(buffer.view(), path);
         case ListKind::kText:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lists/list_read.h"
 
@@ -16,7 +17,10 @@ namespace stdcheck {
 // empty file is an empty list.
 // `bytes`, when given, receives the file's bytes as read, so a table can be
 // written back from the very bytes its list came from.
-ListRead read_list_file(const std::string& path, std::string* bytes = nullptr);
+// `sheets`: a workbook's sheets to read by name (see read_xlsx_list); other
+// lists have none.
+ListRead read_list_file(const std::string& path, std::string* bytes = nullptr,
+                        const std::vector<std::string>& sheets = {});
 
 // Whether the file's extension names a table a register can be written back
 // to: .xlsx, .csv or .tsv (not standard input).

@@ -43,11 +43,23 @@ struct ListEntry {
     text::Text text;    // GBK, the whole line or cell
     std::string place;  // UTF-8: "第12行", or "Sheet1!C7" in a workbook
     int sheet_row = 0;  // 1-based: the sheet's row, the table's record or the list's line
+    std::string sheet;  // UTF-8: the workbook sheet it stands in; "" for other lists
+};
+
+// One sheet of a workbook as its reading found it.
+struct SheetSummary {
+    std::string name;         // UTF-8, as the workbook names it
+    int header_row = 0;       // 1-based row that titles its number column; 0 for none
+    std::size_t numbers = 0;  // its cells that hold a standard number
+    bool taken = false;       // its entries are in the list
 };
 
 struct ListRead {
     std::vector<ListEntry> entries;  // in list order; a text list's empty lines stay
     int header_row = 0;              // 1-based row that titles the number column; 0 for none
+    // A workbook's sheets, in its order, each saying whether it was taken;
+    // header_row is then the first taken sheet's. Empty for other lists.
+    std::vector<SheetSummary> sheets;
     // A design document's passages: each number counts once, where it first
     // stood, and passages without one are prose, not skipped entries.
     bool document = false;

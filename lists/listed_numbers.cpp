@@ -50,7 +50,7 @@ ListedNumbers listed_numbers(const ListRead& read, bool literal) {
     for (std::size_t i = 0; i < read.entries.size(); ++i) {
         const ListEntry& entry = read.entries[i];
         if (literal) {
-            listed.rows.push_back({entry.text, entry.text, entry.place, entry.sheet_row});
+            listed.rows.push_back({entry.text, entry.text, entry.place, entry.sheet_row, entry.sheet});
             continue;
         }
         std::size_t last = i;
@@ -79,7 +79,7 @@ ListedNumbers listed_numbers(const ListRead& read, bool literal) {
                 listed.too_many = true;
                 return listed;
             }
-            listed.rows.push_back({n.text, source, entry.place, entry.sheet_row});
+            listed.rows.push_back({n.text, source, entry.place, entry.sheet_row, entry.sheet});
         }
     }
     return listed;

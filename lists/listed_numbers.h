@@ -17,6 +17,7 @@ struct ListedNumber {
     text::Text source;  // GBK: the line or cell it stood in
     std::string place;  // UTF-8: "第12行", "外来文件清单!C7"
     int sheet_row = 0;  // 1-based row or record it came from
+    std::string sheet;  // UTF-8: the workbook sheet; "" for other lists
 };
 
 struct ListedNumbers {

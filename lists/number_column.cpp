@@ -89,7 +89,7 @@ bool NumberTaker::take(int row, text::Text gbk, CellState state) {
         note_too_long(read_, place(row));
         return true;
     }
-    ListEntry entry{std::move(gbk), place(row), row};
+    ListEntry entry{std::move(gbk), place(row), row, sheet_};
     if (state == CellState::kMended) note_mended(read_, entry.place);
     return add_entry(read_, std::move(entry), kMaxListEntries, "cells in the number column");
 }

@@ -12,6 +12,7 @@
 #include "archive/xml_archive.h"
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
+#include "lists/sheet_choice.h"
 #include "lists/xlsx_list.h"
 #include "text/utf8.h"
 
@@ -180,9 +181,10 @@ std::optional<int> row_number(const char* r) {
 
 class SheetHandler final : public XmlHandler {
   public:
+    // `taken`: bytes of text taken so far from every sheet of the workbook.
     SheetHandler(const SharedStringsHandler& shared, const XmlArchive& archive,
-                 GbkConverter& to_gbk, NumberTaker& taker)
-        : shared_(shared), archive_(archive), to_gbk_(to_gbk), taker_(taker) {}
+                 GbkConverter& to_gbk, NumberTaker& taker, std::int64_t& taken)
+        : shared_(shared), archive_(archive), to_gbk_(to_gbk), taker_(taker), taken_(taken) {}
 
     void start(std::string_view name, const char** attributes) override {
         if (!in_data_) {
@@ -308,7 +310,7 @@ class SheetHandler final : public XmlHandler {
     int row_ = 0;
     std::size_t column_ = 0;
     std::size_t next_column_ = 0;
-    std::int64_t taken_ = 0;  // bytes of text in the cells taken so far
+    std::int64_t& taken_;
     std::string type_;
     std::string value_;
     StringItem inline_;
@@ -327,34 +329,49 @@ ListRead failed(const XmlArchive& archive) {
 
 }  // namespace
 
-ListRead read_xlsx_list(std::string_view bytes) {
+ListRead read_xlsx_list(std::string_view bytes, const std::vector<std::string>& sheets) {
     XmlArchive archive(bytes);
     if (archive.failed()) return failed(archive);
 
-    const FirstSheet sheet = find_first_sheet(archive);
-    switch (sheet.finding) {
+    const WorkbookSheets book = find_sheets(archive);
+    switch (book.finding) {
         case SheetFinding::kArchiveFault:
             return failed(archive);
         case SheetFinding::kNoSheet:
             return failed(FileError::kNotASpreadsheet, "no sheet in the workbook");
         case SheetFinding::kNoSheetPart:
-            return failed(FileError::kNotASpreadsheet, "the first sheet is not in the archive");
         case SheetFinding::kFound:
             break;
     }
+    // The first sheet must be there, as it always had to; a later one whose
+    // part is missing is left out like a chart sheet without cells.
+    if (book.sheets.front().part.empty())
+        return failed(FileError::kNotASpreadsheet, "the first sheet is not in the archive");
 
     SharedStringsHandler shared;
-    if (!sheet.shared_strings.empty() && archive.has(sheet.shared_strings) &&
-        !archive.parse(sheet.shared_strings, shared)) {
+    if (!book.shared_strings.empty() && archive.has(book.shared_strings) &&
+        !archive.parse(book.shared_strings, shared)) {
         return failed(archive);
     }
 
-    ListRead read;
+    std::vector<SheetList> lists;
+    std::int64_t taken = 0;
     GbkConverter to_gbk(ListEncoding::kUtf8);
-    NumberTaker taker(read, sheet.name.empty() ? "Sheet1" : sheet.name);
-    SheetHandler cells(shared, archive, to_gbk, taker);
-    if (!archive.parse(sheet.part, cells)) return failed(archive);
-    taker.finish();
+    for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+        const WorkbookSheet& sheet = book.sheets[i];
+        if (i > 0 && (sheet.part.empty() || !archive.has(sheet.part))) continue;
+        SheetList& list = lists.emplace_back();
+        list.name = sheet.name.empty() ? "Sheet" + std::to_string(i + 1) : sheet.name;
+        NumberTaker taker(list.read, list.name);
+        SheetHandler cells(shared, archive, to_gbk, taker, taken);
+        if (!archive.parse(sheet.part, cells)) return failed(archive);
+        taker.finish();
+        if (!list.read.ok()) {
+            list.read.entries.clear();
+            return std::move(list.read);
+        }
+    }
+    ListRead read = choose_sheets(std::move(lists), sheets);
     if (!read.ok()) read.entries.clear();
     return read;
 }

@@ -2,6 +2,7 @@
 """A user's register as a workbook, and any workbook read back as JSON.
 
 register_book.py make OUT   writes the register the command-line tests hand in
+register_book.py covered OUT  the register behind a cover sheet, a second register sheet after it
 register_book.py awkward KIND OUT  writes a register the write-back cannot take
 register_book.py dump FILE  prints one fact a line, tab-separated, values as text:
                             "sheet NAME", "merged NAME!RANGE", "cell NAME!COORD VALUE"
@@ -26,6 +27,23 @@ def make(out):
     other = book.create_sheet("说明")
     other["A1"] = "本表由资料室维护"
     other["B2"] = 42
+    book.save(out)
+
+
+def covered(out):
+    import openpyxl
+
+    book = openpyxl.Workbook()
+    cover = book.active
+    cover.title = "封面"
+    cover["A1"] = "外来文件清单"
+    cover["A2"] = "本清单依据 GB/T 19001-2016 编制"
+    for title, numbers in (("国家标准", ["GB/T50001-2010", "GB50045-1995"]),
+                           ("行业标准", ["JGJ 130-2011"])):
+        sheet = book.create_sheet(title)
+        sheet.append(["序号", "标准编号"])
+        for i, number in enumerate(numbers, 1):
+            sheet.append([i, number])
     book.save(out)
 
 
@@ -70,4 +88,4 @@ def dump(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "dump": dump, "awkward": awkward}[sys.argv[1]](*sys.argv[2:])
+    {"make": make, "covered": covered, "dump": dump, "awkward": awkward}[sys.argv[1]](*sys.argv[2:])

@@ -139,6 +139,34 @@ TEST_F(RegisterFiles, ADocumentsCitedNumbersAreCheckedOnceEachInOrder) {
     }
 }
 
+// A cover sheet naming a standard in a sentence stands before two register
+// sheets: every register sheet is read, the cover only when asked for.
+TEST_F(RegisterFiles, TheRegisterSheetsAreReadNotTheCover) {
+    const std::string book = path("covered.xlsx");
+    python(STDCHECK_REGISTER_BOOK, {"covered", book});
+    struct Case {
+        std::vector<std::string> sheets;
+        std::vector<std::string> numbers;
+    };
+    for (const Case& c :
+         {Case{{}, {"GB/T50001-2010", "GB50045-1995", "JGJ 130-2011"}},
+          Case{{"行业标准"}, {"JGJ 130-2011"}}, Case{{"封面"}, {"GB/T 19001-2016"}}}) {
+        std::vector<std::string> args = {"batch", book};
+        for (const std::string& s : c.sheets)
+            args.insert(args.end(), {"--sheet", s});
+        const Outcome o = stdcheck(args);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(listed(o.out), c.numbers) << o.out;
+    }
+    const Outcome unknown = stdcheck({"batch", book, "--sheet", "地方标准"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(
+        unknown.err.find("没有名为“地方标准”的工作表，工作簿里有：“封面”、“国家标准”、“行业标准”"),
+        std::string::npos)
+        << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+}
+
 TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
     const std::string book = path("register.xlsx");
     python(STDCHECK_REGISTER_BOOK, {"make", book});

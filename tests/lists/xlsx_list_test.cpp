@@ -348,4 +348,103 @@ write_zip(parts, ('xl/worksheets/sheet1.xml', rows()))
                     "more than 1,000,000 cells in the number column"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Registers as people keep them: a cover before the register, a register in
+// several sheets, sheets asked for by name.
+struct SheetsCase {
+    const char* name;
+    std::vector<std::string> wanted;  // --sheet
+    std::vector<std::string> places;  // of the entries read, in order
+    std::vector<std::string> taken;   // the sheets ListRead::sheets says were taken
+    friend void PrintTo(const SheetsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// A cover naming a standard in a sentence; two register sheets under a title
+// row and a header; a 说明 sheet with numbers in prose; a plain list of
+// numbers without a header.
+constexpr const char* kRegisterBook = R"PY(
+import openpyxl
+wb = openpyxl.Workbook()
+cover = wb.active
+cover.title = '封面'
+cover.append(['外来文件清单'])
+cover.append(['本清单依据 GB/T 19001-2016 编制'])
+for title, numbers in (('国家标准', ['GB 50016-2014', 'GB/T 50001-2017', 'GB 50011-2010']),
+                       ('地方标准', ['DB11/T 1234-2015', 'DB11/T 5678-2016'])):
+    ws = wb.create_sheet(title)
+    ws.append([title + '清单'])
+    ws.append(['序号', '标准编号', '标准名称'])
+    for i, n in enumerate(numbers, 1):
+        ws.append([i, n, '名称'])
+wb.create_sheet('说明').append(['GB 50300-2013 与 GB 50204-2015 见第3条'])
+wb.save(out)
+)PY";
+
+class XlsxSheets : public ::testing::TestWithParam<SheetsCase> {
+  protected:
+    listtest::TempDir dir_;
+};
+
+TEST_P(XlsxSheets, TakesTheRegisterSheets) {
+    const std::string bytes = listtest::python_file(dir_, "book.xlsx", kRegisterBook);
+    ASSERT_FALSE(bytes.empty());
+    const stdcheck::ListRead read = stdcheck::read_xlsx_list(bytes, GetParam().wanted);
+    ASSERT_TRUE(read.ok()) << stdcheck::describe(read, "book.xlsx");
+    std::vector<std::string> places, taken;
+    for (const stdcheck::ListEntry& e : read.entries) {
+        places.push_back(e.place);
+        EXPECT_EQ(e.place.substr(0, e.sheet.size() + 1), e.sheet + "!") << e.place;
+    }
+    for (const stdcheck::SheetSummary& s : read.sheets)
+        if (s.taken) taken.push_back(s.name);
+    EXPECT_EQ(places, GetParam().places);
+    EXPECT_EQ(taken, GetParam().taken);
+    EXPECT_EQ(read.header_row, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openpyxl, XlsxSheets,
+    ::testing::Values(
+        SheetsCase{"cover_and_prose_skipped_every_register_read",
+                   {},
+                   {"国家标准!B3", "国家标准!B4", "国家标准!B5", "地方标准!B3", "地方标准!B4"},
+                   {"国家标准", "地方标准"}},
+        SheetsCase{"one_sheet_by_name", {"地方标准"}, {"地方标准!B3", "地方标准!B4"}, {"地方标准"}},
+        SheetsCase{"named_sheets_in_the_workbooks_order",
+                   {"地方标准", "国家标准"},
+                   {"国家标准!B3", "国家标准!B4", "国家标准!B5", "地方标准!B3", "地方标准!B4"},
+                   {"国家标准", "地方标准"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XlsxSheetsWithoutHeader, TheSheetWithTheMostNumbersIsTheList) {
+    listtest::TempDir dir;
+    const std::string bytes = listtest::python_file(dir, "book.xlsx", R"PY(
+import openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = '封面'
+wb.active.append(['本清单依据 GB/T 19001-2016 编制'])
+ws = wb.create_sheet('清单')
+for n in ['GB 50016-2014', 'GB 50011-2010']:
+    ws.append([n])
+wb.save(out)
+)PY");
+    const stdcheck::ListRead read = stdcheck::read_xlsx_list(bytes);
+    ASSERT_TRUE(read.ok()) << stdcheck::describe(read, "book.xlsx");
+    EXPECT_EQ(read.numbers(), (std::vector<std::string>{"GB 50016-2014", "GB 50011-2010"}));
+    ASSERT_EQ(read.sheets.size(), 2u);
+    EXPECT_EQ(read.sheets[0].numbers, 1u);
+    EXPECT_FALSE(read.sheets[0].taken);
+    EXPECT_EQ(read.sheets[1].numbers, 2u);
+}
+
+TEST(XlsxSheetsByName, AnUnknownNameIsRefusedNamingTheSheets) {
+    listtest::TempDir dir;
+    const std::string bytes = listtest::python_file(dir, "book.xlsx", kRegisterBook);
+    const stdcheck::ListRead read = stdcheck::read_xlsx_list(bytes, {"国家标准", "省标"});
+    EXPECT_EQ(read.error, stdcheck::FileError::kNoSuchSheet);
+    EXPECT_TRUE(read.entries.empty());
+    EXPECT_EQ(stdcheck::describe(read, "book.xlsx"),
+              "cannot read book.xlsx: 没有名为“省标”的工作表，工作簿里有：“封面”、“国家标准”、"
+              "“地方标准”、“说明”");
+}
+
 }  // namespace
