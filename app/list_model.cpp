@@ -6,6 +6,7 @@
 #include "app/qt_text.h"
 #include "batch/answer_note.h"
 #include "batch/statuses.h"
+#include "text/gbk.h"
 
 namespace app {
 
@@ -14,6 +15,13 @@ namespace {
 const QColor kChangedRowBackground(255, 243, 205);
 
 constexpr int kWidths[stdcheck::kColumnCount] = {40, 200, 80, 200, 400};
+constexpr int kPlaceWidth = 140;
+
+// A cell's tooltip, with the place its row's number came from on a line of its own.
+QVariant with_place(QString tip, const stdcheck::Row& row) {
+    if (row.details.place.empty()) return tip;
+    return tip + to_qstring(GBK("\n位置：")) + QString::fromStdString(row.details.place);
+}
 
 Qt::Alignment column_alignment(int column) {
     return (column == stdcheck::kColumnIndex ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
@@ -21,6 +29,7 @@ Qt::Alignment column_alignment(int column) {
 }  // namespace
 
 int column_width(int column) {
+    if (column == kPlaceColumn) return kPlaceWidth;
     return stdcheck::valid_column(column) ? kWidths[column] : 0;
 }
 
@@ -31,12 +40,19 @@ int ListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : stdcheck::kColumnCount;
+    return parent.isValid() ? 0 : kPlaceColumn + 1;
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !store_.valid_row(index.row())) return {};
     const stdcheck::Row& row = store_.row(index.row());
+    if (index.column() == kPlaceColumn) {
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return QString::fromStdString(row.details.place);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return {};
+    }
     if (role == Qt::DisplayRole) return shown_text(row.cell(index.column()));
     if (role == Qt::ToolTipRole) {
         // The row's 说明 where the user looks for it: why it reads 未知, and
@@ -44,11 +60,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         // replacements), in the words every output uses.
         if (index.column() == stdcheck::kColumnStatus) {
             const text::Text explanation = stdcheck::row_explanation(row);
-            if (!explanation.empty()) return shown_text(explanation);
+            if (!explanation.empty()) return with_place(shown_text(explanation), row);
         }
         // What changed since the last check, anywhere on a changed row.
-        if (!row.details.change_note.empty()) return shown_text(row.details.change_note);
-        return shown_text(row.cell(index.column()));
+        if (!row.details.change_note.empty())
+            return with_place(shown_text(row.details.change_note), row);
+        return with_place(shown_text(row.cell(index.column())), row);
     }
     if (role == Qt::BackgroundRole) {
         // The status cell in its status's fill, as the spreadsheet has it.
@@ -64,7 +81,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || !stdcheck::valid_column(section)) return {};
+    if (orientation != Qt::Horizontal) return {};
+    if (section == kPlaceColumn && role == Qt::DisplayRole) return to_qstring(GBK("位置"));
+    if (!stdcheck::valid_column(section)) return {};
     if (role == Qt::DisplayRole) return to_qstring(stdcheck::column_title(section));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(section));
     return {};
@@ -101,7 +120,7 @@ void ListModel::changed(int row, int first_column, int last_column) {
     // The whole row: its background is every column's.
     (void)first_column;
     (void)last_column;
-    emit dataChanged(index(row, 0), index(row, stdcheck::kColumnCount - 1),
+    emit dataChanged(index(row, 0), index(row, kPlaceColumn),
                      {Qt::DisplayRole, Qt::ToolTipRole, Qt::BackgroundRole});
 }
 

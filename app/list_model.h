@@ -41,6 +41,10 @@ class ListModel final : public QAbstractTableModel, private stdcheck::RowObserve
     std::uint64_t changes_ = 0;
 };
 
+// The view's column after the list's own: where each row's number came from
+// ("清单!B7", "第12段"), hidden until the user shows it from the header's menu.
+constexpr int kPlaceColumn = stdcheck::kColumnCount;
+
 // The width of a batch list column, in pixels.
 int column_width(int column);
 

@@ -189,8 +189,21 @@ MainWindow::MainWindow()
     超级列表框1->horizontalHeader()->setSectionsClickable(false);
     超级列表框1->horizontalHeader()->setHighlightSections(false);
     超级列表框1->horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < stdcheck::kColumnCount; ++c)
+    for (int c = 0; c <= kPlaceColumn; ++c)
         超级列表框1->setColumnWidth(c, column_width(c));
+    // The place a number came from is there for who looks for it: shown and
+    // hidden again from the header's own menu.
+    超级列表框1->setColumnHidden(kPlaceColumn, true);
+    超级列表框1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(超级列表框1->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                QMenu menu(超级列表框1);
+                QAction* place = menu.addAction(to_qstring(GBK("显示位置列")));
+                place->setCheckable(true);
+                place->setChecked(!超级列表框1->isColumnHidden(kPlaceColumn));
+                if (menu.exec(超级列表框1->horizontalHeader()->mapToGlobal(at)) == place)
+                    超级列表框1->setColumnHidden(kPlaceColumn, !place->isChecked());
+            });
     {
         QPalette p = 超级列表框1->palette();
         p.setColor(QPalette::Text, Qt::black);

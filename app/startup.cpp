@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
 #include "app/qt_text.h"
+#include "app/sheet_choice.h"
 #include "app/translations.h"
 #include "app/window_state.h"
 #include "batch/list_lock.h"
@@ -136,8 +137,13 @@ void bind_window(MainWindow& window) {
         if (!window.closed()) window.按钮1->setEnabled(true);
     });
     QObject::connect(window.按钮2, &QPushButton::clicked, &window, [&window] {
-        const stdcheck::ImportOutcome outcome =
-            stdcheck::import_number_list(window.通用对话框1, *window.list);
+        // Over a list with rows it asks first, as a drop and a paste do.
+        const stdcheck::ImportOutcome outcome = stdcheck::import_number_list(
+            window.通用对话框1, *window.list, false,
+            [&window] { return agree_to_replace_list(window, GBK("导入的清单")); },
+            [&window](const std::vector<stdcheck::SheetSummary>& sheets) {
+                return choose_sheets(&window, sheets);
+            });
         if (outcome.asked) share_folder_with_export(window);
         tell_import(window, outcome);
     });
@@ -147,7 +153,10 @@ void bind_window(MainWindow& window) {
         tell_import(window,
                     stdcheck::import_list_file(
                         QFile::encodeName(path).toStdString(), *window.list, false,
-                        [&window] { return agree_to_replace_list(window, GBK("拖入的文件")); }));
+                        [&window] { return agree_to_replace_list(window, GBK("拖入的文件")); },
+                        [&window](const std::vector<stdcheck::SheetSummary>& sheets) {
+                            return choose_sheets(&window, sheets);
+                        }));
     };
     window.on_paste = [&window] {
         const QByteArray pasted = QGuiApplication::clipboard()->text().toUtf8();

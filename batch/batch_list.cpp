@@ -41,6 +41,12 @@ Text BatchList::cell(int row, int column) {
     return on_store(Text(), [&](RowStore& s) { return s.cell(row, column); });
 }
 
+std::string BatchList::place(int row) {
+    return on_store(std::string(), [&](RowStore& s) {
+        return s.valid_row(row) ? s.row(row).details.place : std::string();
+    });
+}
+
 void BatchList::set_cell(int row, int column, const Text& t) {
     on_store(0, [&](RowStore& s) {
         s.set_cell(row, column, t);

@@ -37,6 +37,8 @@ class BatchList {
     int row_count();
     int add_row(const Text& label);
     Text cell(int row, int column);
+    // Where the row's number came from (RowDetails::place), UTF-8; "" for none.
+    std::string place(int row);
     void set_cell(int row, int column, const Text& t);
     int find_row(const Text& t, int column);
     void delete_row(int row);

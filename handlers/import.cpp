@@ -1,4 +1,7 @@
 #include "handlers/import.h"
+
+#include <algorithm>
+
 #include "batch/batch.h"
 #include "files/files.h"
 #include "lists/list_file.h"
@@ -36,10 +39,20 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, const std::str
 }
 
 ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal,
-                               const AgreeToReplace& agree) {
+                               const AgreeToReplace& agree, const ChooseSheets& choose) {
     const bool table = is_table_file(path);
     std::string bytes;
-    const ListRead read = read_list_file(path, table ? &bytes : nullptr);
+    ListRead read = read_list_file(path, table ? &bytes : nullptr);
+    const auto with_numbers = std::count_if(read.sheets.begin(), read.sheets.end(),
+                                            [](const SheetSummary& s) { return s.numbers > 0; });
+    if (read.ok() && choose && with_numbers > 1) {
+        const std::optional<std::vector<std::string>> names = choose(read.sheets);
+        if (!names || names->empty()) return {};
+        std::vector<std::string> taken;
+        for (const SheetSummary& s : read.sheets)
+            if (s.taken) taken.push_back(s.name);
+        if (*names != taken) read = read_list_file(path, table ? &bytes : nullptr, *names);
+    }
     if (!read.ok()) {
         ImportOutcome outcome;
         outcome.asked = true;
@@ -71,13 +84,14 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal
     return replace_list(list, read, "the clipboard", literal, agree);
 }
 
-ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal) {
+ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal,
+                                 const AgreeToReplace& agree, const ChooseSheets& choose) {
     // The folder of the last list chosen, else the program's own.
     if (dialog.initial_directory.empty()) dialog.initial_directory = run_directory();
     if (!open_file_dialog(dialog)) return {};
     if (dialog.file_name.has_parent_path())
         dialog.initial_directory = dialog.file_name.parent_path();
-    return import_list_file(dialog.file_name.string(), list, literal);
+    return import_list_file(dialog.file_name.string(), list, literal, agree, choose);
 }
 
 }  // namespace stdcheck

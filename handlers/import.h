@@ -39,16 +39,23 @@ struct ImportOutcome {
 // it was and the import says nothing. Empty: replace without asking.
 using AgreeToReplace = std::function<bool()>;
 
+// Asked when a workbook has more than one sheet holding numbers, with its
+// sheets and which the reading took: the sheets to read, by name. nullopt
+// or none cancels the import. Empty: the sheets the reading took.
+using ChooseSheets =
+    std::function<std::optional<std::vector<std::string>>(const std::vector<SheetSummary>&)>;
+
 // 按钮2: replaces the list with the numbers of a list file the user picks
 // (text in UTF-8, UTF-16 or GBK, CSV, TSV or XLSX). A file that cannot be read
 // or holds no numbers leaves the list as it was.
 //
 // Every standard number recognized in a line or cell makes a row; `literal`
 // makes a row of every line as it stands, blank ones included.
-ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal = false);
+ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal = false,
+                                 const AgreeToReplace& agree = {}, const ChooseSheets& choose = {});
 // The same for a file named outright (dropped on the window).
 ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal = false,
-                               const AgreeToReplace& agree = {});
+                               const AgreeToReplace& agree = {}, const ChooseSheets& choose = {});
 // Ctrl+V or 粘贴 in the list: one row per pasted line (a column copied from a
 // spreadsheet arrives as lines). No numbers leave the list as it was.
 ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal = false,

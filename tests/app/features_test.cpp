@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include "app/confirm.h"
+#include "app/list_model.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/sheet_choice.h"
 #include "app/startup.h"
 #include "files/files.h"
 #include "handlers/controls.h"
@@ -292,6 +294,11 @@ TEST_F(Features, DoubleClickCopiesTheCellOrTheEmptyText) {
     const QPoint below = view->visualRect(view->model()->index(1, 3)).center() + QPoint(0, 200);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+    // The place column, once shown, copies the place.
+    view->setColumnHidden(kPlaceColumn, false);
+    const QPoint on_place = view->visualRect(view->model()->index(1, kPlaceColumn)).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, on_place);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("第2行"));
 }
 
 TEST_F(Features, QueryDuringABatchShowsItsOwnUrl) {
@@ -508,8 +515,10 @@ TEST_F(Features, EveryStatusHasItsFillAndTheStatusTooltipTellsTheNotes) {
             window_->list_model->data(status, Qt::BackgroundRole).value<QBrush>().color().rgb() &
                 0xFFFFFF,
             shown[r].fill);
-        EXPECT_EQ(window_->list_model->data(status, Qt::ToolTipRole).toString(),
-                  QString::fromUtf8(shown[r].tooltip));
+        // The line the row came from closes every tooltip.
+        EXPECT_EQ(
+            window_->list_model->data(status, Qt::ToolTipRole).toString(),
+            QString::fromUtf8(shown[r].tooltip) + QString::fromUtf8("\n位置：第%1行").arg(r + 1));
     }
     window_->show_progress();
     EXPECT_EQ(window_->progress_label->text(),
@@ -522,7 +531,7 @@ TEST_F(Features, UnknownRowsSayWhyAndTheStatusBarCounts) {
     wait_for_tasks();
     const QModelIndex status = window_->list_model->index(0, kColumnStatus);
     EXPECT_EQ(window_->list_model->data(status, Qt::ToolTipRole).toString(),
-              QString::fromUtf8("网站未列出现行版本"));
+              QString::fromUtf8("网站未列出现行版本\n位置：第1行"));
     window_->show_progress();
     EXPECT_EQ(window_->progress_label->text(),
               QString::fromUtf8("已查 2/2　现行 1　有新标准 0　未知 1"));
@@ -615,8 +624,7 @@ TEST_F(Features, ExportButtonWritesWhatTheListHolds) {
     std::ifstream csv(dir + "export_a_" + pid + ".csv", std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(csv)), {});
     EXPECT_EQ(content.rfind("\xEF\xBB\xBF序号,", 0), 0u);
-    EXPECT_NE(content.find("GB/T99999-2020,未知,,,,,,网站未列出现行版本,"),
-              std::string::npos)
+    EXPECT_NE(content.find("GB/T99999-2020,未知,,,,,,网站未列出现行版本,"), std::string::npos)
         << content;
     // A name without an extension becomes a workbook.
     std::ifstream book(dir + "export_b_" + pid + ".xlsx", std::ios::binary);
@@ -816,6 +824,69 @@ TEST_F(Features, PasteOrDropOverAListAsksFirst) {
         questions_.push_back(q);
         return true;
     });
+}
+
+// 导入 over a list asks as a paste does; a workbook with numbers on several
+// sheets asks which to read, and every row shows the place it came from.
+TEST_F(Features, ImportOverAListAsksAndAWorkbookAsksWhichSheets) {
+    import_bytes("GB 1-2020\r\n");
+    EXPECT_TRUE(questions_.empty()) << "an empty list loses nothing";
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return false;
+    });
+    import_bytes("GB 2-2020\r\n");
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_.back(), QString::fromUtf8("用导入的清单替换列表中的 1 行吗？"));
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 1-2020"});
+    set_confirm_seam([this](const QString& q) {
+        questions_.push_back(q);
+        return true;
+    });
+
+    const std::string book =
+        ::testing::TempDir() + "sheets_" + std::to_string(::getpid()) + ".xlsx";
+    const testsupport::Outcome made = testsupport::run_program("/usr/bin/python3", {"-c", R"PY(
+import openpyxl, sys
+wb = openpyxl.Workbook()
+wb.active.title = '国家标准'
+wb.active.append(['标准编号'])
+wb.active.append(['GB 50016-2014'])
+ws = wb.create_sheet('地方标准')
+ws.append(['标准编号'])
+ws.append(['DB11/T 1234-2015'])
+wb.save(sys.argv[1])
+)PY",
+                                                                                    book});
+    ASSERT_EQ(made.code, 0) << made.err;
+    set_file_dialog_seam(
+        [book](const QString&) { return std::optional<QString>(QString::fromStdString(book)); });
+    std::vector<std::string> offered;
+    std::optional<std::vector<std::string>> answer;  // cancelled first
+    const SheetChoiceSeam outer =
+        set_sheet_choice_seam([&](const std::vector<stdcheck::SheetSummary>& sheets) {
+            offered.clear();
+            for (const stdcheck::SheetSummary& s : sheets)
+                if (s.taken) offered.push_back(s.name);
+            return answer;
+        });
+    window_->按钮2->click();
+    EXPECT_EQ(offered, (std::vector<std::string>{"国家标准", "地方标准"}));
+    EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB 1-2020"}) << "a cancel keeps the list";
+    answer = std::vector<std::string>{"地方标准"};
+    window_->按钮2->click();
+    set_sheet_choice_seam(outer);
+    ASSERT_EQ(column(kColumnNumber), std::vector<Text>{"DB11/T 1234-2015"});
+
+    QAbstractItemModel* model = window_->超级列表框1->model();
+    EXPECT_TRUE(window_->超级列表框1->isColumnHidden(kPlaceColumn));
+    EXPECT_EQ(model->headerData(kPlaceColumn, Qt::Horizontal).toString(),
+              QString::fromUtf8("位置"));
+    EXPECT_EQ(model->index(0, kPlaceColumn).data().toString(), QString::fromUtf8("地方标准!A2"));
+    EXPECT_TRUE(model->index(0, kColumnNumber)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith(QString::fromUtf8("\n位置：地方标准!A2")));
 }
 
 // A close asks while results are not exported, and a refusal keeps the window.

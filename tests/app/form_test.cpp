@@ -138,7 +138,9 @@ TEST(FormWindow, ListColumnsAndSettings) {
     QTableView* list = window.超级列表框1;
     const char* titles[] = {"序号", "待查标准编号", "是否现行", "最新标准编号", "最新标准名称"};
     const int widths[] = {40, 200, 80, 200, 400};
-    ASSERT_EQ(list->model()->columnCount(), 5);
+    // The list's five, and where each row came from, hidden until asked for.
+    ASSERT_EQ(list->model()->columnCount(), 6);
+    EXPECT_TRUE(list->isColumnHidden(5));
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(),
                   QString::fromUtf8(titles[c]));
