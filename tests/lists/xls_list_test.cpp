@@ -1,0 +1,159 @@
+// Older Excel workbooks (.xls) written by an independent writer (Debian's
+// python3-xlwt): every worksheet's number column with its places, and
+// workbooks that must be refused in one line rather than read or crashed on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lists/list_file.h"
+#include "lists/xls_list.h"
+#include "tests/lists/list_fixtures.h"
+
+namespace {
+
+using listtest::gbk;
+using stdcheck::FileError;
+using ::testing::HasSubstr;
+
+// Two register sheets: the first with its header on row 1 and numbers of
+// every cell kind, the second with title rows above a header in column C.
+constexpr const char* kTwoSheets = R"PY(
+import xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+a = wb.add_sheet('国家标准')
+for r, row in enumerate([['序号', '标准编号', '名称'],
+                         [1, 'GB/T 50001-2017', '房屋建筑制图统一标准'],
+                         [2, 50001, '整数'],
+                         [3, 3.25, '小数'],
+                         [4, '建筑€', '']]):
+    for c, v in enumerate(row):
+        if v != '':
+            a.write(r, c, v)
+b = wb.add_sheet('地方标准')
+b.write(0, 0, '地方标准清单')
+b.write(4, 2, '标准编号')
+b.write(6, 2, 'DB11/T 1234-2015')
+wb.save(out)
+)PY";
+
+std::vector<std::string> places(const stdcheck::ListRead& read) {
+    std::vector<std::string> p;
+    for (const stdcheck::ListEntry& e : read.entries)
+        p.push_back(e.place);
+    return p;
+}
+
+class XlsList : public ::testing::Test {
+  protected:
+    listtest::TempDir dir_;
+};
+
+TEST_F(XlsList, EveryWorksheetWithItsPlaces) {
+    const std::string bytes = listtest::python_file(dir_, "book.xls", kTwoSheets);
+    ASSERT_FALSE(bytes.empty());
+    stdcheck::ListRead failure;
+    const std::vector<stdcheck::SheetList> sheets = stdcheck::read_xls_sheets(bytes, failure);
+    ASSERT_TRUE(failure.ok()) << stdcheck::describe(failure, "book.xls");
+    ASSERT_EQ(sheets.size(), 2u);
+
+    EXPECT_EQ(sheets[0].name, "国家标准");
+    ASSERT_TRUE(sheets[0].read.ok()) << stdcheck::describe(sheets[0].read, "book.xls");
+    EXPECT_EQ(sheets[0].read.numbers(),
+              (std::vector<std::string>{"GB/T 50001-2017", "50001", "3.25", gbk("建筑€")}));
+    EXPECT_EQ(places(sheets[0].read), (std::vector<std::string>{"国家标准!B2", "国家标准!B3",
+                                                                "国家标准!B4", "国家标准!B5"}));
+    EXPECT_EQ(sheets[0].read.header_row, 1);
+
+    EXPECT_EQ(sheets[1].name, "地方标准");
+    ASSERT_TRUE(sheets[1].read.ok()) << stdcheck::describe(sheets[1].read, "book.xls");
+    EXPECT_EQ(sheets[1].read.numbers(), std::vector<std::string>{"DB11/T 1234-2015"});
+    EXPECT_EQ(places(sheets[1].read), std::vector<std::string>{"地方标准!C7"});
+    EXPECT_EQ(sheets[1].read.header_row, 5);
+    EXPECT_EQ(sheets[1].read.entries[0].sheet_row, 7);
+
+    // The list is the first worksheet's, until a sheet can be chosen.
+    EXPECT_EQ(stdcheck::read_xls_list(bytes).numbers(), sheets[0].read.numbers());
+}
+
+// The kind follows the extension, and then what the bytes are: an older
+// workbook renamed .xlsx is still read, a text table saved as .xls stays text.
+TEST_F(XlsList, ByExtensionAndByContent) {
+    const std::string bytes = listtest::python_file(dir_, "book.XLS", kTwoSheets);
+    ASSERT_FALSE(bytes.empty());
+    const std::vector<std::string> first{"GB/T 50001-2017", "50001", "3.25", gbk("建筑€")};
+    for (const char* name : {"book.XLS", "renamed.xlsx"}) {
+        const stdcheck::ListRead read = stdcheck::read_list_file(dir_.write(name, bytes));
+        ASSERT_TRUE(read.ok()) << stdcheck::describe(read, name);
+        EXPECT_EQ(read.numbers(), first) << name;
+    }
+    const stdcheck::ListRead text =
+        stdcheck::read_list_file(dir_.write("export.xls", "标准编号\tx\r\nGB 1\ty\r\n"));
+    ASSERT_TRUE(text.ok()) << stdcheck::describe(text, "export.xls");
+    EXPECT_EQ(text.numbers(), (std::vector<std::string>{gbk("标准编号\tx"), "GB 1\ty"}));
+}
+
+struct BadCase {
+    const char* name;
+    const char* damage;  // Python over `d`, the good workbook's bytes
+    FileError error;
+    const char* detail;  // part of the line that says why
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class XlsRefused : public ::testing::TestWithParam<BadCase> {
+  protected:
+    listtest::TempDir dir_;
+};
+
+TEST_P(XlsRefused, InOneLine) {
+    const std::string bytes = listtest::python_file(
+        dir_, "bad.xls",
+        std::string(kTwoSheets) + "import struct\nd = bytearray(open(out, 'rb').read())\n" +
+            GetParam().damage + "\nopen(out, 'wb').write(d)\n");
+    ASSERT_FALSE(bytes.empty());
+    const stdcheck::ListRead read = stdcheck::read_list_file(dir_.path("bad.xls"));
+    EXPECT_EQ(read.error, GetParam().error);
+    EXPECT_THAT(stdcheck::describe(read, "bad.xls"), HasSubstr(GetParam().detail));
+    EXPECT_TRUE(read.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XlsRefused,
+    ::testing::Values(
+        BadCase{"truncated", "d = d[:len(d) // 2]", FileError::kNotASpreadsheet,
+                "not a spreadsheet"},
+        BadCase{"header_only", "d = d[:512]", FileError::kNotASpreadsheet, "not a spreadsheet"},
+        BadCase{"sectors_overwritten", "d[512:] = b'\\xff' * (len(d) - 512)",
+                FileError::kNotASpreadsheet, "not a spreadsheet"},
+        // A FILEPASS record in place of WRITEACCESS: the workbook has a password.
+        BadCase{"password", "i = d.find(b'\\x5c\\x00\\x70\\x00'); d[i:i + 2] = b'\\x2f\\x00'",
+                FileError::kNotASpreadsheet, "password-protected"},
+        // Every sheet claims 65,536 x 256 cells, which the reader would make up front.
+        BadCase{"stated_size",
+                "i = 0\n"
+                "while d.find(b'\\x00\\x02\\x0e\\x00', i) >= 0:\n"
+                "    i = d.find(b'\\x00\\x02\\x0e\\x00', i) + 4\n"
+                "    struct.pack_into('<IIHH', d, i, 0, 65536, 0, 256)",
+                FileError::kTooLarge, "cells"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// WPS's own files and older Word documents are asked for in the kind that is
+// read, whatever they hold.
+TEST_F(XlsList, OtherKindsAskToBeSavedAs) {
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    for (const Case& c : {Case{"表.ET", "表.ET：WPS 表格，请另存为 .xlsx 后再导入"},
+                          Case{"a.wps", "a.wps：WPS 文字文档，请另存为 .docx 后再导入"},
+                          Case{"a.doc", "a.doc：旧版 Word 文档，请另存为 .docx 后再导入"}}) {
+        const std::string path = dir_.write(c.name, "GB 1\r\n");
+        const stdcheck::ListRead read = stdcheck::read_list_file(path);
+        EXPECT_EQ(read.error, FileError::kSaveAs) << c.name;
+        EXPECT_EQ(stdcheck::describe(read, c.name), c.line);
+    }
+}
+
+}  // namespace
