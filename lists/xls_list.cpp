@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "archive/compound_file.h"
 #include "archive/xml_archive.h"
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
@@ -20,11 +22,12 @@
 namespace stdcheck {
 namespace {
 
-// FreeXL keeps every worksheet's cells in one block of rows x columns, made
-// as it opens the workbook from each sheet's stated size, used or not: a few
-// bytes can state a sheet of 65,536 x 256. The stated cells of all sheets
-// together are capped before FreeXL makes them; a real register is far below.
-constexpr std::uint64_t kMaxStatedCells = std::uint64_t{16} << 20;
+// FreeXL keeps every worksheet's cells in one block of rows x columns (16
+// bytes a cell), made as it opens the workbook from each sheet's stated size,
+// used or not: a few bytes can state sheets of 65,536 x 256. The stated cells
+// of all sheets together are capped before FreeXL makes them, at 128 MiB of
+// its blocks; a register of 65,536 rows in 100 columns is below.
+constexpr std::uint64_t kMaxStatedCells = std::uint64_t{8} << 20;
 
 ListRead failed(FileError error, std::string detail) {
     ListRead read;
@@ -93,11 +96,6 @@ class Workbook {
 
     const void** out() { return &handle_; }
     const void* get() const { return handle_; }
-    // Closes the handle for another open.
-    void reset() {
-        if (handle_ != nullptr) freexl_close(handle_);
-        handle_ = nullptr;
-    }
 
   private:
     const void* handle_ = nullptr;
@@ -126,16 +124,36 @@ unsigned int info(const void* workbook, unsigned short what) {
     return value;
 }
 
-// The cells all sheets state, FreeXL's first look, which makes none of them.
-std::uint64_t stated_cells(const void* workbook, unsigned int sheets) {
+std::uint16_t u16(std::string_view b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::uint32_t u32(std::string_view b, std::size_t at) {
+    return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2))
+                                                        << 16;
+}
+
+// The cells the sheets' DIMENSIONS records state, read from the workbook
+// stream before FreeXL sees it; past kMaxStatedCells the count stops there.
+// nullopt when the compound file holds no workbook stream it can reach.
+std::optional<std::uint64_t> stated_cells(std::string_view bytes) {
+    std::optional<std::string> stream = compound_file_stream(bytes, "Workbook");
+    if (!stream) stream = compound_file_stream(bytes, "Book");  // BIFF5, Excel 95
+    if (!stream) return std::nullopt;
+    constexpr std::uint16_t kDimensions = 0x0200;
+    const std::string_view records = *stream;
     std::uint64_t cells = 0;
-    for (unsigned int i = 0; i < sheets; ++i) {
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(workbook, static_cast<unsigned short>(i)) != FREEXL_OK ||
-            freexl_worksheet_dimensions(workbook, &rows, &columns) != FREEXL_OK)
-            continue;
-        cells += std::uint64_t{rows} * columns;
+    for (std::size_t at = 0; at + 4 <= records.size() && cells <= kMaxStatedCells;) {
+        const std::uint16_t id = u16(records, at);
+        const std::uint16_t length = u16(records, at + 2);
+        const std::string_view data = records.substr(at + 4, length);
+        if (id == kDimensions && data.size() >= 14) {  // BIFF8: 32-bit rows
+            cells += std::uint64_t{u32(data, 4)} * u16(data, 10);
+        } else if (id == kDimensions && data.size() >= 10) {
+            cells += std::uint64_t{u16(data, 2)} * u16(data, 6);
+        }
+        at += 4 + std::size_t{length};
     }
     return cells;
 }
@@ -215,26 +233,24 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
     if (compound_file_kind(bytes) == CompoundFile::kEncryptedPackage)
         return fail(FileError::kNotASpreadsheet, "password-protected");
 
+    const std::optional<std::uint64_t> stated = stated_cells(bytes);
+    if (!stated) return fail(FileError::kNotASpreadsheet, "damaged, or no workbook inside");
+    if (*stated > kMaxStatedCells) {
+        return fail(FileError::kTooLarge,
+                    "its sheets state more than " + grouped(kMaxStatedCells) + " cells");
+    }
+
     TemporaryCopy copy(bytes);
     if (copy.error() != 0) {
         return fail(FileError::kUnreadable,
                     "cannot make a temporary copy to read: " + system_reason(copy.error()));
     }
     Workbook workbook;
-    // The first look reads the sheets' stated sizes without making their cells.
-    if (const int code = freexl_open_info(copy.path().c_str(), workbook.out()); code != FREEXL_OK)
-        return fail(FileError::kNotASpreadsheet, damage(code));
-    if (info(workbook.get(), FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
-        return fail(FileError::kNotASpreadsheet, "password-protected");
-    if (stated_cells(workbook.get(), info(workbook.get(), FREEXL_BIFF_SHEET_COUNT)) >
-        kMaxStatedCells) {
-        return fail(FileError::kTooLarge,
-                    "its sheets state more than " + grouped(kMaxStatedCells) + " cells");
-    }
-    workbook.reset();
     const int opened = freexl_open(copy.path().c_str(), workbook.out());
     copy.remove();
     if (opened != FREEXL_OK) return fail(FileError::kNotASpreadsheet, damage(opened));
+    if (info(workbook.get(), FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
+        return fail(FileError::kNotASpreadsheet, "password-protected");
     const unsigned int sheets = info(workbook.get(), FREEXL_BIFF_SHEET_COUNT);
     if (sheets == 0) return fail(FileError::kNotASpreadsheet, "no sheet in the workbook");
 
