@@ -94,6 +94,46 @@ TEST_F(XlsList, ByExtensionAndByContent) {
     EXPECT_EQ(text.numbers(), (std::vector<std::string>{gbk("标准编号\tx"), "GB 1\ty"}));
 }
 
+// A workbook stream under 4 KiB is kept in the compound file's mini stream,
+// in 64-byte pieces: the compound file is put together here, by hand, around
+// the stream xlwt makes.
+TEST_F(XlsList, SmallWorkbookInTheMiniStream) {
+    const std::string bytes = listtest::python_file(dir_, "small.xls", R"PY(
+import xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+s = wb.add_sheet('小表')
+s.write(0, 0, '标准编号'); s.write(1, 0, 'GB 50016-2014'); s.write(2, 0, 50001)
+biff = wb.get_biff_data()
+assert len(biff) < 4096
+END, FREE, FATSECT = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD
+pieces = (len(biff) + 63) // 64
+mini = biff.ljust(pieces * 64, b'\0')
+container = (len(mini) + 511) // 512
+# Sectors: 0 the allocation table, 1 the directory, 2 the mini table, 3... the mini stream.
+fat = [FATSECT, END, END] + [4 + i for i in range(container - 1)] + [END]
+minifat = [i + 1 for i in range(pieces - 1)] + [END]
+def table(entries):
+    return struct.pack('<128I', *(entries + [FREE] * (128 - len(entries))))
+def entry(name, kind, child, start, size):
+    n = (name + '\0').encode('utf-16le') if name else b''
+    e = n.ljust(64, b'\0') + struct.pack('<HBBIII', len(n), kind, 1, FREE, FREE, child)
+    return e + b'\0' * 36 + struct.pack('<III', start, size, 0)
+directory = (entry('Root Entry', 5, 1, 3, len(mini)) + entry('Workbook', 2, FREE, 0, len(biff))
+             + entry('', 0, FREE, END, 0) * 2)
+header = (b'\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1' + b'\0' * 16
+          + struct.pack('<HHHHH', 0x3E, 3, 0xFFFE, 9, 6) + b'\0' * 6
+          + struct.pack('<IIIIIIIII', 0, 1, 1, 0, 4096, 2, 1, END, 0)
+          + struct.pack('<109I', *([0] + [FREE] * 108)))
+open(out, 'wb').write(header + table(fat) + directory + table(minifat)
+                      + mini.ljust(container * 512, b'\0'))
+)PY");
+    ASSERT_FALSE(bytes.empty());
+    const stdcheck::ListRead read = stdcheck::read_xls_list(bytes);
+    ASSERT_TRUE(read.ok()) << stdcheck::describe(read, "small.xls");
+    EXPECT_EQ(read.numbers(), (std::vector<std::string>{"GB 50016-2014", "50001"}));
+    EXPECT_EQ(places(read), (std::vector<std::string>{"小表!A2", "小表!A3"}));
+}
+
 struct BadCase {
     const char* name;
     const char* damage;  // Python over `d`, the good workbook's bytes
