@@ -2,17 +2,23 @@
 // worksheet's cells go through the table's column rule.
 #include "lists/xls_list.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "archive/compound_file.h"
 #include "archive/xml_archive.h"
@@ -41,8 +47,8 @@ std::string system_reason(int error) {
 }
 
 // FreeXL opens workbooks by path only: the bytes already read go to a private
-// temporary file, which is gone again as soon as FreeXL has it open, so
-// nothing of the user's list stays behind.
+// temporary file, removed as soon as the workbook is read, so nothing of the
+// user's list stays behind.
 class TemporaryCopy {
   public:
     explicit TemporaryCopy(std::string_view bytes) {
@@ -82,23 +88,6 @@ class TemporaryCopy {
   private:
     std::string path_;
     int error_ = 0;
-};
-
-// An open workbook, closed when it goes, as FreeXL asks even after a failed open.
-class Workbook {
-  public:
-    Workbook() = default;
-    ~Workbook() {
-        if (handle_ != nullptr) freexl_close(handle_);
-    }
-    Workbook(const Workbook&) = delete;
-    Workbook& operator=(const Workbook&) = delete;
-
-    const void** out() { return &handle_; }
-    const void* get() const { return handle_; }
-
-  private:
-    const void* handle_ = nullptr;
 };
 
 // What FreeXL's error code means to the user.
@@ -158,68 +147,265 @@ std::optional<std::uint64_t> stated_cells(std::string_view bytes) {
     return cells;
 }
 
-// Reads the selected worksheet into `read`, under the name `sheet`; `taken`
-// counts the bytes of text the cells of every sheet have given.
-void read_sheet(const void* workbook, const std::string& sheet, std::int64_t most_text,
-                std::int64_t& taken, ListRead& read) {
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (const int code = freexl_worksheet_dimensions(workbook, &rows, &columns);
-        code != FREEXL_OK) {
-        read = failed(FileError::kNotASpreadsheet, "sheet " + sheet + ": " + damage(code));
-        return;
+// FreeXL reads a crafted workbook out of bounds and can crash on one, so it
+// runs in a child process of its own, which hands the cells over a pipe in
+// pieces: a kind byte, then its fields. The child dying, or going silent for
+// kChildSilence, makes the workbook a damaged one, not the program's end.
+enum Piece : char {
+    kSheetPiece = 'S',     // u32 length, the name (UTF-8)
+    kCellPiece = 'C',      // u32 row, u32 column, u32 length, the text (UTF-8)
+    kTooLongPiece = 'L',   // u32 row, u32 column: a cell over kMaxListField
+    kFailedPiece = 'F',    // u32 FreeXL's error code
+    kPasswordPiece = 'P',  // the workbook has a password
+    kTooMuchPiece = 'T',   // the cells' text past the cap
+    kEndPiece = 'E',
+};
+constexpr int kChildSilence = 60'000;  // ms
+
+class PieceWriter {
+  public:
+    explicit PieceWriter(int fd) : fd_(fd) {}
+    void kind(Piece p) { out_.push_back(p); }
+    void number(std::uint32_t n) { out_.append(reinterpret_cast<const char*>(&n), sizeof n); }
+    void text(std::string_view t) {
+        number(static_cast<std::uint32_t>(t.size()));
+        out_.append(t);
+        if (out_.size() >= (std::size_t{64} << 10)) flush();
     }
-    GbkConverter to_gbk(ListEncoding::kUtf8);
-    NumberTaker taker(read, sheet);
-    for (unsigned int row = 0; row < rows; ++row) {
-        for (unsigned short column = 0; column < columns; ++column) {
-            if (!taker.wants(column)) continue;
-            FreeXL_CellValue value{};
-            if (const int code = freexl_get_cell_value(workbook, row, column, &value);
-                code != FREEXL_OK) {
-                read = failed(FileError::kNotASpreadsheet, "sheet " + sheet + ": " + damage(code));
-                return;
-            }
-            std::string cell;
-            switch (value.type) {
-                case FREEXL_CELL_INT:
-                    cell = std::to_string(value.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell = number_cell_text(value.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    if (value.value.text_value != nullptr) cell = value.value.text_value;
-                    break;
-                default:
-                    break;
-            }
-            if (cell.size() > kMaxListField) {
-                taker.cell(column, {}, CellState::kTooLong);
-                continue;
-            }
-            // One shared string can stand in any number of cells.
-            taken += static_cast<std::int64_t>(cell.size());
-            if (taken > most_text) {
-                read = failed(
-                    FileError::kTooLarge,
-                    "its cells hold more than " + std::to_string(most_text >> 20) + " MiB of text");
-                return;
-            }
-            if (cell.empty()) continue;
-            text::Text gbk;
-            const bool mended = to_gbk.append(cell, gbk) > 0;
-            taker.cell(column, std::move(gbk), mended ? CellState::kMended : CellState::kWhole);
+    void flush() {
+        std::size_t written = 0;
+        while (written < out_.size()) {
+            const ssize_t n = ::write(fd_, out_.data() + written, out_.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(1);
+            written += static_cast<std::size_t>(n);
         }
-        if (!taker.end_row(static_cast<int>(row) + 1)) break;
+        out_.clear();
     }
-    taker.finish();
-    if (!read.ok()) read.entries.clear();
+
+  private:
+    int fd_;
+    std::string out_;
+};
+
+// A cell's value as text: "" for an empty one.
+std::string cell_text(const FreeXL_CellValue& value) {
+    switch (value.type) {
+        case FREEXL_CELL_INT:
+            return std::to_string(value.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return number_cell_text(value.value.double_value);
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+            return value.value.text_value != nullptr ? value.value.text_value : "";
+        default:
+            return {};
+    }
 }
+
+// The child: reads the workbook at `path` with FreeXL and writes its pieces
+// to `fd`; never returns.
+[[noreturn]] void read_in_child(const char* path, int fd, std::int64_t most_text) {
+    PieceWriter out(fd);
+    const auto fail = [&out](int code) {
+        out.kind(kFailedPiece);
+        out.number(static_cast<std::uint32_t>(code));
+        out.flush();
+        _exit(0);
+    };
+    const void* workbook = nullptr;
+    if (const int code = freexl_open(path, &workbook); code != FREEXL_OK) fail(code);
+    if (info(workbook, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED) {
+        out.kind(kPasswordPiece);
+        out.flush();
+        _exit(0);
+    }
+    std::int64_t taken = 0;
+    // FreeXL counts sheets by an unsigned short.
+    const unsigned int sheets = std::min(info(workbook, FREEXL_BIFF_SHEET_COUNT), 0xFFFFu);
+    for (unsigned int i = 0; i < sheets; ++i) {
+        const auto index = static_cast<unsigned short>(i);
+        const char* name = nullptr;
+        const bool named = freexl_get_worksheet_name(workbook, index, &name) == FREEXL_OK &&
+                           name != nullptr && *name != '\0';
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (const int code = freexl_select_active_worksheet(workbook, index); code != FREEXL_OK)
+            fail(code);
+        if (const int code = freexl_worksheet_dimensions(workbook, &rows, &columns);
+            code != FREEXL_OK)
+            fail(code);
+        out.kind(kSheetPiece);
+        out.text(named ? std::string(name) : "Sheet" + std::to_string(i + 1));
+        for (unsigned int row = 0; row < rows; ++row) {
+            for (unsigned short column = 0; column < columns; ++column) {
+                FreeXL_CellValue value{};
+                if (const int code = freexl_get_cell_value(workbook, row, column, &value);
+                    code != FREEXL_OK)
+                    fail(code);
+                const std::string cell = cell_text(value);
+                if (cell.empty()) continue;
+                if (cell.size() > kMaxListField) {
+                    out.kind(kTooLongPiece);
+                    out.number(row);
+                    out.number(column);
+                    continue;
+                }
+                // One shared string can stand in any number of cells.
+                taken += static_cast<std::int64_t>(cell.size());
+                if (taken > most_text) {
+                    out.kind(kTooMuchPiece);
+                    out.flush();
+                    _exit(0);
+                }
+                out.kind(kCellPiece);
+                out.number(row);
+                out.number(column);
+                out.text(cell);
+            }
+        }
+    }
+    out.kind(kEndPiece);
+    out.flush();
+    _exit(0);
+}
+
+// Runs the child over the workbook at `path`; its pieces, or nullopt with
+// `failure` set.
+std::optional<std::string> pieces_from_child(const std::string& path, std::int64_t most_text,
+                                             ListRead& failure) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        failure = failed(FileError::kUnreadable, "cannot start reading: " + system_reason(errno));
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        failure = failed(FileError::kUnreadable, "cannot start reading: " + system_reason(errno));
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(ends[0]);
+        read_in_child(path.c_str(), ends[1], most_text);
+    }
+    ::close(ends[1]);
+    // Every piece is a few bytes more than the text it carries, one per cell at most.
+    const std::size_t most = static_cast<std::size_t>(most_text) + 16 * kMaxStatedCells;
+    std::string pieces;
+    bool silent = false;
+    bool too_much = false;
+    char chunk[64 << 10];
+    for (;;) {
+        pollfd p{ends[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, kChildSilence);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            silent = true;
+            break;
+        }
+        const ssize_t n = ::read(ends[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pieces.append(chunk, static_cast<std::size_t>(n));
+        if (pieces.size() > most) {
+            too_much = true;
+            break;
+        }
+    }
+    ::close(ends[0]);
+    if (silent || too_much) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (too_much) {
+        failure = failed(FileError::kTooLarge, "its cells hold too much text");
+    } else if (silent) {
+        failure = failed(FileError::kNotASpreadsheet, "damaged: its reading stopped answering");
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure = failed(FileError::kNotASpreadsheet, "damaged: its reading broke off");
+    } else {
+        return pieces;
+    }
+    return std::nullopt;
+}
+
+// Reads the pieces the child wrote, in order.
+class PieceReader {
+  public:
+    explicit PieceReader(std::string_view pieces) : in_(pieces) {}
+    bool kind(char& k) {
+        if (!take(1)) return false;
+        k = taken_[0];
+        return true;
+    }
+    bool number(std::uint32_t& n) {
+        if (!take(sizeof n)) return false;
+        std::memcpy(&n, taken_.data(), sizeof n);
+        return true;
+    }
+    bool text(std::string_view& t) {
+        std::uint32_t length = 0;
+        if (!number(length) || !take(length)) return false;
+        t = taken_;
+        return true;
+    }
+
+  private:
+    bool take(std::size_t n) {
+        if (in_.size() < n) return false;
+        taken_ = in_.substr(0, n);
+        in_.remove_prefix(n);
+        return true;
+    }
+    std::string_view in_;
+    std::string_view taken_;
+};
+
+// One worksheet as its cells arrive, through the table's column rule.
+class SheetReader {
+  public:
+    explicit SheetReader(std::string name) : sheet_{std::move(name), {}} {
+        taker_.emplace(sheet_.read, sheet_.name);
+    }
+    void cell(std::uint32_t row, std::uint32_t column, std::string_view utf8, bool too_long) {
+        if (full_) return;
+        if (row != row_) {
+            if (has_row_ && !taker_->end_row(static_cast<int>(row_) + 1)) {
+                full_ = true;
+                return;
+            }
+            row_ = row;
+        }
+        has_row_ = true;
+        if (!taker_->wants(column)) return;
+        if (too_long) {
+            taker_->cell(column, {}, CellState::kTooLong);
+            return;
+        }
+        text::Text gbk;
+        const bool mended = to_gbk_.append(utf8, gbk) > 0;
+        taker_->cell(column, std::move(gbk), mended ? CellState::kMended : CellState::kWhole);
+    }
+    SheetList finish() {
+        if (!full_ && (!has_row_ || taker_->end_row(static_cast<int>(row_) + 1))) taker_->finish();
+        taker_.reset();
+        if (!sheet_.read.ok()) sheet_.read.entries.clear();
+        return std::move(sheet_);
+    }
+
+  private:
+    SheetList sheet_;
+    std::optional<NumberTaker> taker_;  // over sheet_.read, which stays where it is
+    GbkConverter to_gbk_{ListEncoding::kUtf8};
+    std::uint32_t row_ = 0;
+    bool has_row_ = false;
+    bool full_ = false;
+};
 
 }  // namespace
 
@@ -240,44 +426,62 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
                     "its sheets state more than " + grouped(kMaxStatedCells) + " cells");
     }
 
-    TemporaryCopy copy(bytes);
-    if (copy.error() != 0) {
-        return fail(FileError::kUnreadable,
-                    "cannot make a temporary copy to read: " + system_reason(copy.error()));
-    }
-    Workbook workbook;
-    const int opened = freexl_open(copy.path().c_str(), workbook.out());
-    copy.remove();
-    if (opened != FREEXL_OK) return fail(FileError::kNotASpreadsheet, damage(opened));
-    if (info(workbook.get(), FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
-        return fail(FileError::kNotASpreadsheet, "password-protected");
-    const unsigned int sheets = info(workbook.get(), FREEXL_BIFF_SHEET_COUNT);
-    if (sheets == 0) return fail(FileError::kNotASpreadsheet, "no sheet in the workbook");
-
     const std::int64_t most_text = std::min(
         kMaxWorkbookText, static_cast<std::int64_t>(bytes.size()) + kWorkbookTextAllowance);
-    std::int64_t taken = 0;
-    std::vector<SheetList> result;
-    // FreeXL counts sheets by an unsigned short.
-    for (unsigned int i = 0; i < std::min(sheets, 0xFFFFu); ++i) {
-        const auto index = static_cast<unsigned short>(i);
-        const char* name = nullptr;
-        const bool named = freexl_get_worksheet_name(workbook.get(), index, &name) == FREEXL_OK &&
-                           name != nullptr && *name != '\0';
-        SheetList sheet{named ? name : "Sheet" + std::to_string(i + 1), {}};
-        if (const int code = freexl_select_active_worksheet(workbook.get(), index);
-            code != FREEXL_OK) {
-            return fail(FileError::kNotASpreadsheet, "sheet " + sheet.name + ": " + damage(code));
+    std::optional<std::string> pieces;
+    {
+        TemporaryCopy copy(bytes);
+        if (copy.error() != 0) {
+            return fail(FileError::kUnreadable,
+                        "cannot make a temporary copy to read: " + system_reason(copy.error()));
         }
-        read_sheet(workbook.get(), sheet.name, most_text, taken, sheet.read);
-        // Past the text cap the rest of the workbook is past it too.
-        if (sheet.read.error == FileError::kTooLarge) {
-            failure = std::move(sheet.read);
-            return {};
-        }
-        result.push_back(std::move(sheet));
+        pieces = pieces_from_child(copy.path(), most_text, failure);
+        if (!pieces) return {};
     }
-    return result;
+
+    std::vector<SheetList> result;
+    std::optional<SheetReader> sheet;
+    PieceReader in(*pieces);
+    const auto damaged = [&fail] {
+        return fail(FileError::kNotASpreadsheet, "damaged: its reading broke off");
+    };
+    for (;;) {
+        char kind = 0;
+        if (!in.kind(kind)) return damaged();
+        std::uint32_t row = 0;
+        std::uint32_t column = 0;
+        std::uint32_t code = 0;
+        std::string_view text;
+        switch (kind) {
+            case kSheetPiece:
+                if (!in.text(text)) return damaged();
+                if (sheet) result.push_back(sheet->finish());
+                sheet.emplace(std::string(text));
+                break;
+            case kCellPiece:
+            case kTooLongPiece:
+                if (!sheet || !in.number(row) || !in.number(column) ||
+                    (kind == kCellPiece && !in.text(text)))
+                    return damaged();
+                sheet->cell(row, column, text, kind == kTooLongPiece);
+                break;
+            case kFailedPiece:
+                if (!in.number(code)) return damaged();
+                return fail(FileError::kNotASpreadsheet, damage(static_cast<int>(code)));
+            case kPasswordPiece:
+                return fail(FileError::kNotASpreadsheet, "password-protected");
+            case kTooMuchPiece:
+                return fail(
+                    FileError::kTooLarge,
+                    "its cells hold more than " + std::to_string(most_text >> 20) + " MiB of text");
+            case kEndPiece:
+                if (!sheet) return fail(FileError::kNotASpreadsheet, "no sheet in the workbook");
+                result.push_back(sheet->finish());
+                return result;
+            default:
+                return damaged();
+        }
+    }
 }
 
 ListRead read_xls_list(std::string_view bytes) {

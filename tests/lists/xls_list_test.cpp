@@ -170,6 +170,32 @@ INSTANTIATE_TEST_SUITE_P(
         // A FILEPASS record in place of WRITEACCESS: the workbook has a password.
         BadCase{"password", "i = d.find(b'\\x5c\\x00\\x70\\x00'); d[i:i + 2] = b'\\x2f\\x00'",
                 FileError::kNotASpreadsheet, "password-protected"},
+        // A workbook found by fuzzing the reader with the one above: FreeXL reads
+        // past its buffers and crashes on it.
+        BadCase{"crashes_freexl",
+                "import base64, zlib\n"
+                "d = zlib.decompress(base64.b64decode(\n'"
+                "eNrtV01oE1EQnrfJ5s/"
+                "8Ny20QlkqtrVWSPwDD+1qwOZkafWgSMGmNlBpSSV40YON1oAXQfCkeCl48VL14g960Evx"
+                "IFT0IAhCokdPgqKHNtvvzb5oUj00oKXFfMs3+"
+                "3bezL4XZt7M5vVipDj3oK1Eq9BPDipbXnJV6YQiI0ykqeeyZVkV"
+                "tdXApsIyWFZ0In66imcD/weO0jSuc2TQYcrinqPzVA9aSBeVd4k1+jjAvG6Pj2P1HE3SGO9jkupFlDRR/"
+                "XvW6jeq"
+                "099C3euX69jnv15fxkxTMamcf1nz3aAH9II+"
+                "cAvoBwNgEAzZLYAiHAOiJjAGNjfqx6aC14MounR6GnglQ86xLyEj"
+                "7jtfcF58BEfoLA1OZzPGOiLJe0gLuYc+kUSe3oYmSK28qyjL0yybWN5jy2csD7LmGss+"
+                "2BbFSVo0B3sOqIw/oXXw"
+                "XBBS0CP2ec+"
+                "aBPL3pfyKmbkubFudDuXOpKc25kS700935FFNZbKZXHqqiCPoguabZRB9rRzx50ZDv756gXZKP2r1"
+                "7j/ob2gouXmyRoVMxAIK7IKsw2hpoZGJq0u0jZNS49Is3BMLwy0z34+hAqeSxr54PLF/"
+                "1+54Yq+szvYpDtec4gBn"
+                "tx9yHNVajiP8qjDq+tLdL2+OjA2Zp1iT50pv94Ltcktk0SXpAefgz45tz/ewx06Wl/"
+                "mtW3ncxjKGzMS9c6hZDQZm"
+                "2eYKz3ZinT2Mt2ZX1bgb48Ln4cfthU/"
+                "mDoznU6ULsfl35hx1oP+Mw19es0J2m17RK27dlHhiVu5C1YMPLFt/qw0e"
+                "Ldxt71+1PRGiZe5qdv9iC/XvptZCsIVQFtoqi4uaj3URGgg4qF+L0kP5iPrzCz7a+FgB0qJ5tQ=="
+                "'))",
+                FileError::kNotASpreadsheet, "damaged"},
         // Every sheet claims 65,536 x 256 cells, which the reader would make up front.
         BadCase{"stated_size",
                 "i = 0\n"
