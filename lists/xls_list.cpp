@@ -217,7 +217,10 @@ std::string cell_text(const FreeXL_CellValue& value) {
         _exit(0);
     };
     const void* workbook = nullptr;
-    if (const int code = freexl_open(path, &workbook); code != FREEXL_OK) fail(code);
+    const int opened = freexl_open(path, &workbook);
+    // FreeXL has read what it needs; the parent removes the copy too, whatever the child does.
+    ::unlink(path);
+    if (opened != FREEXL_OK) fail(opened);
     if (info(workbook, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED) {
         out.kind(kPasswordPiece);
         out.flush();
