@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,29 @@ TEST_F(XlsList, EveryWorksheetWithItsPlaces) {
 
     // The list is the first worksheet's, until a sheet can be chosen.
     EXPECT_EQ(stdcheck::read_xls_list(bytes).numbers(), sheets[0].read.numbers());
+}
+
+// The bytes go to a temporary copy for FreeXL, which is gone once they are
+// read, whether the workbook reads or not.
+TEST_F(XlsList, LeavesNoCopyBehind) {
+    const std::string bytes = listtest::python_file(dir_, "book.xls", kTwoSheets);
+    ASSERT_FALSE(bytes.empty());
+    const std::string folder = dir_.path("tmp");
+    std::filesystem::create_directory(folder);
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    EXPECT_TRUE(stdcheck::read_xls_list(bytes).ok());
+    // A record's length spoiled: FreeXL itself refuses the sheet's cells.
+    std::string cut = bytes;
+    cut[bytes.find(std::string("\x09\x08\x10\x00", 4), 600) + 2] = '\x7F';
+    EXPECT_FALSE(stdcheck::read_xls_list(cut).ok());
+    if (before != nullptr) {
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 // The kind follows the extension, and then what the bytes are: an older
