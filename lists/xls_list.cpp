@@ -1,4 +1,5 @@
-// The XLS reader: FreeXL parses the compound file and its BIFF records; each
+// The XLS reader: the sheets' stated sizes checked first, then FreeXL parses
+// the BIFF records in a child process and hands the cells back; each
 // worksheet's cells go through the table's column rule.
 #include "lists/xls_list.h"
 

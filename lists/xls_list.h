@@ -1,6 +1,6 @@
 // Older Excel workbooks (.xls, BIFF in an OLE compound file), read through
-// FreeXL: each worksheet's number column with the table's column rule, places
-// naming the sheet ("Sheet1!B7") as in an .xlsx.
+// FreeXL in a child process: each worksheet's number column with the table's
+// column rule, places naming the sheet ("Sheet1!B7") as in an .xlsx.
 #pragma once
 
 #include <string>
