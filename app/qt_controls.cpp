@@ -80,8 +80,8 @@ bool QtFileDialog::ask() {
     if (file_dialog_seam()) {
         chosen = file_dialog_seam()(start);
     } else {
-        const QString lists = to_qstring(
-            text::utf8_to_gbk("标准清单 (*.txt *.csv *.tsv *.xlsx *.docx *.pdf *.html *.htm)"));
+        const QString lists = to_qstring(text::utf8_to_gbk(
+            "标准清单 (*.txt *.csv *.tsv *.xlsx *.xls *.docx *.pdf *.html *.htm)"));
         const QString all = to_qstring(text::utf8_to_gbk("所有文件 (*)"));
         const QString path =
             QFileDialog::getOpenFileName(parent_, QString(), start, lists + ";;" + all, nullptr,

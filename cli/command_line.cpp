@@ -37,9 +37,10 @@ constexpr const char* kUsage =
     "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
     "                           [--sheet NAME]...\n"
     "                                             check every number of a list file: text\n"
-    "                                             (UTF-8, UTF-16, GBK), .csv, .tsv or .xlsx;\n"
-    "                                             - reads standard input; or the standards a\n"
-    "                                             .docx, .pdf or .html document cites\n"
+    "                                             (UTF-8, UTF-16, GBK), .csv, .tsv, .xlsx or\n"
+    "                                             .xls; - reads standard input; or the\n"
+    "                                             standards a .docx, .pdf or .html document\n"
+    "                                             cites\n"
     "options: --host HOST   the search site: a host, host:port or http://host:port/\n"
     "                       (default www.csres.com; also STDCHECK_HOST); https is not spoken\n"
     "         --speed N     rows in progress at once for batch, 1 to 64 (default 2); lookups\n"
@@ -213,8 +214,11 @@ std::string annotate_usage(const Arguments& a) {
     if (a.format) return "--annotate writes the list's own kind: no --format";
     if (a.output.empty()) return "--annotate needs --output OUT";
     const std::string& file = a.positional[1];
-    if (!is_table_file(file))
+    if (!is_table_file(file)) {
+        if (std::string save_as = describe_save_to_write_back(file); !save_as.empty())
+            return save_as;
         return "--annotate needs an .xlsx, .csv or .tsv list, not " + text::one_line(file);
+    }
     if (!is_table_file(a.output) || lowered_extension(a.output) != lowered_extension(file)) {
         return "--annotate --output must name a ." + lowered_extension(file) +
                " file, as the list is";

@@ -6,6 +6,8 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 # Spreadsheet lists: the archive and its XML.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+# Older Excel workbooks (.xls).
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 # The answer store kept between runs.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 if(NOT STDCHECK_FUZZ)

@@ -67,6 +67,9 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
             // Told now, before a batch, rather than when the results are in.
             outcome.cannot_write_back = check_register(*outcome.table);
             if (!outcome.cannot_write_back.empty()) outcome.table.reset();
+        } else {
+            // Said while the user can still save it as a table and import it again.
+            outcome.cannot_write_back = describe_save_to_write_back(path);
         }
     }
     return outcome;

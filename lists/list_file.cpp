@@ -2,6 +2,7 @@
 #include "files/extension.h"
 #include "lists/csv_list.h"
 #include "lists/text_list.h"
+#include "lists/xls_list.h"
 #include "lists/xlsx_list.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "archive/xml_archive.h"
 #include "documents/documents.h"
 #include "files/files.h"
 #include "lists/number_column.h"
@@ -100,13 +102,19 @@ std::optional<ListRead> read_all(int fd, ReadBuffer& buffer) {
     return std::nullopt;
 }
 
-enum class ListKind { kText, kCsv, kTsv, kXlsx, kDocument };
+// kSaveAsXlsx and kSaveAsDocx: WPS's own spreadsheets and documents (.et,
+// .wps) and older Word documents (.doc), read once saved in the Office Open
+// XML kind.
+enum class ListKind { kText, kCsv, kTsv, kXlsx, kXls, kDocument, kSaveAsXlsx, kSaveAsDocx };
 
 ListKind kind_of(std::string_view path) {
     const std::string extension = lowered_extension(path);
     if (extension == "csv") return ListKind::kCsv;
     if (extension == "tsv") return ListKind::kTsv;
     if (extension == "xlsx") return ListKind::kXlsx;
+    if (extension == "xls") return ListKind::kXls;
+    if (extension == "et") return ListKind::kSaveAsXlsx;
+    if (extension == "wps" || extension == "doc") return ListKind::kSaveAsDocx;
     if (extension == "docx" || extension == "pdf" || extension == "html" || extension == "htm")
         return ListKind::kDocument;
     return ListKind::kText;
@@ -142,8 +150,19 @@ std::string reason(const ListRead& read) {
             return "not a text list (" + read.detail + ")";
         case FileError::kNoSuchSheet:
             return read.detail;
+        case FileError::kSaveAs:
+            break;  // said whole by describe
     }
     return read.detail;
+}
+
+// What a kind read only once saved as another is, for the line that asks for it.
+std::string kind_name(const std::string& path) {
+    const std::string extension = lowered_extension(path);
+    if (extension == "et") return "WPS 表格";
+    if (extension == "wps") return "WPS 文字文档";
+    if (extension == "doc") return "旧版 Word 文档";
+    return "." + extension + " 文件";
 }
 
 // Every passage an entry, numbered in the document's order.
@@ -166,6 +185,10 @@ ListRead read_document_list(std::string_view bytes, const std::string& path) {
 
 std::string describe(const ListRead& read, const std::string& path) {
     if (read.ok()) return {};
+    if (read.error == FileError::kSaveAs) {
+        return text::one_line(shown_name(path) + "：" + kind_name(path) + "，请另存为 " +
+                              read.detail + " 后再导入");
+    }
     return text::one_line("cannot read " + shown_name(path) + ": " + reason(read));
 }
 
@@ -178,6 +201,11 @@ std::string describe_no_numbers(const std::string& path) {
     return text::one_line(shown_name(path) + " holds no standard numbers");
 }
 
+std::string describe_save_to_write_back(const std::string& path) {
+    if (path == kStandardInput || kind_of(path) != ListKind::kXls) return {};
+    return text::one_line(path + " 是旧版 Excel 工作簿，结果写不回去：请另存为 .xlsx 后再写回");
+}
+
 bool is_table_file(const std::string& path) {
     if (path == kStandardInput) return false;
     const ListKind kind = kind_of(path);
@@ -187,6 +215,10 @@ bool is_table_file(const std::string& path) {
 ListRead read_list_file(const std::string& path, std::string* bytes,
                         const std::vector<std::string>& sheets) {
     const bool from_stdin = path == kStandardInput;
+    // Told before the file is read: its bytes would not change the answer.
+    const ListKind kind = from_stdin ? ListKind::kText : kind_of(path);
+    if (kind == ListKind::kSaveAsXlsx) return failure(FileError::kSaveAs, ".xlsx");
+    if (kind == ListKind::kSaveAsDocx) return failure(FileError::kSaveAs, ".docx");
     const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(FileError::kUnreadable, error_text(errno));
     ReadBuffer buffer;
@@ -195,16 +227,29 @@ ListRead read_list_file(const std::string& path, std::string* bytes,
     if (failed) return std::move(*failed);
     if (bytes != nullptr) bytes->assign(buffer.view());
 
-    switch (from_stdin ? ListKind::kText : kind_of(path)) {
+    switch (kind) {
         case ListKind::kCsv:
             return read_csv_list(buffer.view(), ',');
         case ListKind::kTsv:
             return read_csv_list(buffer.view(), '\t');
         case ListKind::kXlsx:
+            // An older workbook renamed .xlsx is read for what it is.
+            if (compound_file_kind(buffer.view()) == CompoundFile::kOlderFormat)
+                return read_xls_list(buffer.view(), sheets);
             return read_xlsx_list(buffer.view(), sheets);
+        case ListKind::kXls:
+            // Saved as .xls by hand or by a program: an .xlsx, a workbook, or
+            // a text table (as many systems export), each read as what it is.
+            if (compound_file_kind(buffer.view()) != CompoundFile::kNone)
+                return read_xls_list(buffer.view(), sheets);
+            if (buffer.view().starts_with("PK\x03\x04"))
+                return read_xlsx_list(buffer.view(), sheets);
+            break;
         case ListKind::kDocument:
             return read_document_list(buffer.view(), path);
         case ListKind::kText:
+        case ListKind::kSaveAsXlsx:
+        case ListKind::kSaveAsDocx:
             break;
     }
     return read_text_list(buffer.view());

@@ -11,10 +11,12 @@ namespace stdcheck {
 
 // Reads the file at `path` (UTF-8, as the file system has it) once, as a
 // stream, so FIFOs and process substitutions work; "-" is standard input. The
-// kind follows the extension, case-insensitively: .csv, .tsv, .xlsx; .docx,
-// .pdf, .html and .htm are design documents, a passage per entry (see
-// ListRead::document); anything else, and standard input, is a text list. An
-// empty file is an empty list.
+// kind follows the extension, case-insensitively: .csv, .tsv, .xlsx, .xls
+// (the first worksheet; an .xls that holds an .xlsx or text is read as that);
+// .docx, .pdf, .html and .htm are design documents, a passage per entry (see
+// ListRead::document); .et, .wps and .doc are refused with FileError::kSaveAs,
+// the kind to save them as in the detail; anything else, and standard input,
+// is a text list. An empty file is an empty list.
 // `bytes`, when given, receives the file's bytes as read, so a table can be
 // written back from the very bytes its list came from.
 // `sheets`: a workbook's sheets to read by name (see read_xlsx_list); other
@@ -25,5 +27,9 @@ ListRead read_list_file(const std::string& path, std::string* bytes = nullptr,
 // Whether the file's extension names a table a register can be written back
 // to: .xlsx, .csv or .tsv (not standard input).
 bool is_table_file(const std::string& path);
+
+// For a list that is no such table but could be saved as one (an older
+// workbook, .xls), one line asking for it; "" for any other.
+std::string describe_save_to_write_back(const std::string& path);
 
 }  // namespace stdcheck

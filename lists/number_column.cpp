@@ -1,6 +1,8 @@
 #include "lists/number_column.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -54,6 +56,17 @@ bool add_entry(ListRead& read, ListEntry entry, std::size_t cap, std::string_vie
     }
     read.entries.push_back(std::move(entry));
     return true;
+}
+
+std::string number_cell_text(double value) {
+    if (value == 0) return "0";  // also for -0
+    if (!std::isfinite(value)) return value > 0 ? "INF" : value < 0 ? "-INF" : "NAN";
+    char buffer[400];
+    const bool integral = std::trunc(value) == value;
+    const auto result =
+        integral ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                 : std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 std::string column_letters(std::size_t column) {

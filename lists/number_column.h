@@ -42,6 +42,10 @@ bool is_blank_cell(std::string_view gbk);
 // `cap` entries (`what` names them in the message).
 bool add_entry(ListRead& read, ListEntry entry, std::size_t cap, std::string_view what);
 
+// A number cell as people read it: an integer without a fraction (50001, not
+// 50001.0), any other in its shortest form that reads back the same.
+std::string number_cell_text(double value);
+
 // "A" for column 0, "AA" for column 26.
 std::string column_letters(std::size_t column);
 

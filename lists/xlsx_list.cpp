@@ -136,21 +136,14 @@ class SharedStringsHandler final : public XmlHandler {
     bool in_item_ = false;
 };
 
-// A number as people read it: an integer without a fraction (50001, not
-// 50001.0), any other in its shortest form that reads back the same.
+// A number cell's value: the shared reading of it, or the text as written
+// when it is no number.
 std::string format_number(std::string_view v) {
     double value = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(value))
         return std::string(v);
-    if (value == 0) return "0";  // also for -0
-    char buffer[400];
-    const bool integral = std::trunc(value) == value;
-    const auto result =
-        integral ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                 : std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (result.ec != std::errc()) return std::string(v);
-    return std::string(buffer, result.ptr);
+    return number_cell_text(value);
 }
 
 // A cell reference's 0-based column: "C5" is 2; nullopt for no reference.

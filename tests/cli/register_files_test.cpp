@@ -368,7 +368,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "list.csv",
                  "GB/T50001-2010\n",
                  {"--annotate", "--format", "csv", "--output", "OUT"},
-                 "no --format"}),
+                 "no --format"},
+        // Kinds read only once saved as another, whatever they hold.
+        BadInput{
+            "wps_spreadsheet", "register.et", "GB/T50001-2010\n", {}, "请另存为 .xlsx 后再导入"},
+        BadInput{"wps_document", "design.wps", "GB/T50001-2010\n", {}, "请另存为 .docx 后再导入"},
+        BadInput{
+            "older_word_document", "design.doc", "GB/T50001-2010\n", {}, "请另存为 .docx 后再导入"},
+        BadInput{"damaged_xls",
+                 "register.xls",
+                 "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 damaged",
+                 {},
+                 "not a spreadsheet"},
+        // Read, but no table the results can go back into: told before any reading.
+        BadInput{"annotate_an_xls",
+                 "register.xls",
+                 "GB/T50001-2010\n",
+                 {"--annotate", "--output", "OUT"},
+                 "请另存为 .xlsx 后再写回"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -141,6 +141,10 @@ TEST_F(HandlerTest, AnImportThatGivesNoNumbersLeavesTheList) {
     AnsweredDialog folder(::testing::TempDir());
     EXPECT_NE(stdcheck::import_number_list(folder, *list_).error, "");
     EXPECT_TRUE(import_bytes("").no_numbers);
+    // A WPS spreadsheet is asked for as an .xlsx, in the line the command line gives.
+    const stdcheck::ImportOutcome wps = import_bytes("GB 1-2020\r\n", ".et");
+    EXPECT_NE(wps.error.find("：WPS 表格，请另存为 .xlsx 后再导入"), std::string::npos)
+        << wps.error;
     EXPECT_TRUE(stdcheck::paste_numbers("\r\n", *list_).no_numbers);
     EXPECT_EQ(column(stdcheck::kColumnNumber), (std::vector<Text>{"a", "b"}));
 

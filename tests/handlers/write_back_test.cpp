@@ -99,6 +99,23 @@ TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
         {"pasted", [&] { kept(stdcheck::paste_numbers("GB/T50001-2010\n", list_)); }},
         {"text_list",
          [&] { kept(stdcheck::import_list_file(file("list.txt", "GB/T50001-2010\n"), list_)); }},
+        // Read, and the user told at once to save it as an .xlsx to have it back.
+        {"older_workbook",
+         [&] {
+             const std::string book = path("register.xls");
+             const testsupport::Outcome made = testsupport::run_program(
+                 "/usr/bin/python3", {"-c",
+                                      "import sys, xlwt\n"
+                                      "wb = xlwt.Workbook()\n"
+                                      "wb.add_sheet('S').write(0, 0, 'GB/T50001-2010')\n"
+                                      "wb.save(sys.argv[1])\n",
+                                      book});
+             ASSERT_EQ(made.code, 0) << made.err;
+             const stdcheck::ImportOutcome outcome = kept(stdcheck::import_list_file(book, list_));
+             EXPECT_EQ(outcome.rows, 1);
+             EXPECT_NE(outcome.cannot_write_back.find("请另存为 .xlsx 后再写回"), std::string::npos)
+                 << outcome.cannot_write_back;
+         }},
         // Its rows out of order: the results could not go back into it, which
         // the import says at once rather than after the batch.
         {"unordered_workbook",
