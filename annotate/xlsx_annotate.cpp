@@ -1,12 +1,20 @@
 // A workbook handed back: only its first sheet's XML changes, and only by the
-// new cells spliced into it; every other entry is copied as it was packed.
+// cells spliced into it; every other entry is copied as it was packed. Result
+// columns the sheet already has (found by their titles on the header row) are
+// written again where they stand; the others go right of its last used column.
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "annotate/annotate.h"
 #include "annotate/cell_xml.h"
 #include "annotate/layout.h"
+#include "annotate/sheet_scan.h"
 #include "annotate/sheet_splice.h"
 #include "archive/first_sheet.h"
+#include "archive/shared_strings.h"
 #include "archive/xml_archive.h"
 #include "files/atomic_file.h"
 
@@ -14,6 +22,9 @@ namespace annotate {
 namespace {
 
 using stdcheck::ArchiveFault;
+
+// A header cell longer than this is no title of ours.
+constexpr std::size_t kMaxTitle = 256;
 using stdcheck::XmlArchive;
 
 Result failed(std::string why) {
@@ -56,6 +67,7 @@ std::string workbook_fault(const XmlArchive& archive) {
 // The first sheet's part name and XML, unpacked; `error` set when there is none.
 struct SheetRead {
     std::string part;
+    std::string shared_strings;  // "" when none
     std::string xml;
     std::string error;
 };
@@ -91,8 +103,64 @@ SheetRead read_first_sheet(std::string_view workbook_bytes, XmlArchive& archive)
         return sheet;
     }
     sheet.part = found.part;
+    sheet.shared_strings = found.shared_strings;
     if (!archive.read(sheet.part, sheet.xml)) sheet.error = workbook_fault(archive);
     return sheet;
+}
+
+// The texts of the header row's cells by column, as a reader shows them.
+// False when the shared strings the row needs cannot be read.
+bool header_texts(const SheetScan& scan, XmlArchive& archive, const std::string& shared_part,
+                  std::map<int, std::string>& texts) {
+    std::optional<stdcheck::SharedStringsHandler> shared;
+    for (const CellText& cell : scan.texts) {
+        if (cell.type != "s") {
+            texts[cell.column] = stdcheck::unescape_ooxml(cell.text);
+            continue;
+        }
+        if (!shared) {
+            shared.emplace(kMaxTitle);
+            if (!shared_part.empty() && archive.has(shared_part) &&
+                !archive.parse(shared_part, *shared))
+                return false;
+        }
+        std::size_t index = 0;
+        const auto [end, ec] =
+            std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), index);
+        if (ec == std::errc() && end == cell.text.data() + cell.text.size() &&
+            index < shared->count())
+            texts[cell.column] = std::string(shared->at(index));
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && is_xml_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_xml_space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Each title's column: where the header row already has it, else the next
+// one right of the sheet's last used column. `added`: how many are new.
+std::vector<int> place_titles(const std::vector<std::string>& titles,
+                              const std::map<int, std::string>& header, int last_used,
+                              std::size_t& added) {
+    std::vector<int> columns;
+    added = 0;
+    for (const std::string& title : titles) {
+        int found = 0;
+        for (const auto& [column, text] : header) {
+            if (trimmed(text) == trimmed(title) &&
+                std::find(columns.begin(), columns.end(), column) == columns.end()) {
+                found = column;
+                break;
+            }
+        }
+        columns.push_back(found != 0 ? found : last_used + static_cast<int>(++added));
+    }
+    return columns;
 }
 
 }  // namespace
@@ -115,12 +183,53 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
     SheetRead sheet = read_first_sheet(workbook_bytes, archive);
     if (!sheet.error.empty()) return failed(sheet.error);
     std::string& xml = sheet.xml;
+    const SheetScan scan = scan_sheet(xml, layout.titles_row);
+    if (!scan.error.empty()) return failed(scan.error);
 
-    SheetCells cells;
-    for (const auto& [row, texts] : annotation.rows)
-        cells[row] = &texts;
-    if (layout.titles_row != 0) cells[layout.titles_row] = &annotation.titles;
-    const SplicedSheet spliced = splice_sheet(xml, cells);
+    std::map<int, std::string> header;
+    if (!header_texts(scan, archive, sheet.shared_strings, header))
+        return failed(workbook_fault(archive));
+    std::size_t added = 0;
+    const std::vector<int> columns =
+        place_titles(annotation.titles, header, scan.max_column, added);
+    if (std::string why = room_for(scan, added); !why.empty()) return failed(std::move(why));
+
+    // Cells kept where they stand keep their style when emptied.
+    std::map<std::pair<int, int>, int> styles;
+    for (const RowElement& row : scan.rows) {
+        if (!annotation.rows.contains(row.number)) continue;
+        for (const CellElement& c : row.cells)
+            styles[{row.number, c.column}] = c.style;
+    }
+    SheetEdits edits;
+    const auto place = [&](int row, std::size_t i, const std::string& text) {
+        const int column = columns[i];
+        const auto style = styles.find({row, column});
+        const int s = style != styles.end() ? style->second : -1;
+        PlacedCell cell{column, {}};
+        if (!text.empty()) {
+            cell.xml = inline_cell(scan.prefix, row, column, text, s);
+        } else if (s >= 0) {
+            cell.xml = empty_cell(scan.prefix, row, column, s);
+        }
+        edits[row].push_back(std::move(cell));
+    };
+    const auto in_column_order = [&](std::vector<PlacedCell>& cells) {
+        std::sort(cells.begin(), cells.end(),
+                  [](const PlacedCell& a, const PlacedCell& b) { return a.column < b.column; });
+    };
+    if (layout.titles_row != 0) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i] > scan.max_column) place(layout.titles_row, i, annotation.titles[i]);
+        }
+        in_column_order(edits[layout.titles_row]);
+    }
+    for (const auto& [row, texts] : annotation.rows) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            place(row, i, texts[i]);
+        in_column_order(edits[row]);
+    }
+    const SplicedSheet spliced = splice_sheet(xml, scan, edits);
     if (!spliced.error.empty()) return failed(spliced.error);
     xml.clear();
     xml.shrink_to_fit();

@@ -2,7 +2,7 @@
 """Makes the workbooks the annotation tests start from, and reads workbooks
 and tables back with readers that share nothing with the writer (openpyxl,
 Python's csv module), one fact a line, texts as the hex of their UTF-8.
-Usage: workbooks.py register|bomb|nosheet|dump|csv ..."""
+Usage: workbooks.py register|bomb|nosheet|edit|dump|csv ..."""
 import csv
 import datetime
 import io
@@ -48,10 +48,10 @@ def make_register(path):
     _as_excel_writes(path)
 
 
-def _as_excel_writes(path):
+def _as_excel_writes(path, texts_only=False):
     """Rewrites the first sheet as Excel has it: texts in the shared strings,
     rows with spans, a row element without cells, and a <dimension> that
-    claims less than the sheet uses."""
+    claims less than the sheet uses; or only the first of these."""
     import re
 
     with zipfile.ZipFile(path) as src:
@@ -67,6 +67,9 @@ def _as_excel_writes(path):
             if item.filename == "xl/worksheets/sheet1.xml":
                 data = re.sub(rb'(<c r="[A-Z]+\d+" (?:s="\d+" )?)t="inlineStr"><is><t>(.*?)</t></is>',
                               share, data)
+                if texts_only:
+                    out.writestr(item, data)
+                    continue
                 data = re.sub(rb'<row r="(\d+)">', rb'<row r="\1" spans="1:5">', data)
                 data = data.replace(b"</sheetData>",
                                     b'<row r="9" ht="30" customHeight="1"/></sheetData>')
@@ -111,6 +114,21 @@ def make_without_sheets(source, path):
             if item.filename == "xl/workbook.xml":
                 data = re.sub(rb"<sheets>.*</sheets>", b"<sheets/>", data)
             out.writestr(item, data)
+
+
+def edit(source, path):
+    """`source` as a user leaves it after a month in Excel: saved again (every
+    text now in the shared strings), a note of their own right of the result
+    columns, a value typed into a result column, a cell of theirs changed."""
+    import openpyxl
+
+    book = openpyxl.load_workbook(source)
+    sheet = book.worksheets[0]
+    sheet["M3"] = "用户备注"
+    sheet["F4"] = "手填"
+    sheet["D3"] = "质量部"
+    book.save(path)
+    _as_excel_writes(path, texts_only=True)
 
 
 def dump(path):
@@ -163,4 +181,4 @@ def read_csv(path, encoding, delimiter):
 if __name__ == "__main__":
     command, args = sys.argv[1], sys.argv[2:]
     {"register": make_register, "bomb": make_bomb, "nosheet": make_without_sheets,
-     "dump": dump, "csv": read_csv}[command](*args)
+     "edit": edit, "dump": dump, "csv": read_csv}[command](*args)

@@ -88,23 +88,66 @@ TEST_F(Workbook, TheInputItselfCanBeTheOutput) {
     EXPECT_EQ(listing(), std::vector<std::string>{"register.xlsx"});
 }
 
+const Annotation kNextMonth{
+    kResults.titles,
+    {
+        {3, {"是", "GB/T 50001-2024", "房屋建筑制图统一标准", "现行", "", "2024-06-01", "变化"}},
+        {6, {"未知", "", "", "", "", "2024-06-01", ""}},  // its reason gone
+    },
+    2};
+
 // A workbook written back has its changed sheet as the archive's last entry,
 // which is where the archive's writer keeps the bytes before it and clones
 // their buffer: the second write-back must neither free the caller's bytes
 // nor lose the first one's columns. Run under the ASan build too.
-TEST_F(Workbook, AWorkbookWrittenBackIsWrittenBackAgain) {
+TEST_F(Workbook, AWorkbookWrittenBackIsWrittenBackAgainInTheSameColumns) {
     ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("once.xlsx")).ok);
     const Facts once = annotatetest::run_helper({"dump", path("once.xlsx")});
     ASSERT_EQ(once.at("last -"), to_hex("xl/worksheets/sheet1.xml"));
     for (const char* target : {"twice.xlsx", "once.xlsx"}) {  // elsewhere, then in place
         const std::string annotated = read(path("once.xlsx"));
-        const Result r = annotate_xlsx(annotated, kResults, path(target));
+        const Result r = annotate_xlsx(annotated, kNextMonth, path(target));
         ASSERT_TRUE(r.ok) << target << ": " << r.message;
         const Facts twice = annotatetest::run_helper({"dump", path(target)});
-        EXPECT_EQ(value(twice, "G3"), "str:GB/T 50001-2017") << target;  // the first columns
-        EXPECT_EQ(value(twice, "N3"), "str:GB/T 50001-2017") << target;  // and the new ones
-        EXPECT_EQ(value(twice, "M2"), "str:是否现行") << target;
+        EXPECT_EQ(value(twice, "F2"), "str:是否现行") << target;
+        EXPECT_EQ(value(twice, "L2"), "str:较上次变化") << target;
+        EXPECT_EQ(value(twice, "M2"), "<absent>") << target;  // no second set of columns
+        EXPECT_EQ(value(twice, "G3"), "str:GB/T 50001-2024") << target;
+        EXPECT_EQ(value(twice, "L3"), "str:变化") << target;
+        EXPECT_EQ(value(twice, "J6"), "<absent>") << target;
+        EXPECT_EQ(value(twice, "F6"), "str:未知") << target;
+        EXPECT_EQ(value(twice, "F9"), "str:是")
+            << target;  // a row without new results keeps its own
         EXPECT_EQ(value(twice, "B3"), "str:GB/T50001-2010") << target;
+        EXPECT_EQ(twice.at("dimension -"), "A1:L12") << target;
+    }
+}
+
+// Saved by the user in between: the titles now in the shared strings, a note
+// of theirs right of our columns, their own value in one of ours.
+TEST_F(Workbook, ARegisterTheUserSavedIsUpdatedWhereItsColumnsStand) {
+    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("once.xlsx")).ok);
+    annotatetest::run_helper({"edit", path("once.xlsx"), path("edited.xlsx")});
+    const std::string edited = read(path("edited.xlsx"));
+    const Result r = annotate_xlsx(edited, kNextMonth, path("twice.xlsx"));
+    ASSERT_TRUE(r.ok) << r.message;
+    const Facts before = annotatetest::run_helper({"dump", path("edited.xlsx")});
+    const Facts after = annotatetest::run_helper({"dump", path("twice.xlsx")});
+    EXPECT_EQ(value(after, "F2"), "str:是否现行");
+    EXPECT_EQ(value(after, "M2"), "<absent>");
+    EXPECT_EQ(value(after, "F3"), "str:是");
+    EXPECT_EQ(value(after, "I3"), "str:现行");
+    EXPECT_EQ(value(after, "J3"), "<absent>");
+    EXPECT_EQ(value(after, "K3"), "str:2024-06-01");
+    EXPECT_EQ(value(after, "M3"), "str:用户备注");  // theirs, right of ours
+    EXPECT_EQ(value(after, "D3"), "str:质量部");
+    EXPECT_EQ(value(after, "F4"), "str:手填");  // a row with no result keeps what they typed
+    EXPECT_EQ(value(after, "J6"), "<absent>");  // a row with results has all ours written
+    EXPECT_EQ(value(after, "F6"), "str:未知");
+    // Everything outside the rows given results is as the user left it.
+    for (const auto& [key, v] : before) {
+        if (!key.starts_with("value ") || key.ends_with("3") || key.ends_with("6")) continue;
+        EXPECT_EQ(after.count(key) ? after.at(key) : "<absent>", v) << key;
     }
 }
 
