@@ -1,7 +1,9 @@
-// Hands a user's register back with the check's results added as new columns:
-// the same workbook or CSV/TSV file, everything the user had kept as it was.
+// Hands a user's register back with the check's results in columns of their
+// own, written again where an earlier annotation put them: the same workbook
+// or CSV/TSV file, everything the user had kept as it was.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +16,12 @@ struct Annotation {
     // 1-based sheet row (xlsx) or record (csv) -> its cells (UTF-8), one per title.
     std::map<int, std::vector<std::string>> rows;
     int header_row = 0;  // 1-based; 0: unknown, the titles then go on row 1
+    // In a workbook, the column (an index into titles) whose yyyy-mm-dd texts
+    // become date cells, and the one whose texts (statuses) get the solid
+    // fill given for them here (0xRRGGBB); -1: none.
+    int date_column = -1;
+    int status_column = -1;
+    std::map<std::string, std::uint32_t> status_fills{};
 };
 
 struct Result {

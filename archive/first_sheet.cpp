@@ -12,6 +12,7 @@ constexpr std::string_view kPackageRelationships = "_rels/.rels";
 constexpr std::string_view kDefaultWorkbook = "xl/workbook.xml";
 constexpr std::string_view kOfficeDocumentType = "/officeDocument";
 constexpr std::string_view kSharedStringsType = "/sharedStrings";
+constexpr std::string_view kStylesType = "/styles";
 
 struct Relationship {
     std::string id;
@@ -103,6 +104,8 @@ FirstSheet find_first_sheet(XmlArchive& archive) {
     }
     if (const Relationship* strings = find_type(rels.found, kSharedStringsType))
         sheet.shared_strings = strings->target;
+    if (const Relationship* styles = find_type(rels.found, kStylesType))
+        sheet.styles = styles->target;
     if (sheet.part.empty()) sheet.finding = SheetFinding::kNoSheetPart;
     return sheet;
 }

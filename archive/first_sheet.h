@@ -23,6 +23,7 @@ struct FirstSheet {
     std::string part;            // the first sheet's part; may still be absent from the archive
     std::string name;            // the sheet's name as the workbook gives it; may be ""
     std::string shared_strings;  // the shared strings part; "" when none is named
+    std::string styles;          // the cell formats part; "" when none is named
 };
 
 FirstSheet find_first_sheet(XmlArchive& archive);

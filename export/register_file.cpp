@@ -4,9 +4,11 @@
 #include <map>
 
 #include "annotate/annotate.h"
+#include "batch/statuses.h"
 #include "export/export_columns.h"
 #include "files/extension.h"
 #include "lists/list_file.h"
+#include "text/codepage.h"
 #include "text/one_line.h"
 
 namespace stdcheck {
@@ -90,6 +92,16 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
     annotate::Annotation annotation;
     annotation.titles = register_titles();
     annotation.header_row = source.header_row;
+    // A workbook shows the statuses on the fills the export has them on, and
+    // the answer's day as a date.
+    for (std::size_t i = 0; i < std::size(kRegisterColumns); ++i) {
+        if (kRegisterColumns[i].column == kExportStatus)
+            annotation.status_column = static_cast<int>(i);
+        if (kRegisterColumns[i].column == kExportAnsweredOn)
+            annotation.date_column = static_cast<int>(i);
+    }
+    for (const Status s : kRowStatuses)
+        annotation.status_fills[text::gbk_to_utf8(status_text(s))] = status_fill(s);
     // Each sheet row's results, column by column, one part per number in it.
     std::map<int, std::vector<std::vector<std::string>>> parts;
     for (const Row& row : rows) {

@@ -151,6 +151,92 @@ TEST_F(Workbook, ARegisterTheUserSavedIsUpdatedWhereItsColumnsStand) {
     }
 }
 
+// Results as the register file writer gives them: a status column with its
+// fills and a date column.
+Annotation styled(int header_row, std::map<int, std::vector<std::string>> rows) {
+    Annotation a{
+        {"状态", "最新标准编号", "最新标准名称", "本版状态", "说明", "查询日期", "较上次变化"},
+        std::move(rows),
+        header_row};
+    a.status_column = 0;
+    a.date_column = 5;
+    a.status_fills = {{"现行", 0xC6EFCE}, {"有新标准", 0xFFE699}};
+    return a;
+}
+
+const Annotation kStyled = styled(
+    2, {
+           {3, {"现行", "", "", "现行", "", "2024-05-01", ""}},
+           {4, {"有新标准", "GB 50016-2024", "", "", "", "2024-05-01；2024-05-02", ""}},
+           {6, {"未知", "", "", "", "未找到", "2024-05-01", ""}},  // a row without an element
+       });
+
+// Every list in the styles part counts its children right, and the package
+// names the part.
+void expect_counts_right(const std::string& workbook) {
+    const Facts styles = annotatetest::run_helper({"styles", workbook});
+    EXPECT_EQ(styles.at("typed -"), "1");
+    std::size_t lists = 0;
+    for (const auto& [key, v] : styles) {
+        if (!key.starts_with("count ")) continue;
+        ++lists;
+        const std::size_t slash = v.find('/');
+        EXPECT_EQ(v.substr(0, slash), v.substr(slash + 1)) << key;
+    }
+    EXPECT_GE(lists, 3u);
+}
+
+TEST_F(Workbook, ResultsTakeTheRegistersStyle) {
+    ASSERT_TRUE(annotate_xlsx(bytes_, kStyled, path("once.xlsx")).ok);
+    // Twice: the second run restyles its own columns the same way.
+    ASSERT_TRUE(annotate_xlsx(read(path("once.xlsx")), kStyled, path("out.xlsx")).ok);
+    for (const char* name : {"once.xlsx", "out.xlsx"}) {
+        const std::string out = path(name);
+        const Facts after = annotatetest::run_helper({"dump", out});
+        const auto fact = [&](const std::string& kind, const std::string& ref) {
+            const auto it = after.find(kind + " " + kSheet + "!" + ref);
+            return it == after.end() ? std::string("<absent>") : it->second;
+        };
+        for (const char* title : {"F2", "L2"}) {  // the header's bold, fill and border
+            EXPECT_EQ(fact("bold", title), "1") << name << " " << title;
+            EXPECT_EQ(fact("fill", title), "solid:00FFFF00") << name << " " << title;
+            EXPECT_EQ(fact("border", title), "medium") << name << " " << title;
+        }
+        EXPECT_EQ(fact("italic", "G3"), "1") << name;  // the row's own style
+        EXPECT_EQ(fact("italic", "F3"), "1") << name;  // under the status fill
+        EXPECT_EQ(fact("italic", "G4"), "<absent>") << name;
+        EXPECT_EQ(fact("fill", "F3"), "solid:FFC6EFCE") << name;
+        EXPECT_EQ(fact("fill", "F4"), "solid:FFFFE699") << name;
+        EXPECT_EQ(fact("fill", "I3"), "<absent>") << name;  // 现行 outside the status column
+        EXPECT_EQ(fact("fill", "F6"), "<absent>") << name;  // a status without a fill given
+        // 查询日期 a date in the register's own date format (that of E4).
+        EXPECT_EQ(value(after, "K3"), "datetime:2024-05-01 00:00:00") << name;
+        EXPECT_EQ(fact("format", "K3"), fact("format", "E4")) << name;
+        EXPECT_EQ(fact("italic", "K3"), "1") << name;
+        EXPECT_EQ(value(after, "K6"), "datetime:2024-05-01 00:00:00") << name;
+        EXPECT_EQ(value(after, "K4"), "str:2024-05-01；2024-05-02") << name;  // two dates stay text
+        EXPECT_EQ(value(after, "F4"), "str:有新标准") << name;
+        expect_counts_right(out);
+    }
+}
+
+// A workbook without a styles part gets one, named in the package, with a
+// yyyy-mm-dd format of its own.
+TEST_F(Workbook, AWorkbookWithoutStylesGetsThem) {
+    annotatetest::run_helper({"bare", path("bare.xlsx")});
+    const Annotation a = styled(1, {{2, {"现行", "", "", "", "", "2024-05-01", ""}},
+                                    {3, {"未知", "", "", "", "", "", ""}}});
+    const Result r = annotate_xlsx(read(path("bare.xlsx")), a, path("out.xlsx"));
+    ASSERT_TRUE(r.ok) << r.message;
+    const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
+    const std::string sheet = to_hex("S");
+    EXPECT_EQ(after.at("value " + sheet + "!G2"), "datetime:" + to_hex("2024-05-01 00:00:00"));
+    EXPECT_EQ(after.at("format " + sheet + "!G2"), to_hex("yyyy-mm-dd"));
+    EXPECT_EQ(after.at("fill " + sheet + "!B2"), "solid:FFC6EFCE");
+    EXPECT_EQ(after.count("fill " + sheet + "!B3"), 0u);
+    expect_counts_right(path("out.xlsx"));
+}
+
 TEST_F(Workbook, RefusedWorkbooksWriteNothing) {
     annotatetest::run_helper({"bomb", path("register.xlsx"), path("bomb.xlsx")});
     annotatetest::run_helper({"nosheet", path("register.xlsx"), path("nosheet.xlsx")});
