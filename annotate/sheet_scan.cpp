@@ -53,6 +53,14 @@ class Scanner {
                 scan.dimension_size = size();
             } else if (local_name == "mergeCell") {
                 merged(find_attribute(attributes, "ref"));
+            } else if (local_name == "cols" && depth_ == 2 && !scan.has_cols) {
+                scan.has_cols = true;
+                cols_depth_ = depth_;
+                scan.cols_tag_begin = offset();
+                scan.cols_tag_size = size();
+            } else if (local_name == "col" && cols_depth_ != 0 && depth_ == cols_depth_ + 1) {
+                scan.cols.push_back({number(find_attribute(attributes, "min")),
+                                     number(find_attribute(attributes, "max")), offset()});
             }
             return;
         }
@@ -85,6 +93,11 @@ class Scanner {
             CellElement& c = scan.rows.back().cells.back();
             c.end = size() == 0 ? c.begin + cell_tag_size_ : offset() + size();
             in_text_cell_ = false;
+        }
+        if (cols_depth_ != 0 && depth_ == cols_depth_) {
+            cols_depth_ = 0;
+            scan.cols_close = offset();
+            scan.cols_self_closing = size() == 0;
         }
         if (data_depth_ != 0 && depth_ == data_depth_) {
             data_depth_ = 0;
@@ -177,7 +190,16 @@ class Scanner {
         if (right) scan.max_column = std::max(scan.max_column, *right);
     }
 
+    static int number(const char* s) {
+        int n = 0;
+        if (s == nullptr) return 0;
+        const std::string_view v(s);
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        return ec == std::errc() && end == v.data() + v.size() ? n : 0;
+    }
+
     XML_Parser parser_;
+    int cols_depth_ = 0;
     int text_row_ = 0;
     bool in_text_cell_ = false;
     int text_depth_ = 0;      // inside the <v> or <t> whose text is kept

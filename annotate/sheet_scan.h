@@ -36,6 +36,12 @@ struct RowElement {
     std::vector<CellElement> cells;  // in the order written
 };
 
+// A <col> of the sheet's <cols>: the columns it gives a width or style.
+struct ColElement {
+    int min = 0, max = 0;
+    std::size_t begin = 0;
+};
+
 struct SheetScan {
     std::string error;
     std::string prefix;  // the elements' namespace prefix with its colon, or ""
@@ -47,6 +53,12 @@ struct SheetScan {
     bool has_dimension = false;
     std::size_t dimension_begin = 0;
     std::size_t dimension_size = 0;
+    bool has_cols = false;
+    std::size_t cols_tag_begin = 0;  // <cols ...>
+    std::size_t cols_tag_size = 0;
+    std::size_t cols_close = 0;  // where </cols> begins
+    bool cols_self_closing = false;
+    std::vector<ColElement> cols;
     std::vector<RowElement> rows;  // in order, numbers rising
     std::vector<CellText> texts;   // the cells of the row asked for
     // The used range; max_column also counts merged ranges. 0: none.

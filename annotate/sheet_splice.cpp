@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "annotate/cell_xml.h"
@@ -35,6 +36,45 @@ std::string reference(int row, int column) {
     return column_letters(column) + std::to_string(row);
 }
 
+// A <col> for each column in `widths` that the sheet's <cols> leave out, in
+// order among them; a <cols> of its own, just before the sheet's data, when
+// the sheet has none.
+void widen(const SheetScan& scan, const ColumnWidths& widths, std::vector<Edit>& edits) {
+    const std::string& p = scan.prefix;
+    std::vector<std::pair<std::size_t, std::string>> added;  // where, what
+    for (const auto& [column, width] : widths) {
+        bool covered = false;
+        std::size_t at = scan.cols_close;
+        for (const ColElement& c : scan.cols) {
+            covered = covered || (c.min <= column && column <= c.max);
+            if (c.min > column) {
+                at = std::min(at, c.begin);
+            }
+        }
+        if (covered) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", width);
+        added.emplace_back(at, "<" + p + "col min=\"" + std::to_string(column) + "\" max=\"" +
+                                   std::to_string(column) + "\" width=\"" + text +
+                                   "\" customWidth=\"1\"/>");
+    }
+    if (added.empty()) return;
+    if (!scan.has_cols || scan.cols_self_closing) {
+        std::string cols = "<" + p + "cols>";
+        for (const auto& [at, col] : added)
+            cols += col;
+        cols += "</" + p + "cols>";
+        if (scan.has_cols) {
+            edits.push_back({scan.cols_tag_begin, scan.cols_tag_size, cols});
+        } else {
+            edits.push_back({scan.data_tag_begin, 0, cols});
+        }
+        return;
+    }
+    for (auto& [at, col] : added)
+        edits.push_back({at, 0, std::move(col)});
+}
+
 }  // namespace
 
 std::string room_for(const SheetScan& scan, std::size_t width) {
@@ -49,7 +89,8 @@ std::string check_sheet(std::string_view xml, std::size_t columns) {
     return scan.error.empty() ? room_for(scan, columns) : scan.error;
 }
 
-SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& cells) {
+SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& cells,
+                          const ColumnWidths& widths) {
     SplicedSheet result;
     int min_row = scan.min_row, max_row = scan.max_row;
     int min_column = scan.min_column, max_column = scan.max_column;
@@ -142,6 +183,8 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const She
         }
     }
 
+    widen(scan, widths, edits);
+
     if (scan.has_dimension && min_row != 0) {
         const std::string_view tag = xml.substr(scan.dimension_begin, scan.dimension_size);
         const std::string first = reference(min_row, min_column);
@@ -150,8 +193,11 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const She
                          with_attribute(tag, "ref", first == last ? first : first + ":" + last)});
     }
 
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    // At one place, what goes in comes before what is replaced there: a new
+    // cell left of the one replaced, new rows before a row whose tag changes.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at != b.at ? a.at < b.at : (a.size == 0 && b.size != 0);
+    });
     std::size_t growth = 0;
     for (const Edit& e : edits)
         growth += e.with.size();

@@ -26,10 +26,16 @@ struct SplicedSheet {
     std::string error;  // nonempty: the sheet could not be read
 };
 
+// Column -> its width in characters, for columns the sheet's <cols> do not
+// cover yet.
+using ColumnWidths = std::map<int, double>;
+
 // `xml` with `edits` made: a cell the sheet has at a column is replaced where
-// it stands, others go among the row's cells in column order. `scan` is
-// scan_sheet(xml) without an error.
-SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& edits);
+// it stands, others go among the row's cells in column order; and `widths`
+// given to the columns that have none. `scan` is scan_sheet(xml) without an
+// error.
+SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& edits,
+                          const ColumnWidths& widths = {});
 
 // Why the sheet cannot take `columns` new columns right of its last used
 // one; "" when it can.

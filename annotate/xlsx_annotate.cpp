@@ -20,6 +20,7 @@
 #include "archive/shared_strings.h"
 #include "archive/xml_archive.h"
 #include "files/atomic_file.h"
+#include "text/utf8.h"
 
 namespace annotate {
 namespace {
@@ -28,6 +29,10 @@ using stdcheck::ArchiveFault;
 
 // A header cell longer than this is no title of ours.
 constexpr std::size_t kMaxTitle = 256;
+// Column widths in characters, as the export sizes its columns.
+constexpr double kMinColumnWidth = 6;
+constexpr double kMaxColumnWidth = 60;
+constexpr double kColumnPadding = 2;
 // How dates show in a register that shows none of its own.
 constexpr char kDateFormat[] = "yyyy-mm-dd";
 const std::string kContentTypes = "[Content_Types].xml";
@@ -351,7 +356,16 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
         in_column_order(edits[row]);
     }
     if (!styles_error.empty()) return failed(styles_error);
-    const SplicedSheet spliced = splice_sheet(xml, scan, edits);
+    // New columns as wide as what they hold.
+    ColumnWidths widths;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] <= scan.max_column) continue;
+        double width = text::display_width(annotation.titles[i]);
+        for (const auto& [row, texts] : annotation.rows)
+            width = std::max(width, text::display_width(texts[i]));
+        widths[columns[i]] = std::clamp(width + kColumnPadding, kMinColumnWidth, kMaxColumnWidth);
+    }
+    const SplicedSheet spliced = splice_sheet(xml, scan, edits, widths);
     if (!spliced.error.empty()) return failed(spliced.error);
     xml.clear();
     xml.shrink_to_fit();

@@ -148,6 +148,37 @@ TEST(SpliceTest, CellsAtExistingColumnsAreReplacedInPlace) {
             cell("F1", "f") + "</row></sheetData>" + kTail);
 }
 
+// Widths go to columns the sheet's <cols> leave out, in order among its
+// <col>s, or in a <cols> of their own just before the data.
+TEST(SpliceTest, NewColumnsGetWidthsWhereTheSchemaWantsThem) {
+    const std::string col = R"(<col min="2" max="2" width="12.5" customWidth="1"/>)";
+    const struct {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"no cols", R"(<sheetFormatPr defaultRowHeight="15"/><sheetData/>)",
+         R"(<sheetFormatPr defaultRowHeight="15"/><cols>)" + col + "</cols><sheetData/>"},
+        {"cols before and after",
+         R"(<cols><col min="1" max="1" width="9"/><col min="5" max="9" width="3"/></cols><sheetData/>)",
+         R"(<cols><col min="1" max="1" width="9"/>)" + col +
+             R"(<col min="5" max="9" width="3"/></cols><sheetData/>)"},
+        {"covered already", R"(<cols><col min="1" max="3" width="9"/></cols><sheetData/>)",
+         R"(<cols><col min="1" max="3" width="9"/></cols><sheetData/>)"},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = kHead + c.before + kTail;
+        const SheetScan scan = scan_sheet(xml);
+        ASSERT_EQ(scan.error, "") << c.name;
+        EXPECT_EQ(splice_sheet(xml, scan, {}, {{2, 12.5}}).xml, kHead + c.after + kTail) << c.name;
+    }
+    // The <cols> goes before an empty <sheetData/> that opens for new rows.
+    const std::string xml = kHead + "<sheetData/>" + kTail;
+    const SplicedSheet out =
+        splice_sheet(xml, scan_sheet(xml), {{1, {{2, cell("B1", "b")}}}}, {{2, 12.5}});
+    EXPECT_EQ(out.xml, kHead + "<cols>" + col + R"(</cols><sheetData><row r="1">)" +
+                           cell("B1", "b") + "</row></sheetData>" + kTail);
+}
+
 TEST(SpliceTest, LeadingSpaceIsPreservedAndMalformedUtf8Replaced) {
     const SplicedSheet out =
         splice_right("<worksheet><sheetData/></worksheet>", {{1, {" a", "\xFF"}}});

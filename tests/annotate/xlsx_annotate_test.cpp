@@ -216,6 +216,9 @@ TEST_F(Workbook, ResultsTakeTheRegistersStyle) {
         EXPECT_EQ(value(after, "K6"), "datetime:2024-05-01 00:00:00") << name;
         EXPECT_EQ(value(after, "K4"), "str:2024-05-01；2024-05-02") << name;  // two dates stay text
         EXPECT_EQ(value(after, "F4"), "str:有新标准") << name;
+        // Widths fit the longest text, a CJK character counting two.
+        EXPECT_EQ(fact("width", "F"), "10.0") << name;  // 有新标准 and 2
+        EXPECT_EQ(fact("width", "K"), "24.0") << name;  // two dates, "；" and 2
         expect_counts_right(out);
     }
 }
