@@ -11,6 +11,7 @@
 
 namespace annotate {
 
+// The results for one sheet (a table has one).
 struct Annotation {
     std::vector<std::string> titles;  // UTF-8 column titles
     // 1-based sheet row (xlsx) or record (csv) -> its cells (UTF-8), one per title.
@@ -22,6 +23,9 @@ struct Annotation {
     int date_column = -1;
     int status_column = -1;
     std::map<std::string, std::uint32_t> status_fills{};
+    // The sheet's name as the workbook lists it; "": the first sheet. Tables
+    // have none.
+    std::string sheet{};
 };
 
 struct Result {
@@ -31,17 +35,20 @@ struct Result {
     std::string message;
 };
 
-// Writes the workbook in `workbook_bytes` to `out_path` with the results in
-// new columns right of the first sheet's last used column. `out_path` may be
-// the file the bytes came from; nothing is written on failure.
-Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotation,
+// Writes the workbook in `workbook_bytes` to `out_path` with each of
+// `annotations` on its sheet: in the columns its titles already have on the
+// header row, the others new right of the sheet's last used column. One sheet
+// an annotation; `out_path` may be the file the bytes came from; nothing is
+// written on failure.
+Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotation>& annotations,
                      const std::string& out_path);
 
 // What annotate_xlsx and annotate_csv would refuse, found before there are
-// any results: for a workbook, the archive, its first sheet and the room right
-// of the sheet's last used column for `columns` more; for a table, whether its
-// records can be told apart. ok, or the reason the writer would give.
-Result check_xlsx(std::string_view workbook_bytes, std::size_t columns);
+// any results: for a workbook, the archive, each annotation's sheet and the
+// room right of its last used column for as many more as it has titles; for a
+// table, whether its records can be told apart. ok, or the reason the writer
+// would give.
+Result check_xlsx(std::string_view workbook_bytes, const std::vector<Annotation>& annotations);
 Result check_csv(std::string_view csv_bytes, char delimiter);
 
 // Writes the CSV/TSV table in `csv_bytes` to `out_path` in its own encoding,

@@ -1,7 +1,8 @@
-// A workbook handed back: only its first sheet's XML changes, and only by the
-// cells spliced into it; every other entry is copied as it was packed. Result
-// columns the sheet already has (found by their titles on the header row) are
-// written again where they stand; the others go right of its last used column.
+// A workbook handed back: only its annotated sheets' XML changes, by the cells
+// spliced into it, and its cell formats by the ones the new cells need; every
+// other entry is copied as it was packed. Result columns a sheet already has
+// (found by their titles on its header row) are written again where they
+// stand; the others go right of its last used column.
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -79,70 +80,128 @@ std::string workbook_fault(const XmlArchive& archive) {
     return "the workbook's " + part + " is damaged";
 }
 
-// The first sheet's part name and XML, unpacked; `error` set when there is none.
-struct SheetRead {
-    std::string part;
-    std::string shared_strings;  // "" when none
-    std::string workbook;
-    std::string styles;  // "" when none
-    std::string xml;
+// The workbook's sheets and the parts beside them; `error` set when they
+// cannot be found.
+struct BookRead {
+    stdcheck::WorkbookSheets book;
     std::string error;
 };
 
-SheetRead read_first_sheet(std::string_view workbook_bytes, XmlArchive& archive) {
-    SheetRead sheet;
+BookRead read_book(std::string_view workbook_bytes, XmlArchive& archive) {
+    BookRead read;
     switch (stdcheck::compound_file_kind(workbook_bytes)) {
         case stdcheck::CompoundFile::kEncryptedPackage:
-            sheet.error = "the workbook is password-protected: save it without a password first";
-            return sheet;
+            read.error = "the workbook is password-protected: save it without a password first";
+            return read;
         case stdcheck::CompoundFile::kOlderFormat:
-            sheet.error = "an older Excel workbook (.xls): save it as .xlsx first";
-            return sheet;
+            read.error = "an older Excel workbook (.xls): save it as .xlsx first";
+            return read;
         case stdcheck::CompoundFile::kNone:
             break;
     }
-    const stdcheck::FirstSheet found = stdcheck::find_first_sheet(archive);
-    switch (found.finding) {
+    read.book = stdcheck::list_sheets(archive);
+    switch (read.book.finding) {
         case stdcheck::SheetFinding::kArchiveFault:
-            sheet.error = workbook_fault(archive);
-            return sheet;
+            read.error = workbook_fault(archive);
+            break;
         case stdcheck::SheetFinding::kNoSheet:
-            sheet.error = "the workbook has no sheet";
-            return sheet;
+            read.error = "the workbook has no sheet";
+            break;
         case stdcheck::SheetFinding::kNoSheetPart:
-            sheet.error = "the workbook's first sheet is not in its archive";
-            return sheet;
         case stdcheck::SheetFinding::kFound:
             break;
     }
-    if (!archive.has(found.part)) {
-        sheet.error = "the workbook's first sheet is not in its archive";
-        return sheet;
-    }
-    sheet.part = found.part;
-    sheet.shared_strings = found.shared_strings;
-    sheet.workbook = found.workbook;
-    sheet.styles = found.styles;
-    if (!archive.read(sheet.part, sheet.xml)) sheet.error = workbook_fault(archive);
-    return sheet;
+    return read;
 }
+
+// How messages name the sheet `name` ("" the first).
+std::string sheet_label(const std::string& name) {
+    return name.empty() ? "the first sheet" : "sheet \"" + name + "\"";
+}
+
+// `message` about the first sheet said of sheet `name`.
+std::string about(std::string message, const std::string& name) {
+    static const std::string kFirst = "the first sheet";
+    if (!name.empty() && message.starts_with(kFirst))
+        message.replace(0, kFirst.size(), sheet_label(name));
+    return message;
+}
+
+// The part of sheet `name` ("" the first) into `part`; or why there is none.
+std::string find_part(const BookRead& read, const XmlArchive& archive, const std::string& name,
+                      std::string& part) {
+    const std::vector<stdcheck::SheetEntry>& sheets = read.book.sheets;
+    const auto found = name.empty() ? sheets.begin()
+                                    : std::find_if(sheets.begin(), sheets.end(),
+                                                   [&](const auto& s) { return s.name == name; });
+    if (found == sheets.end()) {
+        std::string listed;
+        for (const stdcheck::SheetEntry& s : sheets)
+            listed += (listed.empty() ? "" : "、") + s.name;
+        return "the workbook has no sheet named \"" + name + "\" (its sheets: " + listed + ")";
+    }
+    if (found->part.empty() || !archive.has(found->part))
+        return "the workbook's " + (name.empty() ? "first sheet" : sheet_label(name)) +
+               " is not in its archive";
+    part = found->part;
+    return {};
+}
+
+// What the sheets of one workbook share: its archive, shared strings and
+// cell formats, each read once and only when a sheet needs it.
+class Book {
+  public:
+    Book(XmlArchive& archive, const stdcheck::WorkbookSheets& sheets)
+        : archive_(archive), sheets_(sheets) {}
+
+    XmlArchive& archive() { return archive_; }
+    const stdcheck::WorkbookSheets& sheets() const { return sheets_; }
+
+    // nullptr when the part cannot be read: see error().
+    const stdcheck::SharedStringsHandler* shared_strings() {
+        if (!shared_) {
+            shared_.emplace(kMaxTitle);
+            const std::string& part = sheets_.shared_strings;
+            if (!part.empty() && archive_.has(part) && !archive_.parse(part, *shared_))
+                error_ = workbook_fault(archive_);
+        }
+        return error_.empty() ? &*shared_ : nullptr;
+    }
+    StyleSheet* styles() {
+        if (!styles_) {
+            std::string xml;
+            const std::string& part = sheets_.styles;
+            if (!part.empty() && archive_.has(part) && !archive_.read(part, xml)) {
+                error_ = workbook_fault(archive_);
+                return nullptr;
+            }
+            styles_.emplace(std::move(xml));
+            if (!styles_->error().empty()) error_ = styles_->error();
+        }
+        return error_.empty() ? &*styles_ : nullptr;
+    }
+    // Whether the cell formats were read (and so may have changed).
+    const StyleSheet* styles_read() const { return styles_ ? &*styles_ : nullptr; }
+    const std::string& error() const { return error_; }
+
+  private:
+    XmlArchive& archive_;
+    const stdcheck::WorkbookSheets& sheets_;
+    std::optional<stdcheck::SharedStringsHandler> shared_;
+    std::optional<StyleSheet> styles_;
+    std::string error_;
+};
 
 // The texts of the header row's cells by column, as a reader shows them.
 // False when the shared strings the row needs cannot be read.
-bool header_texts(const SheetScan& scan, XmlArchive& archive, const std::string& shared_part,
-                  std::map<int, std::string>& texts) {
-    std::optional<stdcheck::SharedStringsHandler> shared;
+bool header_texts(const SheetScan& scan, Book& book, std::map<int, std::string>& texts) {
     for (const CellText& cell : scan.texts) {
         if (cell.type != "s") {
             texts[cell.column] = stdcheck::unescape_ooxml(cell.text);
             continue;
         }
-        if (!shared) {
-            shared.emplace(kMaxTitle);
-            if (!shared_part.empty() && archive.has(shared_part) &&
-                !archive.parse(shared_part, *shared))
-                return false;
-        }
+        const stdcheck::SharedStringsHandler* shared = book.shared_strings();
+        if (shared == nullptr) return false;
         std::size_t index = 0;
         const auto [end, ec] =
             std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), index);
@@ -223,36 +282,19 @@ std::string unused_id(const std::string& rels) {
     }
 }
 
-}  // namespace
-
-Result check_xlsx(std::string_view workbook_bytes, std::size_t columns) {
-    XmlArchive archive(workbook_bytes);
-    const SheetRead sheet = read_first_sheet(workbook_bytes, archive);
-    if (!sheet.error.empty()) return failed(sheet.error);
-    if (std::string why = check_sheet(sheet.xml, columns); !why.empty())
-        return failed(std::move(why));
-    return {true, {}};
-}
-
-Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotation,
-                     const std::string& out_path) {
-    const Layout layout = lay_out(annotation, kMaxRows, "row");
-    if (!layout.error.empty()) return failed(layout.error);
-
-    XmlArchive archive(workbook_bytes, stdcheck::ArchiveUse::kRewrite);
-    SheetRead sheet = read_first_sheet(workbook_bytes, archive);
-    if (!sheet.error.empty()) return failed(sheet.error);
-    std::string& xml = sheet.xml;
+// Annotates one sheet's XML in `xml`; the note of a success.
+Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& book,
+                      std::string& xml) {
     const SheetScan scan = scan_sheet(xml, layout.titles_row);
-    if (!scan.error.empty()) return failed(scan.error);
+    if (!scan.error.empty()) return failed(about(scan.error, annotation.sheet));
 
     std::map<int, std::string> header;
-    if (!header_texts(scan, archive, sheet.shared_strings, header))
-        return failed(workbook_fault(archive));
+    if (!header_texts(scan, book, header)) return failed(book.error());
     std::size_t added = 0;
     const std::vector<int> columns =
         place_titles(annotation.titles, header, scan.max_column, added);
-    if (std::string why = room_for(scan, added); !why.empty()) return failed(std::move(why));
+    if (std::string why = room_for(scan, added); !why.empty())
+        return failed(about(std::move(why), annotation.sheet));
 
     // New cells take the style of their row's last cell of the user's own:
     // titles the header's, results the row's.
@@ -272,22 +314,7 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
         return it != row_styles.end() ? it->second : -1;
     };
 
-    // The cell formats, read only when a cell needs one derived.
-    std::optional<StyleSheet> styles;
-    std::string styles_error;
-    const auto style_sheet = [&]() -> StyleSheet* {
-        if (!styles) {
-            std::string part_xml;
-            if (!sheet.styles.empty() && archive.has(sheet.styles) &&
-                !archive.read(sheet.styles, part_xml)) {
-                styles_error = workbook_fault(archive);
-                return nullptr;
-            }
-            styles.emplace(std::move(part_xml));
-            if (!styles->error().empty()) styles_error = styles->error();
-        }
-        return styles_error.empty() ? &*styles : nullptr;
-    };
+    const auto style_sheet = [&]() { return book.styles(); };
     // Dates show as the register shows its own: the format of a date cell
     // below the header, else yyyy-mm-dd.
     std::optional<int> date_format;
@@ -355,7 +382,7 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
             place(row, i, texts[i], style);
         in_column_order(edits[row]);
     }
-    if (!styles_error.empty()) return failed(styles_error);
+    if (!book.error().empty()) return failed(book.error());
     // New columns as wide as what they hold.
     ColumnWidths widths;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -365,22 +392,94 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
             width = std::max(width, text::display_width(texts[i]));
         widths[columns[i]] = std::clamp(width + kColumnPadding, kMinColumnWidth, kMaxColumnWidth);
     }
-    const SplicedSheet spliced = splice_sheet(xml, scan, edits, widths);
-    if (!spliced.error.empty()) return failed(spliced.error);
-    xml.clear();
-    xml.shrink_to_fit();
+    SplicedSheet spliced = splice_sheet(xml, scan, edits, widths);
+    if (!spliced.error.empty()) return failed(about(spliced.error, annotation.sheet));
+    xml = std::move(spliced.xml);
 
-    std::vector<XmlArchive::NewPart> parts{{sheet.part, spliced.xml}};
+    return {true, layout.note};
+}
+
+// Each annotation's sheet part, refused when the workbook has no such sheet
+// or when two annotations name one sheet.
+std::string find_parts(const BookRead& read, const XmlArchive& archive,
+                       const std::vector<Annotation>& annotations,
+                       std::vector<std::string>& parts) {
+    if (!read.error.empty()) return read.error;
+    for (const Annotation& a : annotations) {
+        std::string part;
+        if (std::string why = find_part(read, archive, a.sheet, part); !why.empty()) return why;
+        if (std::find(parts.begin(), parts.end(), part) != parts.end())
+            return sheet_label(a.sheet) + " is given results twice";
+        parts.push_back(std::move(part));
+    }
+    if (parts.empty()) return "no sheet to write results to";
+    return {};
+}
+
+}  // namespace
+
+Result check_xlsx(std::string_view workbook_bytes, const std::vector<Annotation>& annotations) {
+    XmlArchive archive(workbook_bytes);
+    const BookRead read = read_book(workbook_bytes, archive);
+    std::vector<std::string> parts;
+    if (std::string why = find_parts(read, archive, annotations, parts); !why.empty())
+        return failed(std::move(why));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string xml;
+        if (!archive.read(parts[i], xml)) return failed(workbook_fault(archive));
+        if (std::string why = check_sheet(xml, annotations[i].titles.size()); !why.empty())
+            return failed(about(std::move(why), annotations[i].sheet));
+    }
+    return {true, {}};
+}
+
+Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotation>& annotations,
+                     const std::string& out_path) {
+    std::vector<Layout> layouts;
+    for (const Annotation& a : annotations) {
+        layouts.push_back(lay_out(a, kMaxRows, "row"));
+        if (!layouts.back().error.empty())
+            return failed(annotations.size() > 1
+                              ? sheet_label(a.sheet) + ": " + layouts.back().error
+                              : layouts.back().error);
+    }
+
+    XmlArchive archive(workbook_bytes, stdcheck::ArchiveUse::kRewrite);
+    const BookRead read = read_book(workbook_bytes, archive);
+    std::vector<std::string> sheet_parts;
+    if (std::string why = find_parts(read, archive, annotations, sheet_parts); !why.empty())
+        return failed(std::move(why));
+    Book book(archive, read.book);
+
+    // Every sheet is annotated before anything is written: one fails, none is.
+    std::vector<std::string> sheets(annotations.size());
+    std::string notes;
+    for (std::size_t i = 0; i < annotations.size(); ++i) {
+        if (!archive.read(sheet_parts[i], sheets[i])) return failed(workbook_fault(archive));
+        const Result r = annotate_sheet(annotations[i], layouts[i], book, sheets[i]);
+        if (!r.ok) return r;
+        if (!r.message.empty()) {
+            notes += (notes.empty() ? "" : "; ") +
+                     (annotations.size() > 1 ? sheet_label(annotations[i].sheet) + ": " : "") +
+                     r.message;
+        }
+    }
+
+    std::vector<XmlArchive::NewPart> parts;
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        parts.push_back({sheet_parts[i], sheets[i]});
     std::string styles_xml, content_types, workbook_rels;
-    if (styles && styles->changed()) {
+    const StyleSheet* styles = book.styles_read();
+    if (styles != nullptr && styles->changed()) {
         styles_xml = styles->xml();
         if (!styles->made()) {
-            parts.push_back({sheet.styles, styles_xml});
+            parts.push_back({read.book.styles, styles_xml});
         } else {
             // A workbook without cell formats gets a part for them, known to
             // the package and to the workbook.
-            const std::string part = stdcheck::folder_of(sheet.workbook) + "styles.xml";
-            const std::string rels = stdcheck::relationships_of(sheet.workbook);
+            const std::string& workbook = read.book.workbook;
+            const std::string part = stdcheck::folder_of(workbook) + "styles.xml";
+            const std::string rels = stdcheck::relationships_of(workbook);
             if (!archive.read(kContentTypes, content_types) || !archive.read(rels, workbook_rels))
                 return failed(workbook_fault(archive));
             if (!insert_before_end(content_types, "<Override PartName=\"/" + part +
@@ -400,7 +499,7 @@ Result annotate_xlsx(std::string_view workbook_bytes, const Annotation& annotati
     if (std::string write_error = stdcheck::write_file_whole(out_path, packed);
         !write_error.empty())
         return failed(std::move(write_error));
-    return {true, layout.note};
+    return {true, notes};
 }
 
 }  // namespace annotate

@@ -48,64 +48,78 @@ const Relationship* find_type(const std::vector<Relationship>& all, std::string_
     return nullptr;
 }
 
-// The relationship id and name of the first sheet the workbook lists.
+// The relationship id and name of each sheet the workbook lists.
 class WorkbookHandler final : public XmlHandler {
   public:
     void start(std::string_view name, const char** attributes) override {
         if (name != "sheet") return;
-        if (const char* id = attribute(attributes, "id", true)) first_sheet = id;
-        if (const char* title = attribute(attributes, "name")) sheet_name = title;
-        halt();
+        const char* id = attribute(attributes, "id", true);
+        const char* title = attribute(attributes, "name");
+        sheets.push_back({id != nullptr ? id : "", title != nullptr ? title : ""});
     }
     void end(std::string_view) override {}
 
-    std::optional<std::string> first_sheet;
-    std::string sheet_name;
+    std::vector<std::pair<std::string, std::string>> sheets;  // id, name
 };
 
 }  // namespace
 
-FirstSheet find_first_sheet(XmlArchive& archive) {
-    FirstSheet sheet;
-    sheet.workbook = kDefaultWorkbook;
+WorkbookSheets list_sheets(XmlArchive& archive) {
+    WorkbookSheets book;
+    book.workbook = kDefaultWorkbook;
     const std::string package_rels(kPackageRelationships);
     if (archive.has(package_rels)) {
         RelationshipsHandler rels("");
         if (!archive.parse(package_rels, rels)) {
-            sheet.finding = SheetFinding::kArchiveFault;
-            return sheet;
+            book.finding = SheetFinding::kArchiveFault;
+            return book;
         }
         if (const Relationship* r = find_type(rels.found, kOfficeDocumentType))
-            sheet.workbook = r->target;
+            book.workbook = r->target;
     }
-    WorkbookHandler book;
-    if (!archive.parse(sheet.workbook, book)) {
-        sheet.finding = SheetFinding::kArchiveFault;
-        return sheet;
+    WorkbookHandler listed;
+    if (!archive.parse(book.workbook, listed)) {
+        book.finding = SheetFinding::kArchiveFault;
+        return book;
     }
-    if (!book.first_sheet) {
-        sheet.finding = SheetFinding::kNoSheet;
-        return sheet;
+    if (listed.sheets.empty()) {
+        book.finding = SheetFinding::kNoSheet;
+        return book;
     }
-    sheet.name = book.sheet_name;
-
-    RelationshipsHandler rels(folder_of(sheet.workbook));
-    if (!archive.parse(relationships_of(sheet.workbook), rels)) {
-        sheet.finding = SheetFinding::kArchiveFault;
-        return sheet;
+    RelationshipsHandler rels(folder_of(book.workbook));
+    if (!archive.parse(relationships_of(book.workbook), rels)) {
+        book.finding = SheetFinding::kArchiveFault;
+        return book;
     }
-    // The first relationship with the sheet's id, should a damaged workbook
-    // name it twice.
-    for (const Relationship& r : rels.found) {
-        if (r.id == *book.first_sheet) {
-            sheet.part = r.target;
-            break;
+    for (const auto& [id, name] : listed.sheets) {
+        SheetEntry sheet{name, {}};
+        // The first relationship with the sheet's id, should a damaged
+        // workbook name it twice.
+        for (const Relationship& r : rels.found) {
+            if (!id.empty() && r.id == id) {
+                sheet.part = r.target;
+                break;
+            }
         }
+        book.sheets.push_back(std::move(sheet));
     }
     if (const Relationship* strings = find_type(rels.found, kSharedStringsType))
-        sheet.shared_strings = strings->target;
+        book.shared_strings = strings->target;
     if (const Relationship* styles = find_type(rels.found, kStylesType))
-        sheet.styles = styles->target;
+        book.styles = styles->target;
+    return book;
+}
+
+FirstSheet find_first_sheet(XmlArchive& archive) {
+    WorkbookSheets book = list_sheets(archive);
+    FirstSheet sheet;
+    sheet.finding = book.finding;
+    sheet.workbook = std::move(book.workbook);
+    if (book.finding != SheetFinding::kFound) return sheet;
+    sheet.name = book.sheets.front().name;
+    sheet.part = book.sheets.front().part;
+    sheet.shared_strings = std::move(book.shared_strings);
+    sheet.styles = std::move(book.styles);
     if (sheet.part.empty()) sheet.finding = SheetFinding::kNoSheetPart;
     return sheet;
 }

@@ -1,10 +1,12 @@
-// Where a workbook keeps its first sheet, found as the package's relationships
-// point: the package to the workbook, the workbook's first <sheet> to its part,
-// and the workbook's shared strings beside it. The list reader and the
-// write-back both find it here, so both work on the same sheet.
+// Where a workbook keeps its sheets, found as the package's relationships
+// point: the package to the workbook, each of the workbook's <sheet>s to its
+// part, and the workbook's shared strings and cell formats beside them. The
+// list reader and the write-back both find them here, so both work on the
+// same sheets.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "archive/xml_archive.h"
 
@@ -26,6 +28,23 @@ struct FirstSheet {
     std::string styles;          // the cell formats part; "" when none is named
 };
 
+// A sheet the workbook lists, in its order.
+struct SheetEntry {
+    std::string name;  // as the workbook gives it; may be ""
+    std::string part;  // "" when the workbook's relationships name none
+};
+
+struct WorkbookSheets {
+    SheetFinding finding = SheetFinding::kFound;  // kNoSheetPart is not used here
+    std::string workbook;
+    std::string shared_strings;
+    std::string styles;
+    std::vector<SheetEntry> sheets;
+};
+
+WorkbookSheets list_sheets(XmlArchive& archive);
+
+// The first of list_sheets().
 FirstSheet find_first_sheet(XmlArchive& archive);
 
 }  // namespace stdcheck

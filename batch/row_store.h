@@ -35,6 +35,7 @@ struct RowDetails {
     text::Text source;
     std::string place;
     int sheet_row = 0;          // the row or record of the table it came from; 0: none
+    std::string sheet;          // the workbook sheet of sheet_row (UTF-8); "": the first
     std::int64_t asked_at = 0;  // when the site gave the answer (Unix seconds); 0: no answer
     bool from_store = false;    // the answer came from the local store, not the site now
     // The check of the same number before this run, and what changed since.
@@ -44,7 +45,7 @@ struct RowDetails {
     text::Text change_note;                // GBK; "" when nothing changed
 
     // What the site says beyond the status, GBK as the site writes it.
-    text::Text site_status;  // the typed edition's status word on the site (现行, 作废 ...)
+    text::Text site_status;     // the typed edition's status word on the site (现行, 作废 ...)
     text::Text implement_date;  // 实施日期 of the edition in columns 3-4
     // The revision of the edition in force the site names ("2018年版"), "" for none.
     text::Text revision;

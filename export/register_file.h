@@ -18,6 +18,13 @@ struct RegisterSource {
     std::string path;    // UTF-8: the table the list came from; its extension gives the kind
     std::string bytes;   // the file as it was read
     int header_row = 0;  // 1-based row that titles the number column; 0: none known
+    // A workbook's sheets read, each with its own header row; empty: the
+    // first sheet alone, titled on header_row.
+    struct RegisterSheet {
+        std::string name;  // UTF-8, as the workbook lists it
+        int header_row = 0;
+    };
+    std::vector<RegisterSheet> sheets{};
 };
 
 struct RegisterWritten {
@@ -33,10 +40,12 @@ struct RegisterWritten {
 // "" when it can be written back, else one UTF-8 line naming the file.
 std::string check_register(const RegisterSource& source);
 
-// Writes `source`'s table to `out_path` with the results of `rows` in new
-// columns: each row's result on its RowDetails::sheet_row, several numbers
-// from one row joined with "；" in one cell; rows without a number get empty
-// cells. Nothing is written on failure; `out_path` may name the source.
+// Writes `source`'s table to `out_path` with the results of `rows` in result
+// columns: each row's result on its RowDetails::sheet_row of its
+// RowDetails::sheet, several numbers from one row joined with "；" in one
+// cell; rows without a number get empty cells. Columns an earlier write-back
+// added are written again where they stand. Nothing is written on failure;
+// `out_path` may name the source.
 RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
                                const std::string& out_path);
 

@@ -44,7 +44,7 @@ const Annotation kResults{
     2};
 
 TEST_F(Workbook, KeepsEveryOriginalFactAndAddsTheResults) {
-    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("out.xlsx")).ok);
+    ASSERT_TRUE(annotate_xlsx(bytes_, {kResults}, path("out.xlsx")).ok);
     const Facts before = annotatetest::run_helper({"dump", path("register.xlsx")});
     const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
     // Cells, styles, merged ranges, widths, both sheets and every other entry.
@@ -72,7 +72,7 @@ TEST_F(Workbook, KeepsEveryOriginalFactAndAddsTheResults) {
 TEST_F(Workbook, UnknownHeaderPutsTitlesOnRowOneAndSaysSo) {
     Annotation a = kResults;
     a.header_row = 0;
-    const Result r = annotate_xlsx(bytes_, a, path("out.xlsx"));
+    const Result r = annotate_xlsx(bytes_, {a}, path("out.xlsx"));
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_NE(r.message.find("titles on row 1"), std::string::npos) << r.message;
     const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
@@ -81,7 +81,7 @@ TEST_F(Workbook, UnknownHeaderPutsTitlesOnRowOneAndSaysSo) {
 }
 
 TEST_F(Workbook, TheInputItselfCanBeTheOutput) {
-    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("register.xlsx")).ok);
+    ASSERT_TRUE(annotate_xlsx(bytes_, {kResults}, path("register.xlsx")).ok);
     const Facts after = annotatetest::run_helper({"dump", path("register.xlsx")});
     EXPECT_EQ(value(after, "G3"), "str:GB/T 50001-2017");
     EXPECT_EQ(value(after, "B3"), "str:GB/T50001-2010");
@@ -101,12 +101,12 @@ const Annotation kNextMonth{
 // their buffer: the second write-back must neither free the caller's bytes
 // nor lose the first one's columns. Run under the ASan build too.
 TEST_F(Workbook, AWorkbookWrittenBackIsWrittenBackAgainInTheSameColumns) {
-    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("once.xlsx")).ok);
+    ASSERT_TRUE(annotate_xlsx(bytes_, {kResults}, path("once.xlsx")).ok);
     const Facts once = annotatetest::run_helper({"dump", path("once.xlsx")});
     ASSERT_EQ(once.at("last -"), to_hex("xl/worksheets/sheet1.xml"));
     for (const char* target : {"twice.xlsx", "once.xlsx"}) {  // elsewhere, then in place
         const std::string annotated = read(path("once.xlsx"));
-        const Result r = annotate_xlsx(annotated, kNextMonth, path(target));
+        const Result r = annotate_xlsx(annotated, {kNextMonth}, path(target));
         ASSERT_TRUE(r.ok) << target << ": " << r.message;
         const Facts twice = annotatetest::run_helper({"dump", path(target)});
         EXPECT_EQ(value(twice, "F2"), "str:是否现行") << target;
@@ -126,10 +126,10 @@ TEST_F(Workbook, AWorkbookWrittenBackIsWrittenBackAgainInTheSameColumns) {
 // Saved by the user in between: the titles now in the shared strings, a note
 // of theirs right of our columns, their own value in one of ours.
 TEST_F(Workbook, ARegisterTheUserSavedIsUpdatedWhereItsColumnsStand) {
-    ASSERT_TRUE(annotate_xlsx(bytes_, kResults, path("once.xlsx")).ok);
+    ASSERT_TRUE(annotate_xlsx(bytes_, {kResults}, path("once.xlsx")).ok);
     annotatetest::run_helper({"edit", path("once.xlsx"), path("edited.xlsx")});
     const std::string edited = read(path("edited.xlsx"));
-    const Result r = annotate_xlsx(edited, kNextMonth, path("twice.xlsx"));
+    const Result r = annotate_xlsx(edited, {kNextMonth}, path("twice.xlsx"));
     ASSERT_TRUE(r.ok) << r.message;
     const Facts before = annotatetest::run_helper({"dump", path("edited.xlsx")});
     const Facts after = annotatetest::run_helper({"dump", path("twice.xlsx")});
@@ -187,9 +187,9 @@ void expect_counts_right(const std::string& workbook) {
 }
 
 TEST_F(Workbook, ResultsTakeTheRegistersStyle) {
-    ASSERT_TRUE(annotate_xlsx(bytes_, kStyled, path("once.xlsx")).ok);
+    ASSERT_TRUE(annotate_xlsx(bytes_, {kStyled}, path("once.xlsx")).ok);
     // Twice: the second run restyles its own columns the same way.
-    ASSERT_TRUE(annotate_xlsx(read(path("once.xlsx")), kStyled, path("out.xlsx")).ok);
+    ASSERT_TRUE(annotate_xlsx(read(path("once.xlsx")), {kStyled}, path("out.xlsx")).ok);
     for (const char* name : {"once.xlsx", "out.xlsx"}) {
         const std::string out = path(name);
         const Facts after = annotatetest::run_helper({"dump", out});
@@ -229,7 +229,7 @@ TEST_F(Workbook, AWorkbookWithoutStylesGetsThem) {
     annotatetest::run_helper({"bare", path("bare.xlsx")});
     const Annotation a = styled(1, {{2, {"现行", "", "", "", "", "2024-05-01", ""}},
                                     {3, {"未知", "", "", "", "", "", ""}}});
-    const Result r = annotate_xlsx(read(path("bare.xlsx")), a, path("out.xlsx"));
+    const Result r = annotate_xlsx(read(path("bare.xlsx")), {a}, path("out.xlsx"));
     ASSERT_TRUE(r.ok) << r.message;
     const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
     const std::string sheet = to_hex("S");
@@ -238,6 +238,49 @@ TEST_F(Workbook, AWorkbookWithoutStylesGetsThem) {
     EXPECT_EQ(after.at("fill " + sheet + "!B2"), "solid:FFC6EFCE");
     EXPECT_EQ(after.count("fill " + sheet + "!B3"), 0u);
     expect_counts_right(path("out.xlsx"));
+}
+
+// Each sheet's results on it, in one write: the register and its 说明 sheet.
+TEST_F(Workbook, SeveralSheetsAreAnnotatedAtOnce) {
+    Annotation first = kResults;
+    first.sheet = "外来文件清单";
+    const Annotation notes{{"状态"}, {{2, {"现行"}}}, 1, -1, -1, {}, "说明"};
+    const Result r = annotate_xlsx(bytes_, {notes, first}, path("out.xlsx"));
+    ASSERT_TRUE(r.ok) << r.message;
+    const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
+    EXPECT_EQ(value(after, "F2"), "str:是否现行");
+    EXPECT_EQ(value(after, "G3"), "str:GB/T 50001-2017");
+    const std::string other = to_hex("说明") + "!";
+    EXPECT_EQ(after.at("value " + other + "C1"), "str:" + to_hex("状态"));  // right of A3:B4
+    EXPECT_EQ(after.at("value " + other + "C2"), "str:" + to_hex("现行"));
+    EXPECT_EQ(after.at("value " + other + "A1"), "str:" + to_hex("每月核对一次"));
+}
+
+TEST_F(Workbook, SheetsThatCannotBeAnnotatedAreNamed) {
+    Annotation unknown = kResults;
+    unknown.sheet = "国家标准";
+    Annotation first = kResults;
+    first.sheet = "外来文件清单";
+    const struct {
+        const char* name;
+        std::vector<Annotation> sheets;
+        std::string error;
+    } cases[] = {
+        {"unknown",
+         {kResults, unknown},
+         "no sheet named \"国家标准\" (its sheets: 外来文件清单、说明)"},
+        {"twice", {kResults, first}, "given results twice"},
+        {"none", {}, "no sheet"},
+    };
+    for (const auto& c : cases) {
+        const Result r = annotate_xlsx(bytes_, c.sheets, path("out.xlsx"));
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.message.find(c.error), std::string::npos) << c.name << ": " << r.message;
+        EXPECT_EQ(listing(), std::vector<std::string>{"register.xlsx"}) << c.name;
+        const Result checked = check_xlsx(bytes_, c.sheets);
+        EXPECT_FALSE(checked.ok) << c.name;
+        EXPECT_EQ(checked.message, r.message) << c.name;
+    }
 }
 
 TEST_F(Workbook, RefusedWorkbooksWriteNothing) {
@@ -259,7 +302,7 @@ TEST_F(Workbook, RefusedWorkbooksWriteNothing) {
     };
     const std::vector<std::string> files = listing();
     for (const auto& c : cases) {
-        const Result r = annotate_xlsx(c.bytes, kResults, path("out.xlsx"));
+        const Result r = annotate_xlsx(c.bytes, {kResults}, path("out.xlsx"));
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_NE(r.message.find(c.error), std::string::npos) << c.name << ": " << r.message;
         EXPECT_EQ(r.message.find('\n'), std::string::npos) << c.name;
