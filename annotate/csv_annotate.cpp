@@ -182,8 +182,11 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
         const text::RecordSpan& r =
             records.records[static_cast<std::size_t>(layout.titles_row) - 1];
         const std::vector<text::CsvField> header = record_fields(r);
+        // As in a workbook, only fields from the first title's on are ours.
         for (std::size_t t = 0; t < annotation.titles.size(); ++t) {
-            for (std::size_t f = 0; f < header.size(); ++f) {
+            if (t > 0 && in_place[0] < 0) break;
+            for (std::size_t f = t > 0 ? static_cast<std::size_t>(in_place[0]) : 0;
+                 f < header.size(); ++f) {
                 const std::string_view bytes =
                     body.substr((r.begin + header[f].begin) * unit_size,
                                 (header[f].end - header[f].begin) * unit_size);

@@ -222,20 +222,26 @@ std::string_view trimmed(std::string_view s) {
 
 // Each title's column: where the header row already has it, else the next
 // one right of the sheet's last used column. `added`: how many are new.
+// Earlier results begin with the first title: only from its column on are
+// titles ours, so a column of the user's own that shares a title (a 说明 of
+// theirs) is never written over.
 std::vector<int> place_titles(const std::vector<std::string>& titles,
                               const std::map<int, std::string>& header, int last_used,
                               std::size_t& added) {
     std::vector<int> columns;
     added = 0;
+    int from = 0;  // the first title's column; 0: no earlier results
     for (const std::string& title : titles) {
         int found = 0;
         for (const auto& [column, text] : header) {
-            if (trimmed(text) == trimmed(title) &&
+            if ((from != 0 || columns.empty()) && column >= from &&
+                trimmed(text) == trimmed(title) &&
                 std::find(columns.begin(), columns.end(), column) == columns.end()) {
                 found = column;
                 break;
             }
         }
+        if (columns.empty()) from = found;
         columns.push_back(found != 0 ? found : last_used + static_cast<int>(++added));
     }
     return columns;

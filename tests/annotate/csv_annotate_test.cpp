@@ -87,6 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                   ',', kTwoColumns, "no,状态,说明,memo\nGB 1,现行,\"a,b\",mine\nGB 2,x,y,z\n"},
         TableCase{"MissingTitleAppended", "no,状态\nGB 1,旧\nGB 2,x\n", ',', kTwoColumns,
                   "no,状态,说明\nGB 1,现行,\"a,b\"\nGB 2,x,\n"},
+        // The user's own 说明 is not ours: ours begin with the first title.
+        TableCase{"UsersOwnTitleLeftOfOursKept", "说明,no,状态\nmine,GB 1,旧\n", ',', kTwoColumns,
+                  "说明,no,状态,说明\nmine,GB 1,现行,\"a,b\"\n"},
+        TableCase{"UsersOwnTitleWithoutOursKept", "说明,no\nmine,GB 1\n", ',', kTwoColumns,
+                  "说明,no,状态,说明\nmine,GB 1,现行,\"a,b\"\n"},
         TableCase{"ShortRecordPadded", "no,x,状态\nGB 1\n", ',',
                   Annotation{{"状态"}, {{2, {"现行"}}}, 1}, "no,x,状态\nGB 1,,现行\n"},
         TableCase{"QuotedTitleFound", "no,\" 状态\"\r\nGB 1,\"旧\"\r\n", ',',

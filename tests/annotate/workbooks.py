@@ -26,7 +26,8 @@ def make_register(path):
     sheet.title = "外来文件清单"
     sheet["A1"] = "外来文件清单（2024）"
     sheet.merge_cells("A1:E1")
-    sheet.append(["序号", "标准编号", "名称", "部门", "备注"])
+    # Its own 说明 column shares a title with a result column.
+    sheet.append(["序号", "标准编号", "名称", "部门", "说明"])
     sheet.append([1, "GB/T50001-2010", "房屋建筑制图统一标准", "设计部", None])
     sheet.append([2, "GB 50016-2014", "建筑设计防火规范", "设计部", datetime.date(2024, 3, 1)])
     sheet.append([3, "JGJ/T 97-2011", "工程抹灰工程施工规程", "工程部", 12.5])
