@@ -138,6 +138,8 @@ class StylesScanner {
             const int id = number_of(find_attribute(attributes, "numFmtId"), -1);
             const char* code = find_attribute(attributes, "formatCode");
             if (id >= 0 && code != nullptr) s_.format_codes_[id] = code;
+        } else if (current_ == &s_.fills_ && l == "fill") {
+            s_.fill_spans_.push_back({offset(), offset() + size()});
         } else if (current_ == &s_.xfs_ && l == "xf") {
             StyleSheet::Xf xf;
             xf.begin = offset();
@@ -149,7 +151,10 @@ class StylesScanner {
 
     void end(std::string_view name) {
         const std::string_view l = local(name);
-        if (depth_ == 3 && current_ == &s_.xfs_ && l == "xf" && !s_.xf_list_.empty()) {
+        if (depth_ == 3 && current_ == &s_.fills_ && l == "fill" && !s_.fill_spans_.empty()) {
+            auto& span = s_.fill_spans_.back();
+            if (size() != 0) span.second = offset() + size();
+        } else if (depth_ == 3 && current_ == &s_.xfs_ && l == "xf" && !s_.xf_list_.empty()) {
             StyleSheet::Xf& xf = s_.xf_list_.back();
             xf.end = size() == 0 ? xf.begin + xf.tag_size : offset() + size();
         } else if (depth_ == 2 && current_ != nullptr) {
@@ -275,21 +280,37 @@ int StyleSheet::derived(int xf, int number_format, std::uint32_t rgb) {
             char color[16];
             std::snprintf(color, sizeof color, "FF%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
             const std::string& p = prefix_;
-            added_fills_.push_back("<" + p + "fill><" + p + "patternFill patternType=\"solid\"><" +
-                                   p + "fgColor rgb=\"" + color + "\"/><" + p +
-                                   "bgColor indexed=\"64\"/></" + p + "patternFill></" + p +
-                                   "fill>");
-            fill =
-                fill_ids_.emplace(rgb, fills_.children + static_cast<int>(added_fills_.size()) - 1)
-                    .first;
+            std::string element = "<" + p + "fill><" + p + "patternFill patternType=\"solid\"><" +
+                                  p + "fgColor rgb=\"" + color + "\"/><" + p +
+                                  "bgColor indexed=\"64\"/></" + p + "patternFill></" + p + "fill>";
+            // A fill an earlier write-back added is used again.
+            int id = -1;
+            for (std::size_t i = 0; i < fill_spans_.size() && id < 0; ++i) {
+                const auto& [begin, end] = fill_spans_[i];
+                if (xml_.compare(begin, end - begin, element) == 0) id = static_cast<int>(i);
+            }
+            if (id < 0) {
+                added_fills_.push_back(std::move(element));
+                id = fills_.children + static_cast<int>(added_fills_.size()) - 1;
+            }
+            fill = fill_ids_.emplace(rgb, id).first;
         }
         tag = set_attribute(tag, "fillId", std::to_string(fill->second));
         tag = set_attribute(tag, "applyFill", "1");
     }
-    // The xf's children (alignment, protection) come along as they are.
-    added_xfs_.push_back(
-        tag + xml_.substr(base.begin + base.tag_size, base.end - base.begin - base.tag_size));
-    const int id = static_cast<int>(xf_list_.size() + added_xfs_.size()) - 1;
+    // The xf's children (alignment, protection) come along as they are; a
+    // format an earlier write-back added is used again.
+    std::string element =
+        tag + xml_.substr(base.begin + base.tag_size, base.end - base.begin - base.tag_size);
+    int id = -1;
+    for (std::size_t i = 0; i < xf_list_.size() && id < 0; ++i) {
+        const Xf& x = xf_list_[i];
+        if (xml_.compare(x.begin, x.end - x.begin, element) == 0) id = static_cast<int>(i);
+    }
+    if (id < 0) {
+        added_xfs_.push_back(std::move(element));
+        id = static_cast<int>(xf_list_.size() + added_xfs_.size()) - 1;
+    }
     derived_.emplace(key, id);
     return id;
 }

@@ -64,6 +64,7 @@ class StyleSheet {
     Element formats_, fills_, xfs_;
     std::map<int, std::string> format_codes_;  // the custom ones, by id
     std::vector<Xf> xf_list_;
+    std::vector<std::pair<std::size_t, std::size_t>> fill_spans_;  // each <fill>: begin, end
 
     std::vector<std::string> added_formats_;  // <numFmt> elements
     std::vector<std::string> added_fills_;    // <fill> elements

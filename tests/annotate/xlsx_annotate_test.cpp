@@ -221,6 +221,12 @@ TEST_F(Workbook, ResultsTakeTheRegistersStyle) {
         EXPECT_EQ(fact("width", "K"), "24.0") << name;  // two dates, "；" and 2
         expect_counts_right(out);
     }
+    // The second run finds the formats the first added, and adds none.
+    const Facts once = annotatetest::run_helper({"styles", path("once.xlsx")});
+    const Facts twice = annotatetest::run_helper({"styles", path("out.xlsx")});
+    for (const char* list : {"count cellXfs", "count fills", "count numFmts"})
+        EXPECT_EQ(twice.count(list) ? twice.at(list) : "", once.count(list) ? once.at(list) : "")
+            << list;
 }
 
 // A workbook without a styles part gets one, named in the package, with a

@@ -170,7 +170,7 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         {"外来文件清单!F3", "GB/T 50001-2017"},
         {"外来文件清单!G3", "房屋建筑制图统一标准"},
         {"外来文件清单!H3", "被代替"},
-        {"外来文件清单!K3", date},
+        {"外来文件清单!K3", date + " 00:00:00"},  // a date cell
         // Two numbers in one cell: their results joined, in the cell's order.
         // GB50045-1995, abolished on its own page, was replaced through its
         // 2005 revision by GB 50016-2014.
@@ -185,7 +185,7 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         {"外来文件清单!F6", "GB/T 50001-2017"},
         {"外来文件清单!G6", "房屋建筑制图统一标准"},
         {"外来文件清单!H6", "现行"},
-        {"外来文件清单!K6", date},
+        {"外来文件清单!K6", date + " 00:00:00"},
     };
     std::map<std::string, std::string> new_cells;
     for (const auto& [key, value] : written) {
