@@ -176,9 +176,10 @@ class Book {
                 return nullptr;
             }
             styles_.emplace(std::move(xml));
-            if (!styles_->error().empty()) error_ = styles_->error();
         }
-        return error_.empty() ? &*styles_ : nullptr;
+        // Formats that cannot be extended leave the new cells plain: dates as
+        // text, statuses without fills, rather than no results at all.
+        return error_.empty() && styles_->error().empty() ? &*styles_ : nullptr;
     }
     // Whether the cell formats were read (and so may have changed).
     const StyleSheet* styles_read() const { return styles_ ? &*styles_ : nullptr; }
@@ -353,13 +354,11 @@ Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& 
         }
         const std::optional<long long> serial =
             index == annotation.date_column ? date_serial(text) : std::nullopt;
-        if (serial) {
-            if (StyleSheet* book = style_sheet()) {
-                if (!book->shows_date(style))
-                    style =
-                        book->derived(style, register_date_format(*book), StyleSheet::kKeepFill);
-                cell.xml = number_cell(scan.prefix, row, column, *serial, style);
-            }
+        StyleSheet* dates = serial ? style_sheet() : nullptr;
+        if (dates != nullptr) {
+            if (!dates->shows_date(style))
+                style = dates->derived(style, register_date_format(*dates), StyleSheet::kKeepFill);
+            cell.xml = number_cell(scan.prefix, row, column, *serial, style);
         } else if (!text.empty()) {
             cell.xml = inline_cell(scan.prefix, row, column, text, style);
         } else if (style >= 0) {

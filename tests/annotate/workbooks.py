@@ -136,9 +136,10 @@ def edit(source, path):
     _as_excel_writes(path, texts_only=True)
 
 
-def make_bare(path):
-    """A workbook as small as a writer may make it: no styles part, no shared
-    strings, one sheet with a header and two rows."""
+def make_bare(path, styles=None):
+    """A workbook as small as a writer may make it: no styles part (or, with
+    `styles` "nofills", one without the fills list), no shared strings, one
+    sheet with a header and two rows."""
     main = b'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
     rel = b"http://schemas.openxmlformats.org/officeDocument/2006/relationships"
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
@@ -160,13 +161,18 @@ def make_bare(path):
         out.writestr("xl/_rels/workbook.xml.rels",
                      b'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.'
                      b'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="'
-                     + rel + b'/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+                     + rel + b'/worksheet" Target="worksheets/sheet1.xml"/>'
+                     + (b'<Relationship Id="rId2" Type="' + rel + b'/styles" Target="styles.xml"/>'
+                        if styles else b"") + b'</Relationships>')
         out.writestr("xl/worksheets/sheet1.xml",
                      b'<?xml version="1.0" encoding="UTF-8"?><worksheet ' + main + b'><sheetData>'
                      b'<row r="1"><c r="A1" t="inlineStr"><is><t>no</t></is></c></row>'
                      b'<row r="2"><c r="A2" t="inlineStr"><is><t>GB 1</t></is></c></row>'
                      b'<row r="3"><c r="A3" t="inlineStr"><is><t>GB 2</t></is></c></row>'
                      b'</sheetData></worksheet>')
+        if styles == "nofills":
+            out.writestr("xl/styles.xml", b'<styleSheet ' + main + b'><cellXfs count="1"><xf numFmtId="0"/>'
+                         b'</cellXfs></styleSheet>')
 
 
 def styles(path):

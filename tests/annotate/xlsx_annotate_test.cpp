@@ -244,6 +244,14 @@ TEST_F(Workbook, AWorkbookWithoutStylesGetsThem) {
     EXPECT_EQ(after.at("fill " + sheet + "!B2"), "solid:FFC6EFCE");
     EXPECT_EQ(after.count("fill " + sheet + "!B3"), 0u);
     expect_counts_right(path("out.xlsx"));
+
+    // Formats it cannot extend leave the results plain, but written.
+    annotatetest::run_helper({"bare", path("nofills.xlsx"), "nofills"});
+    const Result plain = annotate_xlsx(read(path("nofills.xlsx")), {a}, path("plain.xlsx"));
+    ASSERT_TRUE(plain.ok) << plain.message;
+    const Facts written = annotatetest::run_helper({"dump", path("plain.xlsx")});
+    EXPECT_EQ(written.at("value " + sheet + "!G2"), "str:" + to_hex("2024-05-01"));
+    EXPECT_EQ(written.at("value " + sheet + "!B2"), "str:" + to_hex("现行"));
 }
 
 // Each sheet's results on it, in one write: the register and its 说明 sheet.
