@@ -321,22 +321,21 @@ Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& 
         return it != row_styles.end() ? it->second : -1;
     };
 
-    const auto style_sheet = [&]() { return book.styles(); };
     // Dates show as the register shows its own: the format of a date cell
     // below the header, else yyyy-mm-dd.
     std::optional<int> date_format;
-    const auto register_date_format = [&](StyleSheet& book) {
+    const auto register_date_format = [&](StyleSheet& formats) {
         if (date_format) return *date_format;
         for (const RowElement& row : scan.rows) {
             if (row.number <= layout.titles_row) continue;
             for (const CellElement& c : row.cells) {
-                if (c.style >= 0 && !ours.contains(c.column) && book.shows_date(c.style)) {
-                    date_format = book.number_format(c.style);
+                if (c.style >= 0 && !ours.contains(c.column) && formats.shows_date(c.style)) {
+                    date_format = formats.number_format(c.style);
                     return *date_format;
                 }
             }
         }
-        date_format = book.custom_format(kDateFormat);
+        date_format = formats.custom_format(kDateFormat);
         return *date_format;
     };
 
@@ -348,13 +347,13 @@ Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& 
         if (index == annotation.status_column) {
             const auto fill = annotation.status_fills.find(text);
             if (fill != annotation.status_fills.end()) {
-                if (StyleSheet* book = style_sheet())
-                    style = book->derived(style, -1, fill->second);
+                if (StyleSheet* formats = book.styles())
+                    style = formats->derived(style, -1, fill->second);
             }
         }
         const std::optional<long long> serial =
             index == annotation.date_column ? date_serial(text) : std::nullopt;
-        StyleSheet* dates = serial ? style_sheet() : nullptr;
+        StyleSheet* dates = serial ? book.styles() : nullptr;
         if (dates != nullptr) {
             if (!dates->shows_date(style))
                 style = dates->derived(style, register_date_format(*dates), StyleSheet::kKeepFill);
