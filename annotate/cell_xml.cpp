@@ -1,6 +1,7 @@
 #include "annotate/cell_xml.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "text/utf8.h"
 
@@ -70,6 +71,50 @@ bool needs_preserve(std::string_view s) {
 
 }  // namespace
 
+bool is_xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The attribute `name` of a start tag's text, found as an XML reader finds it.
+std::optional<TagAttribute> find_tag_attribute(std::string_view tag, std::string_view name) {
+    std::size_t i = 1;
+    while (i < tag.size() && !is_xml_space(tag[i]) && tag[i] != '>' && tag[i] != '/')
+        ++i;
+    for (;;) {
+        while (i < tag.size() && is_xml_space(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] == '>' || tag[i] == '/') return std::nullopt;
+        const std::size_t begin = i;
+        while (i < tag.size() && tag[i] != '=' && !is_xml_space(tag[i]))
+            ++i;
+        const std::string_view found = tag.substr(begin, i - begin);
+        while (i < tag.size() && (is_xml_space(tag[i]) || tag[i] == '='))
+            ++i;
+        if (i >= tag.size()) return std::nullopt;
+        const char quote = tag[i];
+        const std::size_t close = tag.find(quote, i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        if (found == name) return TagAttribute{begin, close + 1, tag.substr(i + 1, close - i - 1)};
+        i = close + 1;
+    }
+}
+
+// A start tag with its attribute `name` set to `value`, or dropped when
+// `value` is empty; the rest of the tag as it was.
+std::string with_attribute(std::string_view tag, std::string_view name, const std::string& value) {
+    const std::optional<TagAttribute> a = find_tag_attribute(tag, name);
+    if (!a) return std::string(tag);
+    std::string out(tag.substr(0, a->begin));
+    if (value.empty()) {
+        while (!out.empty() && is_xml_space(out.back()))
+            out.pop_back();
+    } else {
+        out += std::string(name) + "=\"" + value + "\"";
+    }
+    out += tag.substr(a->end);
+    return out;
+}
+
 std::string column_letters(int column) {
     std::string letters;
     for (; column > 0; column = (column - 1) / kLetters)
@@ -90,13 +135,35 @@ std::optional<int> column_of(std::string_view reference) {
     return column;
 }
 
-std::string inline_cell(std::string_view prefix, int row, int column, std::string_view utf8) {
+namespace {
+
+std::string cell_start(std::string_view prefix, int row, int column, int style) {
+    std::string start =
+        "<" + std::string(prefix) + "c r=\"" + column_letters(column) + std::to_string(row) + "\"";
+    if (style >= 0) start += " s=\"" + std::to_string(style) + "\"";
+    return start;
+}
+
+}  // namespace
+
+std::string inline_cell(std::string_view prefix, int row, int column, std::string_view utf8,
+                        int style) {
     const std::string p(prefix);
-    std::string cell = "<" + p + "c r=\"" + column_letters(column) + std::to_string(row) +
-                       "\" t=\"inlineStr\"><" + p + "is><" + p + "t";
+    std::string cell =
+        cell_start(prefix, row, column, style) + " t=\"inlineStr\"><" + p + "is><" + p + "t";
     if (needs_preserve(utf8)) cell += " xml:space=\"preserve\"";
     cell += ">" + escape_text(utf8) + "</" + p + "t></" + p + "is></" + p + "c>";
     return cell;
+}
+
+std::string number_cell(std::string_view prefix, int row, int column, long long number, int style) {
+    const std::string p(prefix);
+    return cell_start(prefix, row, column, style) + "><" + p + "v>" + std::to_string(number) +
+           "</" + p + "v></" + p + "c>";
+}
+
+std::string empty_cell(std::string_view prefix, int row, int column, int style) {
+    return cell_start(prefix, row, column, style) + "/>";
 }
 
 }  // namespace annotate

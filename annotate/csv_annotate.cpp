@@ -1,8 +1,11 @@
-// A CSV/TSV table handed back: every byte of every record kept, the results
-// appended to each record in the table's own encoding and before its own line
-// break.
+// A CSV/TSV table handed back in its own encoding: result columns the header
+// record already has (found by their titles) are written again where they
+// stand, the others appended to each record before its own line break; every
+// other field's bytes are kept.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -61,6 +64,47 @@ text::RecordSplit split(const Units& units, char delimiter, std::size_t& zero_at
         }
     }
     return text::split_records(units, delimiter);
+}
+
+// Where each field of one record lies, from the record's first unit.
+template <class Units>
+std::vector<text::CsvField> fields_of(const Units& record, char delimiter) {
+    std::vector<text::CsvField> fields;
+    text::CsvScanner<Units> scanner(record, delimiter);
+    do {
+        text::CsvField f;
+        scanner.next_field(f);
+        fields.push_back(f);
+    } while (scanner.next_in_record());
+    return fields;
+}
+
+// The text (UTF-8) of a field as written in `bytes`, its quotes undone.
+std::string field_text(std::string_view bytes, bool quoted, FileEncoding encoding) {
+    std::string utf8;
+    if (encoding == FileEncoding::kUtf16Le || encoding == FileEncoding::kUtf16Be) {
+        utf8 = text::utf16_to_utf8(bytes, encoding == FileEncoding::kUtf16Be);
+    } else if (encoding == FileEncoding::kGbk) {
+        utf8 = text::gbk_to_utf8(bytes);
+    } else {
+        utf8 = bytes;
+    }
+    if (!quoted || utf8.size() < 2) return utf8;
+    std::string unquoted;
+    const std::size_t close = utf8.rfind(kQuote);
+    for (std::size_t i = 1; i < close; ++i) {
+        unquoted.push_back(utf8[i]);
+        if (utf8[i] == kQuote) ++i;
+    }
+    return unquoted;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
 }
 
 Result failed(std::string why) {
@@ -123,11 +167,48 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     const Layout layout = lay_out(annotation, static_cast<int>(records.records.size()), "record");
     if (!layout.error.empty()) return failed(layout.error);
 
-    std::string empty_fields;
-    for (std::size_t i = 0; i < annotation.titles.size(); ++i)
-        empty_fields.push_back(delimiter);
+    const bool wide = unit_size == 2;
+    const auto record_fields = [&](const text::RecordSpan& r) {
+        const std::string_view units =
+            body.substr(r.begin * unit_size, (r.end - r.begin) * unit_size);
+        return wide ? fields_of(text::Utf16Units(units, table.encoding == FileEncoding::kUtf16Be),
+                                delimiter)
+                    : fields_of(text::ByteUnits(units), delimiter);
+    };
+
+    // Each title's field in the header record, -1 when it is not there yet.
+    std::vector<int> in_place(annotation.titles.size(), -1);
+    if (layout.titles_row != 0) {
+        const text::RecordSpan& r =
+            records.records[static_cast<std::size_t>(layout.titles_row) - 1];
+        const std::vector<text::CsvField> header = record_fields(r);
+        // As in a workbook, only fields from the first title's on are ours.
+        for (std::size_t t = 0; t < annotation.titles.size(); ++t) {
+            if (t > 0 && in_place[0] < 0) break;
+            for (std::size_t f = t > 0 ? static_cast<std::size_t>(in_place[0]) : 0;
+                 f < header.size(); ++f) {
+                const std::string_view bytes =
+                    body.substr((r.begin + header[f].begin) * unit_size,
+                                (header[f].end - header[f].begin) * unit_size);
+                const int field_index = static_cast<int>(f);
+                if (trimmed(field_text(bytes, header[f].quoted, table.encoding)) ==
+                        trimmed(annotation.titles[t]) &&
+                    std::find(in_place.begin(), in_place.end(), field_index) == in_place.end()) {
+                    in_place[t] = field_index;
+                    break;
+                }
+            }
+        }
+    }
+    std::size_t appended = 0;
+    for (const int f : in_place)
+        appended += f < 0;
+
+    std::string empty_fields(appended, delimiter);
     std::string empty_encoded;
     append_encoded(empty_fields, table.encoding, empty_encoded);
+    std::string delimiter_encoded;
+    append_encoded(std::string(1, delimiter), table.encoding, delimiter_encoded);
 
     std::string out;
     out.reserve(csv_bytes.size() + csv_bytes.size() / 4);
@@ -136,7 +217,8 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     for (std::size_t i = 0; i < records.records.size(); ++i) {
         const text::RecordSpan& r = records.records[i];
         const int number = static_cast<int>(i) + 1;
-        out.append(body.substr(r.begin * unit_size, (r.end - r.begin) * unit_size));
+        const std::string_view record =
+            body.substr(r.begin * unit_size, (r.end - r.begin) * unit_size);
         const std::vector<std::string>* cells = nullptr;
         if (number == layout.titles_row) {
             cells = &annotation.titles;
@@ -144,12 +226,37 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
             cells = &it->second;
         }
         if (cells == nullptr) {
+            out.append(record);
             out.append(empty_encoded);
         } else {
+            if (number == layout.titles_row || appended == cells->size()) {
+                out.append(record);  // the titles in place stand as they are
+            } else {
+                // The record again, field by field, ours replaced.
+                std::vector<text::CsvField> fields = record_fields(r);
+                std::map<int, std::size_t> ours;
+                for (std::size_t t = 0; t < in_place.size(); ++t) {
+                    if (in_place[t] >= 0) ours[in_place[t]] = t;
+                }
+                const int count =
+                    std::max(static_cast<int>(fields.size()), ours.rbegin()->first + 1);
+                for (int f = 0; f < count; ++f) {
+                    if (f > 0) out.append(delimiter_encoded);
+                    if (const auto it = ours.find(f); it != ours.end()) {
+                        append_encoded(field((*cells)[it->second], delimiter, table.encoding),
+                                       table.encoding, out);
+                    } else if (f < static_cast<int>(fields.size())) {
+                        const text::CsvField& field_at = fields[static_cast<std::size_t>(f)];
+                        out.append(record.substr(field_at.begin * unit_size,
+                                                 (field_at.end - field_at.begin) * unit_size));
+                    }
+                }
+            }
             added.clear();
-            for (const std::string& cell : *cells) {
+            for (std::size_t t = 0; t < cells->size(); ++t) {
+                if (in_place[t] >= 0) continue;
                 added.push_back(delimiter);
-                added.append(field(cell, delimiter, table.encoding));
+                added.append(field((*cells)[t], delimiter, table.encoding));
             }
             append_encoded(added, table.encoding, out);
         }

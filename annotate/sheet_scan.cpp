@@ -33,7 +33,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 class Scanner {
   public:
-    explicit Scanner(XML_Parser parser) : parser_(parser) {}
+    Scanner(XML_Parser parser, int text_row) : parser_(parser), text_row_(text_row) {}
 
     SheetScan scan;
 
@@ -53,6 +53,14 @@ class Scanner {
                 scan.dimension_size = size();
             } else if (local_name == "mergeCell") {
                 merged(find_attribute(attributes, "ref"));
+            } else if (local_name == "cols" && depth_ == 2 && !scan.has_cols) {
+                scan.has_cols = true;
+                cols_depth_ = depth_;
+                scan.cols_tag_begin = offset();
+                scan.cols_tag_size = size();
+            } else if (local_name == "col" && cols_depth_ != 0 && depth_ == cols_depth_ + 1) {
+                scan.cols.push_back({number(find_attribute(attributes, "min")),
+                                     number(find_attribute(attributes, "max")), offset()});
             }
             return;
         }
@@ -61,15 +69,36 @@ class Scanner {
         } else if (depth_ == data_depth_ + 2 && in_row_) {
             RowElement& row = scan.rows.back();
             if (local_name == "c") {
-                cell(row.number, find_attribute(attributes, "r"));
+                cell(row, attributes);
             } else if (row.insert_at == 0) {
                 row.insert_at = offset();  // new cells go before an extLst
             }
+        } else if (in_text_cell_ && (local_name == "v" || local_name == "t")) {
+            // A phonetic run's <t> reads aloud what the cell says; it is not the text.
+            if (local_name == "v" || phonetic_depth_ == 0) text_depth_ = depth_;
+        } else if (in_text_cell_ && local_name == "rPh") {
+            if (phonetic_depth_ == 0) phonetic_depth_ = depth_;
         }
+    }
+
+    void text(std::string_view data) {
+        if (text_depth_ != 0) scan.texts.back().text.append(data);
     }
 
     void end(std::string_view name) {
         const std::string_view local_name = local(name);
+        if (depth_ == text_depth_) text_depth_ = 0;
+        if (depth_ == phonetic_depth_) phonetic_depth_ = 0;
+        if (in_row_ && depth_ == data_depth_ + 2 && local_name == "c") {
+            CellElement& c = scan.rows.back().cells.back();
+            c.end = size() == 0 ? c.begin + cell_tag_size_ : offset() + size();
+            in_text_cell_ = false;
+        }
+        if (cols_depth_ != 0 && depth_ == cols_depth_) {
+            cols_depth_ = 0;
+            scan.cols_close = offset();
+            scan.cols_self_closing = size() == 0;
+        }
         if (data_depth_ != 0 && depth_ == data_depth_) {
             data_depth_ = 0;
             scan.data_end = offset();
@@ -120,10 +149,30 @@ class Scanner {
         scan.rows.push_back(row);
     }
 
-    void cell(int row, const char* r) {
+    void cell(RowElement& element, const char** attributes) {
+        const int row = element.number;
+        const char* r = find_attribute(attributes, "r");
         const int column =
             r != nullptr ? column_of(r).value_or(last_column_ + 1) : last_column_ + 1;
+        if (column <= last_column_)
+            return fail("the first sheet's cells are out of order in row " + std::to_string(row));
         last_column_ = column;
+        CellElement c;
+        c.column = column;
+        c.begin = offset();
+        cell_tag_size_ = size();
+        if (const char* s = find_attribute(attributes, "s")) {
+            int style = -1;
+            const std::string_view v(s);
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), style);
+            if (ec == std::errc() && end == v.data() + v.size() && style >= 0) c.style = style;
+        }
+        element.cells.push_back(c);
+        if (row == text_row_) {
+            const char* t = find_attribute(attributes, "t");
+            scan.texts.push_back({column, t != nullptr ? t : "", {}});
+            in_text_cell_ = true;
+        }
         if (scan.min_row == 0 || row < scan.min_row) scan.min_row = row;
         scan.max_row = std::max(scan.max_row, row);
         if (scan.min_column == 0 || column < scan.min_column) scan.min_column = column;
@@ -141,7 +190,21 @@ class Scanner {
         if (right) scan.max_column = std::max(scan.max_column, *right);
     }
 
+    static int number(const char* s) {
+        int n = 0;
+        if (s == nullptr) return 0;
+        const std::string_view v(s);
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        return ec == std::errc() && end == v.data() + v.size() ? n : 0;
+    }
+
     XML_Parser parser_;
+    int cols_depth_ = 0;
+    int text_row_ = 0;
+    bool in_text_cell_ = false;
+    int text_depth_ = 0;      // inside the <v> or <t> whose text is kept
+    int phonetic_depth_ = 0;  // inside an <rPh>
+    std::size_t cell_tag_size_ = 0;
     int depth_ = 0;
     int data_depth_ = 0;
     bool in_row_ = false;
@@ -161,6 +224,10 @@ void on_end(void* user_data, const XML_Char* name) {
     scanner_of(user_data).end(name);
 }
 
+void on_text(void* user_data, const XML_Char* data, int size) {
+    scanner_of(user_data).text(std::string_view(data, static_cast<std::size_t>(size)));
+}
+
 void on_declaration(void* user_data, const XML_Char*, const XML_Char* encoding, int) {
     scanner_of(user_data).declaration(encoding);
 }
@@ -177,7 +244,7 @@ struct ParserDeleter {
 
 }  // namespace
 
-SheetScan scan_sheet(std::string_view xml) {
+SheetScan scan_sheet(std::string_view xml, int text_row) {
     // Offsets into the text are only of use where new UTF-8 can go in as it is.
     if (xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF") ||
         xml.substr(0, 4).find('\0') != std::string_view::npos) {
@@ -192,9 +259,10 @@ SheetScan scan_sheet(std::string_view xml) {
         return scan;
     }
     XML_Parser p = parser.get();
-    Scanner scanner(p);
+    Scanner scanner(p, text_row);
     XML_SetUserData(p, &scanner);
     XML_SetElementHandler(p, on_start, on_end);
+    XML_SetCharacterDataHandler(p, on_text);
     XML_SetXmlDeclHandler(p, on_declaration);
     XML_SetStartDoctypeDeclHandler(p, on_doctype);
     if (XML_Parse(p, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_ERROR &&

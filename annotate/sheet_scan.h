@@ -1,6 +1,7 @@
 // What the annotation needs to know of a worksheet's XML before it changes
-// it: where each row element and the sheet's data lie in the text, and the
-// range its cells and merged cells really use.
+// it: where each row element, each cell and the sheet's data lie in the text,
+// the range its cells and merged cells really use, and what one row's cells
+// say (the header, whose titles may already be there).
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,35 @@
 
 namespace annotate {
 
+// A cell element, whole: from its '<' to past its end tag.
+struct CellElement {
+    int column = 0;
+    int style = -1;  // its s attribute; -1 when none
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// A cell of the row whose texts were asked for, as written: the text of its
+// <v> or of its inline string's runs, and its t attribute.
+struct CellText {
+    int column = 0;
+    std::string type;
+    std::string text;
+};
+
 struct RowElement {
     int number = 0;
     std::size_t tag_begin = 0;  // the start tag, from '<'
     std::size_t tag_size = 0;
     bool self_closing = false;
-    std::size_t insert_at = 0;  // where cells after its last go: its end tag or extLst
+    std::size_t insert_at = 0;       // where cells after its last go: its end tag or extLst
+    std::vector<CellElement> cells;  // in the order written
+};
+
+// A <col> of the sheet's <cols>: the columns it gives a width or style.
+struct ColElement {
+    int min = 0, max = 0;
+    std::size_t begin = 0;
 };
 
 struct SheetScan {
@@ -29,11 +53,19 @@ struct SheetScan {
     bool has_dimension = false;
     std::size_t dimension_begin = 0;
     std::size_t dimension_size = 0;
+    bool has_cols = false;
+    std::size_t cols_tag_begin = 0;  // <cols ...>
+    std::size_t cols_tag_size = 0;
+    std::size_t cols_close = 0;  // where </cols> begins
+    bool cols_self_closing = false;
+    std::vector<ColElement> cols;
     std::vector<RowElement> rows;  // in order, numbers rising
+    std::vector<CellText> texts;   // the cells of the row asked for
     // The used range; max_column also counts merged ranges. 0: none.
     int min_row = 0, max_row = 0, min_column = 0, max_column = 0;
 };
 
-SheetScan scan_sheet(std::string_view xml);
+// `text_row`: the 1-based row whose cells' texts are kept; 0 for none.
+SheetScan scan_sheet(std::string_view xml, int text_row = 0);
 
 }  // namespace annotate

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "annotate/cell_xml.h"
@@ -17,72 +18,65 @@ struct Edit {
     std::string with;
 };
 
-struct Attribute {
-    std::size_t begin = 0;   // the name's first character
-    std::size_t end = 0;     // past the closing quote
-    std::string_view value;  // between the quotes
-};
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The attribute `name` of a start tag's text, found as an XML reader finds it.
-std::optional<Attribute> find_attribute(std::string_view tag, std::string_view name) {
-    std::size_t i = 1;
-    while (i < tag.size() && !is_space(tag[i]) && tag[i] != '>' && tag[i] != '/')
-        ++i;
-    for (;;) {
-        while (i < tag.size() && is_space(tag[i]))
-            ++i;
-        if (i >= tag.size() || tag[i] == '>' || tag[i] == '/') return std::nullopt;
-        const std::size_t begin = i;
-        while (i < tag.size() && tag[i] != '=' && !is_space(tag[i]))
-            ++i;
-        const std::string_view found = tag.substr(begin, i - begin);
-        while (i < tag.size() && (is_space(tag[i]) || tag[i] == '='))
-            ++i;
-        if (i >= tag.size()) return std::nullopt;
-        const char quote = tag[i];
-        const std::size_t close = tag.find(quote, i + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        if (found == name) return Attribute{begin, close + 1, tag.substr(i + 1, close - i - 1)};
-        i = close + 1;
-    }
-}
-
-// A start tag with its attribute `name` set to `value`, or dropped when
-// `value` is empty; the rest of the tag as it was.
-std::string with_attribute(std::string_view tag, std::string_view name, const std::string& value) {
-    const std::optional<Attribute> a = find_attribute(tag, name);
-    if (!a) return std::string(tag);
-    std::string out(tag.substr(0, a->begin));
-    if (value.empty()) {
-        while (!out.empty() && is_space(out.back()))
-            out.pop_back();
-    } else {
-        out += std::string(name) + "=\"" + value + "\"";
-    }
-    out += tag.substr(a->end);
-    return out;
-}
-
 // A row's spans widened to reach `last_column`; "" (dropped) when they do not
 // read as "first:last", since they are only a hint to readers.
 std::string widened_spans(std::string_view spans, int last_column) {
     const std::size_t colon = spans.find(':');
-    int first = 0;
+    int first = 0, last = 0;
     if (colon == std::string_view::npos || spans.find(' ') != std::string_view::npos) return {};
     const auto [end, ec] = std::from_chars(spans.data(), spans.data() + colon, first);
     if (ec != std::errc() || end != spans.data() + colon || first < 1) return {};
-    return std::to_string(first) + ":" + std::to_string(last_column);
+    const auto [end2, ec2] =
+        std::from_chars(spans.data() + colon + 1, spans.data() + spans.size(), last);
+    if (ec2 != std::errc() || end2 != spans.data() + spans.size() || last < first) return {};
+    return std::to_string(first) + ":" + std::to_string(std::max(last, last_column));
 }
 
 std::string reference(int row, int column) {
     return column_letters(column) + std::to_string(row);
 }
 
-// "" when `width` columns fit right of the sheet's last used column.
+// A <col> for each column in `widths` that the sheet's <cols> leave out, in
+// order among them; a <cols> of its own, just before the sheet's data, when
+// the sheet has none.
+void widen(const SheetScan& scan, const ColumnWidths& widths, std::vector<Edit>& edits) {
+    const std::string& p = scan.prefix;
+    std::vector<std::pair<std::size_t, std::string>> added;  // where, what
+    for (const auto& [column, width] : widths) {
+        bool covered = false;
+        std::size_t at = scan.cols_close;
+        for (const ColElement& c : scan.cols) {
+            covered = covered || (c.min <= column && column <= c.max);
+            if (c.min > column) {
+                at = std::min(at, c.begin);
+            }
+        }
+        if (covered) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", width);
+        added.emplace_back(at, "<" + p + "col min=\"" + std::to_string(column) + "\" max=\"" +
+                                   std::to_string(column) + "\" width=\"" + text +
+                                   "\" customWidth=\"1\"/>");
+    }
+    if (added.empty()) return;
+    if (!scan.has_cols || scan.cols_self_closing) {
+        std::string cols = "<" + p + "cols>";
+        for (const auto& [at, col] : added)
+            cols += col;
+        cols += "</" + p + "cols>";
+        if (scan.has_cols) {
+            edits.push_back({scan.cols_tag_begin, scan.cols_tag_size, cols});
+        } else {
+            edits.push_back({scan.data_tag_begin, 0, cols});
+        }
+        return;
+    }
+    for (auto& [at, col] : added)
+        edits.push_back({at, 0, std::move(col)});
+}
+
+}  // namespace
+
 std::string room_for(const SheetScan& scan, std::size_t width) {
     if (static_cast<std::size_t>(scan.max_column) + width <= static_cast<std::size_t>(kMaxColumns))
         return {};
@@ -90,43 +84,21 @@ std::string room_for(const SheetScan& scan, std::size_t width) {
            " for " + std::to_string(width) + " more columns";
 }
 
-}  // namespace
-
 std::string check_sheet(std::string_view xml, std::size_t columns) {
     const SheetScan scan = scan_sheet(xml);
     return scan.error.empty() ? room_for(scan, columns) : scan.error;
 }
 
-SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
+SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& cells,
+                          const ColumnWidths& widths) {
     SplicedSheet result;
-    const SheetScan scan = scan_sheet(xml);
-    if (!scan.error.empty()) {
-        result.error = scan.error;
-        return result;
-    }
-    std::size_t width = 0;
-    for (const auto& [row, texts] : cells)
-        width = std::max(width, texts->size());
-    result.error = room_for(scan, width);
-    if (!result.error.empty()) return result;
-    result.first_column = scan.max_column + 1;
-    const int last_column = scan.max_column + static_cast<int>(width);
-
     int min_row = scan.min_row, max_row = scan.max_row;
     int min_column = scan.min_column, max_column = scan.max_column;
-    const auto row_cells = [&](int row, const std::vector<std::string>& texts) {
-        std::string out;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (texts[i].empty()) continue;
-            out +=
-                inline_cell(scan.prefix, row, result.first_column + static_cast<int>(i), texts[i]);
-            if (min_row == 0 || row < min_row) min_row = row;
-            max_row = std::max(max_row, row);
-            const int column = result.first_column + static_cast<int>(i);
-            if (min_column == 0 || column < min_column) min_column = column;
-            max_column = std::max(max_column, column);
-        }
-        return out;
+    const auto used = [&](int row, int column) {
+        if (min_row == 0 || row < min_row) min_row = row;
+        max_row = std::max(max_row, row);
+        if (min_column == 0 || column < min_column) min_column = column;
+        max_column = std::max(max_column, column);
     };
     const std::string& p = scan.prefix;
 
@@ -139,31 +111,56 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
         if (!new_rows.empty()) edits.push_back({new_rows_at, 0, std::move(new_rows)});
         new_rows.clear();
     };
-    for (const auto& [row, texts] : cells) {
+    for (const auto& [row, placed] : cells) {
         while (element != scan.rows.end() && element->number < row)
             ++element;
-        const std::string added = row_cells(row, *texts);
-        if (added.empty()) continue;
+        int last_column = 0;
+        for (const PlacedCell& c : placed) {
+            if (c.xml.empty()) continue;
+            used(row, c.column);
+            last_column = std::max(last_column, c.column);
+        }
         if (element != scan.rows.end() && element->number == row) {
             flush_new_rows();  // rows gathered so far go before this one
+            // Each placed cell replaces the row's cell at its column, or goes
+            // before the first cell right of it; the rest after the last.
+            std::string after_last;
+            auto existing = element->cells.begin();
+            for (const PlacedCell& c : placed) {
+                while (existing != element->cells.end() && existing->column < c.column)
+                    ++existing;
+                if (existing != element->cells.end() && existing->column == c.column) {
+                    edits.push_back({existing->begin, existing->end - existing->begin, c.xml});
+                } else if (existing != element->cells.end()) {
+                    edits.push_back({existing->begin, 0, c.xml});
+                } else {
+                    after_last += c.xml;
+                }
+            }
             const std::string_view tag = xml.substr(element->tag_begin, element->tag_size);
             std::string new_tag(tag);
-            if (const std::optional<Attribute> spans = find_attribute(tag, "spans"))
+            if (const std::optional<TagAttribute> spans = find_tag_attribute(tag, "spans");
+                spans && last_column > 0)
                 new_tag = with_attribute(tag, "spans", widened_spans(spans->value, last_column));
             if (element->self_closing) {
+                if (after_last.empty()) continue;
                 // "<row .../>" opens instead, and closes after the new cells.
                 new_tag.erase(new_tag.size() - 2);
-                while (!new_tag.empty() && is_space(new_tag.back()))
+                while (!new_tag.empty() && is_xml_space(new_tag.back()))
                     new_tag.pop_back();
                 edits.push_back({element->tag_begin, element->tag_size,
-                                 new_tag + ">" + added + "</" + p + "row>"});
+                                 new_tag + ">" + after_last + "</" + p + "row>"});
             } else {
                 if (new_tag != tag)
                     edits.push_back({element->tag_begin, element->tag_size, new_tag});
-                edits.push_back({element->insert_at, 0, added});
+                if (!after_last.empty()) edits.push_back({element->insert_at, 0, after_last});
             }
             continue;
         }
+        std::string added;
+        for (const PlacedCell& c : placed)
+            added += c.xml;
+        if (added.empty()) continue;
         const std::size_t at = element != scan.rows.end() ? element->tag_begin
                                : scan.data_self_closing   ? scan.data_tag_begin
                                                           : scan.data_end;
@@ -172,7 +169,6 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
         new_rows += "<" + p + "row r=\"" + std::to_string(row) + "\">" + added + "</" + p + "row>";
     }
     flush_new_rows();
-
     if (scan.data_self_closing) {
         // "<sheetData/>" opens around the rows it now holds.
         for (Edit& e : edits) {
@@ -180,12 +176,14 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
         }
         std::string tag(xml.substr(scan.data_tag_begin, scan.data_tag_size));
         tag.erase(tag.size() - 2);
-        while (!tag.empty() && is_space(tag.back()))
+        while (!tag.empty() && is_xml_space(tag.back()))
             tag.pop_back();
         for (Edit& e : edits) {
             if (e.at == scan.data_tag_begin) e.with = tag + ">" + e.with + "</" + p + "sheetData>";
         }
     }
+
+    widen(scan, widths, edits);
 
     if (scan.has_dimension && min_row != 0) {
         const std::string_view tag = xml.substr(scan.dimension_begin, scan.dimension_size);
@@ -195,8 +193,11 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells) {
                          with_attribute(tag, "ref", first == last ? first : first + ":" + last)});
     }
 
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    // At one place, what goes in comes before what is replaced there: a new
+    // cell left of the one replaced, new rows before a row whose tag changes.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at != b.at ? a.at < b.at : (a.size == 0 && b.size != 0);
+    });
     std::size_t growth = 0;
     for (const Edit& e : edits)
         growth += e.with.size();

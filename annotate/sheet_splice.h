@@ -1,6 +1,6 @@
-// New cells spliced into a worksheet's XML text: the sheet's own bytes stay,
-// the results go right of its last used column, rows that have no element
-// get one, and the rows' spans and the sheet's <dimension> follow the change.
+// Cells spliced into a worksheet's XML text: the sheet's own bytes stay but
+// for the cells replaced, rows that have no element get one, and the rows'
+// spans and the sheet's <dimension> follow the change.
 #pragma once
 
 #include <map>
@@ -10,17 +10,36 @@
 
 namespace annotate {
 
-// 1-based row -> the texts (UTF-8) for consecutive columns; an empty text
-// gets no cell.
-using SheetCells = std::map<int, const std::vector<std::string>*>;
+struct SheetScan;
+
+// A cell to put at `column`: its element, or "" for no cell there (a cell
+// the sheet has there goes).
+struct PlacedCell {
+    int column = 0;
+    std::string xml;
+};
+// 1-based row -> its cells, columns rising.
+using SheetEdits = std::map<int, std::vector<PlacedCell>>;
 
 struct SplicedSheet {
     std::string xml;
-    int first_column = 0;  // 1-based: where the new columns begin
-    std::string error;     // nonempty: the sheet could not be read
+    std::string error;  // nonempty: the sheet could not be read
 };
 
-SplicedSheet splice_sheet(std::string_view xml, const SheetCells& cells);
+// Column -> its width in characters, for columns the sheet's <cols> do not
+// cover yet.
+using ColumnWidths = std::map<int, double>;
+
+// `xml` with `edits` made: a cell the sheet has at a column is replaced where
+// it stands, others go among the row's cells in column order; and `widths`
+// given to the columns that have none. `scan` is scan_sheet(xml) without an
+// error.
+SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& edits,
+                          const ColumnWidths& widths = {});
+
+// Why the sheet cannot take `columns` new columns right of its last used
+// one; "" when it can.
+std::string room_for(const SheetScan& scan, std::size_t columns);
 
 // Why splice_sheet would refuse the sheet for `columns` new columns, before
 // any cells are known; "" when it would not.

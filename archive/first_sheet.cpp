@@ -1,5 +1,6 @@
 #include "archive/first_sheet.h"
 
+#include <optional>
 #include <vector>
 
 #include "archive/part_names.h"
@@ -11,6 +12,7 @@ constexpr std::string_view kPackageRelationships = "_rels/.rels";
 constexpr std::string_view kDefaultWorkbook = "xl/workbook.xml";
 constexpr std::string_view kOfficeDocumentType = "/officeDocument";
 constexpr std::string_view kSharedStringsType = "/sharedStrings";
+constexpr std::string_view kStylesType = "/styles";
 
 struct Relationship {
     std::string id;
@@ -46,81 +48,78 @@ const Relationship* find_type(const std::vector<Relationship>& all, std::string_
     return nullptr;
 }
 
-// Each sheet's relationship id and name, in the workbook's order.
+// The relationship id and name of each sheet the workbook lists.
 class WorkbookHandler final : public XmlHandler {
   public:
     void start(std::string_view name, const char** attributes) override {
         if (name != "sheet") return;
         const char* id = attribute(attributes, "id", true);
         const char* title = attribute(attributes, "name");
-        sheets.push_back({id ? id : "", title ? title : ""});
+        sheets.push_back({id != nullptr ? id : "", title != nullptr ? title : ""});
     }
-    void end(std::string_view name) override {
-        if (name == "sheets") halt();
-    }
+    void end(std::string_view) override {}
 
-    struct Listed {
-        std::string id;
-        std::string name;
-    };
-    std::vector<Listed> sheets;
+    std::vector<std::pair<std::string, std::string>> sheets;  // id, name
 };
 
 }  // namespace
 
-WorkbookSheets find_sheets(XmlArchive& archive) {
-    WorkbookSheets found;
-    found.workbook = kDefaultWorkbook;
+WorkbookSheets list_sheets(XmlArchive& archive) {
+    WorkbookSheets book;
+    book.workbook = kDefaultWorkbook;
     const std::string package_rels(kPackageRelationships);
     if (archive.has(package_rels)) {
         RelationshipsHandler rels("");
         if (!archive.parse(package_rels, rels)) {
-            found.finding = SheetFinding::kArchiveFault;
-            return found;
+            book.finding = SheetFinding::kArchiveFault;
+            return book;
         }
         if (const Relationship* r = find_type(rels.found, kOfficeDocumentType))
-            found.workbook = r->target;
+            book.workbook = r->target;
     }
-    WorkbookHandler book;
-    if (!archive.parse(found.workbook, book)) {
-        found.finding = SheetFinding::kArchiveFault;
-        return found;
+    WorkbookHandler listed;
+    if (!archive.parse(book.workbook, listed)) {
+        book.finding = SheetFinding::kArchiveFault;
+        return book;
     }
-    if (book.sheets.empty()) {
-        found.finding = SheetFinding::kNoSheet;
-        return found;
+    if (listed.sheets.empty()) {
+        book.finding = SheetFinding::kNoSheet;
+        return book;
     }
-    RelationshipsHandler rels(folder_of(found.workbook));
-    if (!archive.parse(relationships_of(found.workbook), rels)) {
-        found.finding = SheetFinding::kArchiveFault;
-        return found;
+    RelationshipsHandler rels(folder_of(book.workbook));
+    if (!archive.parse(relationships_of(book.workbook), rels)) {
+        book.finding = SheetFinding::kArchiveFault;
+        return book;
     }
-    for (const WorkbookHandler::Listed& listed : book.sheets) {
-        WorkbookSheet sheet{listed.name, {}};
+    for (const auto& [id, name] : listed.sheets) {
+        SheetEntry sheet{name, {}};
         // The first relationship with the sheet's id, should a damaged
         // workbook name it twice.
         for (const Relationship& r : rels.found) {
-            if (!listed.id.empty() && r.id == listed.id) {
+            if (!id.empty() && r.id == id) {
                 sheet.part = r.target;
                 break;
             }
         }
-        found.sheets.push_back(std::move(sheet));
+        book.sheets.push_back(std::move(sheet));
     }
     if (const Relationship* strings = find_type(rels.found, kSharedStringsType))
-        found.shared_strings = strings->target;
-    return found;
+        book.shared_strings = strings->target;
+    if (const Relationship* styles = find_type(rels.found, kStylesType))
+        book.styles = styles->target;
+    return book;
 }
 
 FirstSheet find_first_sheet(XmlArchive& archive) {
-    WorkbookSheets all = find_sheets(archive);
+    WorkbookSheets book = list_sheets(archive);
     FirstSheet sheet;
-    sheet.finding = all.finding;
-    sheet.workbook = std::move(all.workbook);
-    if (all.finding != SheetFinding::kFound) return sheet;
-    sheet.name = all.sheets.front().name;
-    sheet.part = all.sheets.front().part;
-    sheet.shared_strings = std::move(all.shared_strings);
+    sheet.finding = book.finding;
+    sheet.workbook = std::move(book.workbook);
+    if (book.finding != SheetFinding::kFound) return sheet;
+    sheet.name = book.sheets.front().name;
+    sheet.part = book.sheets.front().part;
+    sheet.shared_strings = std::move(book.shared_strings);
+    sheet.styles = std::move(book.styles);
     if (sheet.part.empty()) sheet.finding = SheetFinding::kNoSheetPart;
     return sheet;
 }

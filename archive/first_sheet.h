@@ -1,7 +1,8 @@
-// Where a workbook keeps its sheets and the first of them, found as the package's relationships
-// point: the package to the workbook, the workbook's first <sheet> to its part,
-// and the workbook's shared strings beside it. The list reader and the
-// write-back both find it here, so both work on the same sheet.
+// Where a workbook keeps its sheets, found as the package's relationships
+// point: the package to the workbook, each of the workbook's <sheet>s to its
+// part, and the workbook's shared strings and cell formats beside them. The
+// list reader and the write-back both find them here, so both work on the
+// same sheets.
 #pragma once
 
 #include <string>
@@ -24,24 +25,26 @@ struct FirstSheet {
     std::string part;            // the first sheet's part; may still be absent from the archive
     std::string name;            // the sheet's name as the workbook gives it; may be ""
     std::string shared_strings;  // the shared strings part; "" when none is named
+    std::string styles;          // the cell formats part; "" when none is named
 };
 
-FirstSheet find_first_sheet(XmlArchive& archive);
-
-// One sheet the workbook lists, in its order.
-struct WorkbookSheet {
+// A sheet the workbook lists, in its order.
+struct SheetEntry {
     std::string name;  // as the workbook gives it; may be ""
-    std::string part;  // "" when its relationships name no part for it
+    std::string part;  // "" when the workbook's relationships name none
 };
 
 struct WorkbookSheets {
-    SheetFinding finding = SheetFinding::kFound;  // kNoSheetPart is not used: see each part
+    SheetFinding finding = SheetFinding::kFound;  // kNoSheetPart is not used here
     std::string workbook;
-    std::vector<WorkbookSheet> sheets;
     std::string shared_strings;
+    std::string styles;
+    std::vector<SheetEntry> sheets;
 };
 
-// Every sheet the workbook lists, found the way find_first_sheet finds the first.
-WorkbookSheets find_sheets(XmlArchive& archive);
+WorkbookSheets list_sheets(XmlArchive& archive);
+
+// The first of list_sheets().
+FirstSheet find_first_sheet(XmlArchive& archive);
 
 }  // namespace stdcheck

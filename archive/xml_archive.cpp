@@ -350,31 +350,35 @@ bool XmlArchive::read(const std::string& name, std::string& out) {
     return true;
 }
 
-bool XmlArchive::rewrite(const std::string& name, std::string_view content, std::string& out) {
+bool XmlArchive::rewrite(const std::vector<NewPart>& parts, std::string& out) {
     out.clear();
     if (failed()) return false;
     const auto cannot = [&](std::string why) {
         return fail(ArchiveFault::kCannotRebuild, FileError::kUnreadable, std::move(why));
     };
     if (source_ == nullptr) return cannot("opened for reading only");
-    const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
-    if (index < 0)
-        return fail_part(name, ArchiveFault::kMissingPart, FileError::kNotASpreadsheet,
-                         name + " is missing");
-    zip_source_t* part = zip_source_buffer(zip_, content.data(), content.size(), 0);
-    // The part goes in as a new entry under the same name, not as a
-    // replacement: libzip keeps a replaced entry's own compression level
-    // whatever is asked, and the fastest deflate saves seconds on a sheet of
-    // 100,000 annotated rows, which unpacks to tens of megabytes.
-    zip_int64_t added = -1;
-    if (part != nullptr && zip_delete(zip_, static_cast<zip_uint64_t>(index)) == 0)
-        added = zip_file_add(zip_, name.c_str(), part, ZIP_FL_ENC_UTF_8);
-    if (added < 0) {
-        if (part != nullptr) zip_source_free(part);
-        return cannot(zip_strerror(zip_));
+    for (const NewPart& p : parts) {
+        const zip_int64_t index = zip_name_locate(zip_, p.name.c_str(), ZIP_FL_NOCASE);
+        if (index < 0 && !p.may_add)
+            return fail_part(p.name, ArchiveFault::kMissingPart, FileError::kNotASpreadsheet,
+                             p.name + " is missing");
+        zip_source_t* part = zip_source_buffer(zip_, p.content.data(), p.content.size(), 0);
+        // The part goes in as a new entry under the same name, not as a
+        // replacement: libzip keeps a replaced entry's own compression level
+        // whatever is asked, and the fastest deflate saves seconds on a sheet
+        // of 100,000 annotated rows, which unpacks to tens of megabytes.
+        zip_int64_t added = -1;
+        if (part != nullptr &&
+            (index < 0 || zip_delete(zip_, static_cast<zip_uint64_t>(index)) == 0))
+            added = zip_file_add(zip_, p.name.c_str(), part, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
+            if (part != nullptr) zip_source_free(part);
+            return cannot(zip_strerror(zip_));
+        }
+        if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) !=
+            0)
+            return cannot(zip_strerror(zip_));
     }
-    if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
-        return cannot(zip_strerror(zip_));
     if (zip_close(zip_) != 0) return cannot(zip_strerror(zip_));
     zip_ = nullptr;
     zip_stat_t st;

@@ -1,12 +1,13 @@
 // An Office Open XML archive (a workbook, a Word document) in memory, the one wrapper over
 // libzip: each XML part streamed through expat as it unpacks, or a part read whole, with the
 // unpacked total capped while it is unpacked rather than trusted from the archive's headers; and
-// the archive rewritten with one part replaced.
+// the archive rewritten with parts replaced or added.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_error.h"
 
@@ -108,10 +109,19 @@ class XmlArchive {
     // The part `name` unpacked whole into `out`, under the same cap.
     bool read(const std::string& name, std::string& out);
 
-    // The whole archive with part `name` holding `content`, into `out`; every
-    // other entry's packed bytes copied as they are. Only for kRewrite; the
-    // archive is of no further use afterwards.
-    bool rewrite(const std::string& name, std::string_view content, std::string& out);
+    // One part's new content for rewrite().
+    struct NewPart {
+        std::string name;
+        std::string_view content;
+        bool may_add = false;  // a part the archive lacks is added, not a failure
+    };
+    // The whole archive with each of `parts` holding its content, into `out`;
+    // every other entry's packed bytes copied as they are. Only for kRewrite;
+    // the archive is of no further use afterwards.
+    bool rewrite(const std::vector<NewPart>& parts, std::string& out);
+    bool rewrite(const std::string& name, std::string_view content, std::string& out) {
+        return rewrite({{name, content}}, out);
+    }
 
     // Bytes unpacked so far, over every part parsed or read.
     std::int64_t unpacked() const { return unpacked_; }

@@ -35,7 +35,7 @@ struct RowDetails {
     text::Text source;
     std::string place;
     int sheet_row = 0;          // the row or record of the table it came from; 0: none
-    std::string sheet;          // UTF-8: the workbook sheet of that row; "" for other lists
+    std::string sheet;          // UTF-8: the workbook sheet of sheet_row; "" for other lists
     std::int64_t asked_at = 0;  // when the site gave the answer (Unix seconds); 0: no answer
     bool from_store = false;    // the answer came from the local store, not the site now
     // The check of the same number before this run, and what changed since.

@@ -80,7 +80,7 @@ void BM_AnnotateXlsx(benchmark::State& state) {
     const annotate::Annotation a = results();
     for (auto _ : state) {
         const annotate::Result r =
-            annotate::annotate_xlsx(bytes, a, "/tmp/annotate_bench_out.xlsx");
+            annotate::annotate_xlsx(bytes, {a}, "/tmp/annotate_bench_out.xlsx");
         if (!r.ok) state.SkipWithError(r.message.c_str());
     }
     state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;

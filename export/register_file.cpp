@@ -4,9 +4,11 @@
 #include <map>
 
 #include "annotate/annotate.h"
+#include "batch/statuses.h"
 #include "export/export_columns.h"
 #include "files/extension.h"
 #include "lists/list_file.h"
+#include "text/codepage.h"
 #include "text/one_line.h"
 
 namespace stdcheck {
@@ -69,24 +71,48 @@ const std::vector<std::string>& register_titles() {
 }
 
 RegisterSource register_source(std::string path, std::string bytes, const ListRead& read) {
-    RegisterSource source{std::move(path), std::move(bytes), read.header_row, {}, true};
-    for (std::size_t i = 0; i < read.sheets.size(); ++i) {
-        if (!read.sheets[i].taken) continue;
-        source.sheets.push_back({read.sheets[i].name, read.sheets[i].header_row});
-        source.first_sheet_only = source.first_sheet_only && i == 0;
-    }
+    RegisterSource source{std::move(path), std::move(bytes), read.header_row, {}};
+    for (const SheetSummary& sheet : read.sheets)
+        if (sheet.taken) source.sheets.push_back({sheet.name, sheet.header_row});
     return source;
 }
 
+namespace {
+
+// An annotation for each sheet of the register: those the reading found, or
+// the first sheet alone; titled, with the export's date and status columns.
+std::vector<annotate::Annotation> sheet_annotations(const RegisterSource& source) {
+    annotate::Annotation base;
+    base.titles = register_titles();
+    // A workbook shows the statuses on the fills the export has them on, and
+    // the answer's day as a date.
+    for (std::size_t i = 0; i < std::size(kRegisterColumns); ++i) {
+        if (kRegisterColumns[i].column == kExportStatus) base.status_column = static_cast<int>(i);
+        if (kRegisterColumns[i].column == kExportAnsweredOn) base.date_column = static_cast<int>(i);
+    }
+    for (const Status s : kRowStatuses)
+        base.status_fills[text::gbk_to_utf8(status_text(s))] = status_fill(s);
+    std::vector<annotate::Annotation> sheets;
+    if (source.sheets.empty()) {
+        base.header_row = source.header_row;
+        sheets.push_back(std::move(base));
+    }
+    for (const RegisterSheet& s : source.sheets) {
+        sheets.push_back(base);
+        sheets.back().sheet = s.name;
+        sheets.back().header_row = s.header_row;
+    }
+    return sheets;
+}
+
+}  // namespace
+
 std::string check_register(const RegisterSource& source) {
     if (!is_table_file(source.path)) return not_a_table(source);
-    if (!source.first_sheet_only)
-        return text::one_line("cannot write the results back to " + source.path +
-                              ": the list is not the workbook's first sheet alone");
     const TableKind kind = kind_of(source.path);
     const annotate::Result result =
         kind == TableKind::kXlsx
-            ? annotate::check_xlsx(source.bytes, register_titles().size())
+            ? annotate::check_xlsx(source.bytes, sheet_annotations(source))
             : annotate::check_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t');
     if (result.ok) return {};
     return text::one_line("cannot write the results back to " + source.path + ": " +
@@ -100,29 +126,41 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
         written.error = not_a_table(source);
         return written;
     }
-    annotate::Annotation annotation;
-    annotation.titles = register_titles();
-    annotation.header_row = source.header_row;
+    const TableKind kind = kind_of(source.path);
+    std::vector<annotate::Annotation> sheets = sheet_annotations(source);
+    // A table has one sheet; a workbook's rows go to the sheet they name, or
+    // to the first when the reading named none.
+    const auto sheet_of = [&](const Row& row) -> std::size_t {
+        if (kind != TableKind::kXlsx || source.sheets.empty() || row.details.sheet.empty())
+            return 0;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            if (sheets[i].sheet == row.details.sheet) return i;
+        }
+        annotate::Annotation unlisted = sheets.front();
+        unlisted.sheet = row.details.sheet;
+        unlisted.header_row = 0;
+        sheets.push_back(std::move(unlisted));
+        return sheets.size() - 1;
+    };
     // Each sheet row's results, column by column, one part per number in it.
-    std::map<int, std::vector<std::vector<std::string>>> parts;
+    std::map<std::pair<std::size_t, int>, std::vector<std::vector<std::string>>> parts;
     for (const Row& row : rows) {
         if (row.details.sheet_row <= 0) continue;  // typed or pasted: no row of the register
-        auto& columns = parts[row.details.sheet_row];
+        auto& columns = parts[{sheet_of(row), row.details.sheet_row}];
         columns.resize(std::size(kRegisterColumns));
         for (std::size_t i = 0; i < std::size(kRegisterColumns); ++i)
             columns[i].push_back(export_cell_utf8(row, kRegisterColumns[i].column));
     }
-    for (const auto& [sheet_row, columns] : parts) {
-        std::vector<std::string>& cells = annotation.rows[sheet_row];
+    for (const auto& [place, columns] : parts) {
+        std::vector<std::string>& cells = sheets[place.first].rows[place.second];
         for (const std::vector<std::string>& column : columns)
             cells.push_back(joined(column));
     }
-    const TableKind kind = kind_of(source.path);
     const annotate::Result result =
         kind == TableKind::kXlsx
-            ? annotate::annotate_xlsx(source.bytes, annotation, out_path)
-            : annotate::annotate_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t', annotation,
-                                     out_path);
+            ? annotate::annotate_xlsx(source.bytes, sheets, out_path)
+            : annotate::annotate_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t',
+                                     sheets.front(), out_path);
     (result.ok ? written.note : written.error) = text::one_line(result.message);
     if (!result.ok && written.error.empty())
         written.error = "cannot write " + text::one_line(out_path);

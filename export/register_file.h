@@ -25,10 +25,9 @@ struct RegisterSource {
     std::string path;    // UTF-8: the table the list came from; its extension gives the kind
     std::string bytes;   // the file as it was read
     int header_row = 0;  // 1-based row that titles the number column; 0: none known
-    // A workbook's sheets the list took, in order; empty for a CSV/TSV table.
-    std::vector<RegisterSheet> sheets;
-    // Whether the sheets taken are the workbook's first sheet alone.
-    bool first_sheet_only = true;
+    // A workbook's sheets the list took, in order, each with its own header
+    // row; empty: the first sheet alone, titled on header_row (and a CSV/TSV table).
+    std::vector<RegisterSheet> sheets{};
 };
 
 // The register a list was read from: its file, its bytes and where its
@@ -48,10 +47,12 @@ struct RegisterWritten {
 // "" when it can be written back, else one UTF-8 line naming the file.
 std::string check_register(const RegisterSource& source);
 
-// Writes `source`'s table to `out_path` with the results of `rows` in new
-// columns: each row's result on its RowDetails::sheet_row, several numbers
-// from one row joined with "；" in one cell; rows without a number get empty
-// cells. Nothing is written on failure; `out_path` may name the source.
+// Writes `source`'s table to `out_path` with the results of `rows` in result
+// columns: each row's result on its RowDetails::sheet_row of its
+// RowDetails::sheet, several numbers from one row joined with "；" in one
+// cell; rows without a number get empty cells. Columns an earlier write-back
+// added are written again where they stand. Nothing is written on failure;
+// `out_path` may name the source.
 RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
                                const std::string& out_path);
 

@@ -13,6 +13,7 @@
 #include "export/export_columns.h"
 #include "export/xlsx_writer.h"
 #include "text/escape.h"
+#include "text/utf8.h"
 
 namespace stdcheck {
 namespace {
@@ -53,20 +54,6 @@ std::string close_failure(lxw_error error, int saved_errno) {
 std::string cell_failure(std::size_t row, int column, lxw_error error) {
     return "row " + std::to_string(row + 1) + ", " + export_column_title(column) + ": " +
            lxw_failure(error);
-}
-
-// Width in Latin characters of UTF-8 text: a character outside ASCII counts two.
-double display_width_utf8(std::string_view utf8) {
-    double width = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            width += 1;
-        } else if ((byte & 0xC0) != 0x80) {
-            width += 2;
-        }
-    }
-    return width;
 }
 
 // The same for GBK text, which needs no conversion: a double-byte character
@@ -159,7 +146,7 @@ std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
     // cannot go back to the rows.
     std::array<double, kExportColumnCount> widths{};
     for (int c = 0; c < kExportColumnCount; ++c)
-        widths[static_cast<std::size_t>(c)] = display_width_utf8(export_column_title(c));
+        widths[static_cast<std::size_t>(c)] = text::display_width(export_column_title(c));
     for (const Row& row : rows) {
         for (int c = 0; c < kExportColumnCount; ++c) {
             double& w = widths[static_cast<std::size_t>(c)];

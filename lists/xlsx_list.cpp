@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/first_sheet.h"
+#include "archive/shared_strings.h"
 #include "archive/xml_archive.h"
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
@@ -21,120 +22,6 @@ namespace {
 
 // The widest reference a sheet can hold is XFD: three letters.
 constexpr int kMaxColumnLetters = 3;
-
-// Spreadsheet text escapes a character XML cannot carry as _xHHHH_.
-std::string unescape_ooxml(std::string s) {
-    if (s.find("_x") == std::string::npos) return s;
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && s[i + 6] == '_') {
-            std::uint32_t code = 0;
-            bool ok = true;
-            for (std::size_t k = 2; k < 6; ++k) {
-                const int h = hex(s[i + k]);
-                ok = ok && h >= 0;
-                code = code * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
-            }
-            // A zero byte has no place in a text, nor half a surrogate pair.
-            if (ok && code != 0 && (code < 0xD800 || code >= 0xE000)) {
-                text::append_utf8(code, out);
-                i += 7;
-                continue;
-            }
-        }
-        out.push_back(s[i++]);
-    }
-    return out;
-}
-
-// Collects the text of <t> elements inside a string item (<si> or a cell's
-// <is>), joining rich-text runs and leaving out phonetic guides (<rPh>).
-class StringItem {
-  public:
-    void start(std::string_view name) {
-        if (name == "rPh") ++phonetic_depth_;
-        if (name == "t") in_t_ = true;
-    }
-    void end(std::string_view name) {
-        if (name == "rPh" && phonetic_depth_ > 0) --phonetic_depth_;
-        if (name == "t") in_t_ = false;
-    }
-    void text(std::string_view s) {
-        if (!in_t_ || phonetic_depth_ > 0 || too_long_) return;
-        if (value_.size() + s.size() > kMaxListField) {
-            too_long_ = true;
-            value_.clear();
-            value_.shrink_to_fit();
-            return;
-        }
-        value_.append(s);
-    }
-    // The item was longer than kMaxListField: take() gives "".
-    bool too_long() const { return too_long_; }
-    std::string take() {
-        std::string v = unescape_ooxml(std::move(value_));
-        value_.clear();
-        in_t_ = false;
-        too_long_ = false;
-        phonetic_depth_ = 0;
-        return v;
-    }
-
-  private:
-    std::string value_;
-    bool too_long_ = false;
-    bool in_t_ = false;
-    int phonetic_depth_ = 0;
-};
-
-// The shared strings, kept end to end in one block with their end offsets,
-// so a part of many short strings costs little more than its text.
-class SharedStringsHandler final : public XmlHandler {
-  public:
-    void start(std::string_view name, const char**) override {
-        if (name == "si") {
-            in_item_ = true;
-        } else if (in_item_) {
-            item_.start(name);
-        }
-    }
-    void end(std::string_view name) override {
-        if (name == "si" && in_item_) {
-            in_item_ = false;
-            if (item_.too_long()) too_long_.push_back(static_cast<std::uint32_t>(ends_.size()));
-            blob_ += item_.take();
-            ends_.push_back(static_cast<std::uint32_t>(blob_.size()));
-        } else if (in_item_) {
-            item_.end(name);
-        }
-    }
-    void text(std::string_view s) override {
-        if (in_item_) item_.text(s);
-    }
-
-    std::size_t count() const { return ends_.size(); }
-    bool too_long(std::size_t i) const {
-        return std::binary_search(too_long_.begin(), too_long_.end(), i);
-    }
-    std::string_view at(std::size_t i) const {
-        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(blob_).substr(begin, ends_[i] - begin);
-    }
-
-  private:
-    std::string blob_;
-    std::vector<std::uint32_t> ends_;
-    std::vector<std::uint32_t> too_long_;  // items past kMaxListField, in order
-    StringItem item_;
-    bool in_item_ = false;
-};
 
 // A number cell's value: the shared reading of it, or the text as written
 // when it is no number.
@@ -306,7 +193,7 @@ class SheetHandler final : public XmlHandler {
     std::int64_t& taken_;
     std::string type_;
     std::string value_;
-    StringItem inline_;
+    StringItem inline_{kMaxListField};
 };
 
 ListRead failed(FileError error, std::string detail) {
@@ -326,7 +213,7 @@ ListRead read_xlsx_list(std::string_view bytes, const std::vector<std::string>& 
     XmlArchive archive(bytes);
     if (archive.failed()) return failed(archive);
 
-    const WorkbookSheets book = find_sheets(archive);
+    const WorkbookSheets book = list_sheets(archive);
     switch (book.finding) {
         case SheetFinding::kArchiveFault:
             return failed(archive);
@@ -341,7 +228,7 @@ ListRead read_xlsx_list(std::string_view bytes, const std::vector<std::string>& 
     if (book.sheets.front().part.empty())
         return failed(FileError::kNotASpreadsheet, "the first sheet is not in the archive");
 
-    SharedStringsHandler shared;
+    SharedStringsHandler shared(kMaxListField);
     if (!book.shared_strings.empty() && archive.has(book.shared_strings) &&
         !archive.parse(book.shared_strings, shared)) {
         return failed(archive);
@@ -351,7 +238,7 @@ ListRead read_xlsx_list(std::string_view bytes, const std::vector<std::string>& 
     std::int64_t taken = 0;
     GbkConverter to_gbk(ListEncoding::kUtf8);
     for (std::size_t i = 0; i < book.sheets.size(); ++i) {
-        const WorkbookSheet& sheet = book.sheets[i];
+        const SheetEntry& sheet = book.sheets[i];
         if (i > 0 && (sheet.part.empty() || !archive.has(sheet.part))) continue;
         SheetList& list = lists.emplace_back();
         list.name = sheet.name.empty() ? "Sheet" + std::to_string(i + 1) : sheet.name;

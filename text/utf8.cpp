@@ -161,4 +161,17 @@ std::vector<std::uint16_t> utf8_to_utf16(std::string_view s) {
     return units;
 }
 
+double display_width(std::string_view utf8) {
+    double width = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            width += 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            width += 2;
+        }
+    }
+    return width;
+}
+
 }  // namespace text

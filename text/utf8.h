@@ -51,4 +51,8 @@ std::string valid_utf8(std::string_view s);
 // The code points of valid UTF-8 `s` as UTF-16 units.
 std::vector<std::uint16_t> utf8_to_utf16(std::string_view s);
 
+// The width of UTF-8 text in Latin characters, as a sheet's column width
+// counts: a character outside ASCII (CJK, mostly) counts two.
+double display_width(std::string_view utf8);
+
 }  // namespace text

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Text from the site that a spreadsheet would run as a formula stays text.
         TableCase{"CsvFormulasStayText", "no\nGB 1\nGB 2\n", ',',
                   Annotation{{"s", "t"},
-                             {{2, {"=HYPERLINK(\"http://x\",\"点我\")", "+1"}},
-                              {3, {"-2", "@x"}}},
+                             {{2, {"=HYPERLINK(\"http://x\",\"点我\")", "+1"}}, {3, {"-2", "@x"}}},
                              1},
                   "no,s,t\nGB 1,\"'=HYPERLINK(\"\"http://x\"\",\"\"点我\"\")\",'+1\n"
                   "GB 2,'-2,'@x\n"},
@@ -61,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Annotation{{"s", "t", "u"}, {{2, {"\tx", "\rx", "GB 1-2020"}}}, 1},
                   "no\ts\tt\tu\nGB 1\t\"'\tx\"\t\"'\rx\"\tGB 1-2020\n"},
         TableCase{"GbkFormulaStaysText", "\xB1\xEA\n\xB1\xEA\n", ',',
-                  Annotation{{"s"}, {{2, {"=现行"}}}, 1}, "\xB1\xEA,s\n\xB1\xEA,'=\xCF\xD6\xD0\xD0\n"},
+                  Annotation{{"s"}, {{2, {"=现行"}}}, 1},
+                  "\xB1\xEA,s\n\xB1\xEA,'=\xCF\xD6\xD0\xD0\n"},
         TableCase{"Gbk", "\xB1\xEA\xD7\xBC\n\xB1\xEA\n", ',',
                   Annotation{{"状态"}, {{2, {"现行"}}}, 1},
                   "\xB1\xEA\xD7\xBC,\xD7\xB4\xCC\xAC\n\xB1\xEA,\xCF\xD6\xD0\xD0\n"},
@@ -77,6 +77,55 @@ INSTANTIATE_TEST_SUITE_P(
                   Annotation{{"s"}, {{2, {"现"}}}, 1},
                   std::string("\xFE\xFF\0a\0,\0s\0\n\0b\0,\x73\xB0", 16)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A table annotated before: the header names our columns, so their fields
+// are written again where they stand and the user's fields stay as typed.
+INSTANTIATE_TEST_SUITE_P(
+    AnnotatedBefore, CsvTable,
+    ::testing::Values(
+        TableCase{"FieldsReplacedOthersKept", "no,状态,说明,memo\nGB 1,旧,old,mine\nGB 2,x,y,z\n",
+                  ',', kTwoColumns, "no,状态,说明,memo\nGB 1,现行,\"a,b\",mine\nGB 2,x,y,z\n"},
+        TableCase{"MissingTitleAppended", "no,状态\nGB 1,旧\nGB 2,x\n", ',', kTwoColumns,
+                  "no,状态,说明\nGB 1,现行,\"a,b\"\nGB 2,x,\n"},
+        // The user's own 说明 is not ours: ours begin with the first title.
+        TableCase{"UsersOwnTitleLeftOfOursKept", "说明,no,状态\nmine,GB 1,旧\n", ',', kTwoColumns,
+                  "说明,no,状态,说明\nmine,GB 1,现行,\"a,b\"\n"},
+        TableCase{"UsersOwnTitleWithoutOursKept", "说明,no\nmine,GB 1\n", ',', kTwoColumns,
+                  "说明,no,状态,说明\nmine,GB 1,现行,\"a,b\"\n"},
+        TableCase{"ShortRecordPadded", "no,x,状态\nGB 1\n", ',',
+                  Annotation{{"状态"}, {{2, {"现行"}}}, 1}, "no,x,状态\nGB 1,,现行\n"},
+        TableCase{"QuotedTitleFound", "no,\" 状态\"\r\nGB 1,\"旧\"\r\n", ',',
+                  Annotation{{"状态"}, {{2, {"现行"}}}, 1}, "no,\" 状态\"\r\nGB 1,现行\r\n"},
+        TableCase{"EmptiedResultClearsTheField", "no\t状态\t说明\nGB 1\t旧\told\n", '\t',
+                  Annotation{{"状态", "说明"}, {{2, {"现行", ""}}}, 1},
+                  "no\t状态\t说明\nGB 1\t现行\t\n"},
+        TableCase{"GbkTitleFound", text::utf8_to_gbk("标,状态\n标,旧\n"), ',',
+                  Annotation{{"状态"}, {{2, {"现行"}}}, 1},
+                  text::utf8_to_gbk("标,状态\n标,现行\n")},
+        TableCase{"Utf16TitleFound",
+                  std::string("\xFF\xFE"
+                              "a\0,\0s\0\n\0b\0,\0x\0",
+                              16),
+                  ',', Annotation{{"s"}, {{2, {"现"}}}, 1},
+                  std::string("\xFF\xFE"
+                              "a\0,\0s\0\n\0b\0,\0\xB0\x73",
+                              16)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScratchDir, AnnotatingTwiceGivesTheSameColumnsWithTheNewValues) {
+    const std::string table = "序号,标准编号\n1,GB 1\n2,GB 2\n";
+    ASSERT_TRUE(
+        annotate_csv(table, ',',
+                     Annotation{{"状态", "说明"}, {{2, {"现行", "x"}}, {3, {"未知", "y"}}}, 1},
+                     path("once.csv"))
+            .ok);
+    ASSERT_TRUE(annotate_csv(read(path("once.csv")), ',',
+                             Annotation{{"状态", "说明"}, {{2, {"有新标准", ""}}}, 1},
+                             path("twice.csv"))
+                    .ok);
+    EXPECT_EQ(read(path("twice.csv")),
+              "序号,标准编号,状态,说明\n1,GB 1,有新标准,\n2,GB 2,未知,y\n");
+}
 
 // The same table in each encoding, read back by Python's csv module.
 TEST_F(ScratchDir, EveryEncodingReadsBackWithTheResults) {

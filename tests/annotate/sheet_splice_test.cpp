@@ -1,5 +1,5 @@
-// New cells spliced into worksheet XML: where they go, what else changes in
-// the text, and the sheets refused.
+// Cells spliced into worksheet XML: where they go, what else changes in the
+// text, and the sheets refused.
 #include "annotate/sheet_splice.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "annotate/cell_xml.h"
+#include "annotate/sheet_scan.h"
+
 namespace annotate {
 namespace {
+
+// The texts as inline cells right of the sheet's last used column, as new
+// result columns go; an empty text gets no cell.
+SplicedSheet splice_right(const std::string& xml,
+                          const std::map<int, std::vector<std::string>>& rows) {
+    const SheetScan scan = scan_sheet(xml);
+    if (!scan.error.empty()) return {{}, scan.error};
+    std::size_t width = 0;
+    for (const auto& [row, texts] : rows)
+        width = std::max(width, texts.size());
+    if (std::string why = room_for(scan, width); !why.empty()) return {{}, why};
+    SheetEdits edits;
+    for (const auto& [row, texts] : rows) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const int column = scan.max_column + 1 + static_cast<int>(i);
+            edits[row].push_back(
+                {column, texts[i].empty() ? "" : inline_cell(scan.prefix, row, column, texts[i])});
+        }
+    }
+    return splice_sheet(xml, scan, edits);
+}
 
 const std::string kHead = R"(<worksheet xmlns="main">)";
 const std::string kTail = "</worksheet>";
@@ -29,10 +53,7 @@ class SpliceTest : public ::testing::TestWithParam<SpliceCase> {};
 
 TEST_P(SpliceTest, SplicesTheCellsIntoTheText) {
     const SpliceCase& c = GetParam();
-    SheetCells cells;
-    for (const auto& [row, texts] : c.rows)
-        cells[row] = &texts;
-    const SplicedSheet out = splice_sheet(kHead + c.data + kTail, cells);
+    const SplicedSheet out = splice_right(kHead + c.data + kTail, c.rows);
     ASSERT_EQ(out.error, "");
     EXPECT_EQ(out.xml, kHead + c.expected + kTail);
 }
@@ -104,15 +125,68 @@ INSTANTIATE_TEST_SUITE_P(
                        "</row></sheetData>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A result column the sheet has already: its cell replaced where it stands,
+// a missing one put in column order, an emptied one gone, the user's cell
+// after ours kept byte for byte.
+TEST(SpliceTest, CellsAtExistingColumnsAreReplacedInPlace) {
+    const std::string xml =
+        kHead +
+        R"(<dimension ref="A1:D1"/><sheetData><row r="1" spans="1:4"><c r="A1"><v>1</v></c>)"
+        R"(<c r="C1" s="2" t="inlineStr"><is><t>old</t></is></c><c r="D1" t="s"><v>7</v></c>)"
+        R"(<c r="E1"><f>A1*2</f><v>2</v></c></row></sheetData>)" +
+        kTail;
+    const SheetScan scan = scan_sheet(xml);
+    ASSERT_EQ(scan.error, "");
+    const SheetEdits edits{
+        {1, {{2, cell("B1", "b")}, {3, cell("C1", "c")}, {4, ""}, {6, cell("F1", "f")}}}};
+    const SplicedSheet out = splice_sheet(xml, scan, edits);
+    EXPECT_EQ(
+        out.xml,
+        kHead +
+            R"(<dimension ref="A1:F1"/><sheetData><row r="1" spans="1:6"><c r="A1"><v>1</v></c>)" +
+            cell("B1", "b") + cell("C1", "c") + R"(<c r="E1"><f>A1*2</f><v>2</v></c>)" +
+            cell("F1", "f") + "</row></sheetData>" + kTail);
+}
+
+// Widths go to columns the sheet's <cols> leave out, in order among its
+// <col>s, or in a <cols> of their own just before the data.
+TEST(SpliceTest, NewColumnsGetWidthsWhereTheSchemaWantsThem) {
+    const std::string col = R"(<col min="2" max="2" width="12.5" customWidth="1"/>)";
+    const struct {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"no cols", R"(<sheetFormatPr defaultRowHeight="15"/><sheetData/>)",
+         R"(<sheetFormatPr defaultRowHeight="15"/><cols>)" + col + "</cols><sheetData/>"},
+        {"cols before and after",
+         R"(<cols><col min="1" max="1" width="9"/><col min="5" max="9" width="3"/></cols><sheetData/>)",
+         R"(<cols><col min="1" max="1" width="9"/>)" + col +
+             R"(<col min="5" max="9" width="3"/></cols><sheetData/>)"},
+        {"covered already", R"(<cols><col min="1" max="3" width="9"/></cols><sheetData/>)",
+         R"(<cols><col min="1" max="3" width="9"/></cols><sheetData/>)"},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = kHead + c.before + kTail;
+        const SheetScan scan = scan_sheet(xml);
+        ASSERT_EQ(scan.error, "") << c.name;
+        EXPECT_EQ(splice_sheet(xml, scan, {}, {{2, 12.5}}).xml, kHead + c.after + kTail) << c.name;
+    }
+    // The <cols> goes before an empty <sheetData/> that opens for new rows.
+    const std::string xml = kHead + "<sheetData/>" + kTail;
+    const SplicedSheet out =
+        splice_sheet(xml, scan_sheet(xml), {{1, {{2, cell("B1", "b")}}}}, {{2, 12.5}});
+    EXPECT_EQ(out.xml, kHead + "<cols>" + col + R"(</cols><sheetData><row r="1">)" +
+                           cell("B1", "b") + "</row></sheetData>" + kTail);
+}
+
 TEST(SpliceTest, LeadingSpaceIsPreservedAndMalformedUtf8Replaced) {
-    const std::vector<std::string> texts = {" a", "\xFF"};
-    const SplicedSheet out = splice_sheet("<worksheet><sheetData/></worksheet>", {{1, &texts}});
+    const SplicedSheet out =
+        splice_right("<worksheet><sheetData/></worksheet>", {{1, {" a", "\xFF"}}});
     EXPECT_NE(out.xml.find(R"(<t xml:space="preserve"> a</t>)"), std::string::npos) << out.xml;
     EXPECT_NE(out.xml.find("<t>\xEF\xBF\xBD</t>"), std::string::npos) << out.xml;
 }
 
 TEST(SpliceTest, RefusesSheetsItCannotSpliceSafely) {
-    const std::vector<std::string> texts = {"a"};
     const struct {
         const char* name;
         std::string xml;
@@ -131,7 +205,7 @@ TEST(SpliceTest, RefusesSheetsItCannotSpliceSafely) {
          "no room"},
     };
     for (const auto& c : cases) {
-        const SplicedSheet out = splice_sheet(c.xml, {{1, &texts}});
+        const SplicedSheet out = splice_right(c.xml, {{1, {"a"}}});
         EXPECT_NE(out.error.find(c.error), std::string::npos) << c.name << ": " << out.error;
         EXPECT_EQ(out.error.find('\n'), std::string::npos) << c.name;
     }

@@ -158,6 +158,19 @@ TEST_F(RegisterFiles, TheRegisterSheetsAreReadNotTheCover) {
         EXPECT_EQ(o.code, 0) << o.err;
         EXPECT_EQ(listed(o.out), c.numbers) << o.out;
     }
+    // Annotated, each register sheet gets its own results beside its own rows.
+    const std::string out = path("covered_out.xlsx");
+    const Outcome annotated = stdcheck({"batch", book, "--annotate", "--output", out});
+    ASSERT_EQ(annotated.code, 0) << annotated.err;
+    const std::map<std::string, std::string> facts = workbook_facts(out);
+    EXPECT_EQ(facts.at("国家标准!C1"), "是否现行");
+    EXPECT_EQ(facts.at("国家标准!C2"), "有新标准");
+    EXPECT_EQ(facts.at("国家标准!D2"), "GB/T 50001-2017");
+    EXPECT_EQ(facts.at("行业标准!C1"), "是否现行");
+    EXPECT_EQ(facts.at("行业标准!C2"), "现行");
+    EXPECT_FALSE(facts.contains("封面!B1")) << "the cover is left as it was";
+    EXPECT_FALSE(facts.contains("国家标准!C4"));
+
     const Outcome unknown = stdcheck({"batch", book, "--sheet", "地方标准"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(
@@ -198,7 +211,7 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         {"外来文件清单!F3", "GB/T 50001-2017"},
         {"外来文件清单!G3", "房屋建筑制图统一标准"},
         {"外来文件清单!H3", "被代替"},
-        {"外来文件清单!K3", date},
+        {"外来文件清单!K3", date + " 00:00:00"},  // a date cell
         // Two numbers in one cell: their results joined, in the cell's order.
         // GB50045-1995, abolished on its own page, was replaced through its
         // 2005 revision by GB 50016-2014.
@@ -213,7 +226,7 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         {"外来文件清单!F6", "GB/T 50001-2017"},
         {"外来文件清单!G6", "房屋建筑制图统一标准"},
         {"外来文件清单!H6", "现行"},
-        {"外来文件清单!K6", date},
+        {"外来文件清单!K6", date + " 00:00:00"},
     };
     std::map<std::string, std::string> new_cells;
     for (const auto& [key, value] : written) {
