@@ -79,6 +79,9 @@ class MainWindow final : public QWidget {
     // The table the list was last imported from, for 写回原表; none after a
     // text list, a document or a paste.
     std::optional<stdcheck::RegisterSource> imported_table;
+    // When the list's last batch began (Unix seconds), for the 查新报告; 0
+    // before any.
+    std::int64_t checked_at = 0;
 
     // What every batch the window starts runs with: the local answer store
     // (none until one is opened), the age a kept answer may have, the tries.

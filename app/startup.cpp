@@ -30,6 +30,8 @@
 #include "handlers/single_query.h"
 #include "http/request_object.h"
 #include "pool/worker_pool.h"
+#include "store/clock.h"
+#include "text/codepage.h"
 #include "text/gbk.h"
 
 namespace app {
@@ -109,6 +111,7 @@ void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
 // A batch's counts take the status bar from its first row: what was said
 // before it is over.
 void begin_batch(MainWindow& window) {
+    window.checked_at = store::unix_now();
     window.状态栏1->clearMessage();
     tell_if_speed_capped(window);
 }
@@ -207,7 +210,26 @@ void bind_window(MainWindow& window) {
     auto* write_back = new QAction(to_qstring(GBK("写回原表…")), window.按钮9);
     window.按钮9->addAction(write_back);
     window.按钮9->setContextMenuPolicy(Qt::ActionsContextMenu);
-    window.按钮9->setToolTip(to_qstring(GBK("右键：写回原表（从表格导入时）")));
+    // 查新报告 beside them: the list's report, to print or send.
+    auto* report = new QAction(to_qstring(GBK("查新报告…")), window.按钮9);
+    window.按钮9->addAction(report);
+    window.按钮9->setToolTip(to_qstring(GBK("右键：写回原表（从表格导入时）、查新报告")));
+    QObject::connect(report, &QAction::triggered, &window, [&window] {
+        const std::int64_t checked_at =
+            window.checked_at != 0 ? window.checked_at : store::unix_now();
+        const stdcheck::ExportOutcome done = stdcheck::export_report(
+            window.save_dialog, *window.list, window.list_file, checked_at,
+            window.runtime ? text::gbk_to_utf8(window.runtime->site().host()) : std::string());
+        if (!done.asked) return;
+        share_folder_with_import(window);
+        if (done.error.empty()) {
+            window.say(
+                to_qstring(GBK("已写查新报告（") + text::int_to_text(done.rows) + GBK(" 行）：")) +
+                QString::fromStdString(done.path));
+        } else {
+            window.say(to_qstring(GBK("查新报告未写成：")) + QString::fromStdString(done.error));
+        }
+    });
     QObject::connect(write_back, &QAction::triggered, &window, [&window] {
         if (!window.imported_table) {
             window.say(to_qstring(GBK("写回原表：清单不是从 .xlsx、.csv 或 .tsv 表格导入的")));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -16,10 +17,12 @@
 #include "cli/interrupt.h"
 #include "cli/standard_output.h"
 #include "export/export.h"
+#include "export/report_writer.h"
 #include "files/atomic_file.h"
 #include "files/files.h"
 #include "lists/list_file.h"
 #include "lists/listed_numbers.h"
+#include "store/clock.h"
 #include "text/codepage.h"
 #include "text/escape.h"
 #include "text/one_line.h"
@@ -103,6 +106,17 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
 }  // namespace
 
 int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& starter) {
+    if (!command.report.empty() &&
+        ((command.file != "-" && same_file(command.file, command.report)) ||
+         (!command.output.empty() &&
+          (command.report == command.output || same_file(command.report, command.output))))) {
+        std::fprintf(stderr, "stdcheck: %s\n",
+                     text::one_line("--report " + command.report +
+                                    " 与要读的清单或 --output 是同一个文件，会覆盖它；"
+                                    "请换一个文件名")
+                         .c_str());
+        return kExitUsage;
+    }
     if (!command.annotate && command.file != "-" && same_file(command.file, command.output)) {
         // The export's columns would take the place of the list's own.
         std::fprintf(stderr, "stdcheck: %s\n",
@@ -144,10 +158,11 @@ int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& star
     }
     if (const std::string left_out = describe_left_out(read, listed); !left_out.empty())
         std::fprintf(stderr, "stdcheck: %s\n", left_out.c_str());
-    if (!command.output.empty()) {
-        // A place that cannot take the file is told before the batch runs,
-        // not after; the trial file goes with `trial`.
-        AtomicFile trial(command.output);
+    // A place that cannot take a file is told before the batch runs, not
+    // after; the trial file goes with `trial`.
+    for (const std::string* path : {&command.output, &command.report}) {
+        if (path->empty()) continue;
+        AtomicFile trial(*path);
         if (const std::string why = trial.open(); !why.empty()) {
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
             return kExitUsage;
@@ -164,7 +179,23 @@ int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& star
     return 0;
 }
 
+namespace {
+
+// What the report says of the run besides its rows.
+ReportFacts report_facts(const Runtime& runtime, const BatchCommand& command,
+                         std::int64_t checked_at) {
+    ReportFacts facts;
+    facts.list_name = command.file == "-" ? std::string("标准输入")
+                                          : std::filesystem::path(command.file).filename().string();
+    facts.checked_at = checked_at;
+    facts.host = text::gbk_to_utf8(runtime.site().host());
+    return facts;
+}
+
+}  // namespace
+
 int run_batch_command(Runtime& runtime, const BatchCommand& command) {
+    const std::int64_t started_at = store::unix_now();
     pool::WorkerPool& pool = runtime.pool();
     interruptible_pump().serve(&runtime);
     pool.set_event_pump(&interruptible_pump());
@@ -205,20 +236,32 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
         if (const std::string why = command.options.store->take_message(); !why.empty())
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
     }
+    bool written = true;
     if (const std::string why = write_output(command, rows); !why.empty()) {
+        written = false;
         if (command.output.empty()) {
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
-            return kExitWriteFailed;
+        } else {
+            // The checked list is not lost: it goes to standard output instead.
+            std::fprintf(stderr, "stdcheck: %s; the list follows on standard output\n",
+                         why.c_str());
+            std::ostringstream tsv;
+            write_tsv(tsv, rows);
+            if (const std::string lost = write_standard_output(tsv.str()); !lost.empty())
+                std::fprintf(stderr, "stdcheck: %s\n", lost.c_str());
         }
-        // The checked list is not lost: it goes to standard output instead.
-        std::fprintf(stderr, "stdcheck: %s; the list follows on standard output\n", why.c_str());
-        std::ostringstream tsv;
-        write_tsv(tsv, rows);
-        if (const std::string lost = write_standard_output(tsv.str()); !lost.empty())
-            std::fprintf(stderr, "stdcheck: %s\n", lost.c_str());
-        return kExitWriteFailed;
     }
-    return batch_exit_code(rows, stopped_by);
+    // Written whatever became of the list: the report stands on its own.
+    if (!command.report.empty()) {
+        if (const std::string why =
+                write_report_file(rows, report_facts(runtime, command, started_at), command.report);
+            !why.empty()) {
+            std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
+            written = false;
+        }
+    }
+    if (!written) return kExitWriteFailed;
+    return batch_exit_code(rows, stopped_by, command.fail_on);
 }
 
 }  // namespace stdcheck

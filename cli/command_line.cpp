@@ -13,6 +13,7 @@
 #include "cli/exit_codes.h"
 #include "cli/host_option.h"
 #include "cli/standard_output.h"
+#include "export/report_writer.h"
 #include "files/extension.h"
 #include "lists/list_file.h"
 #include "lookup/normalize.h"
@@ -35,7 +36,7 @@ constexpr const char* kUsage =
     "       stdcheck query NUMBER [--literal]     check one standard number, e.g. GB/T50001-2010\n"
     "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
     "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
-    "                           [--sheet NAME]...\n"
+    "                           [--sheet NAME]... [--report OUT] [--fail-on WHAT]\n"
     "                                             check every number of a list file: text\n"
     "                                             (UTF-8, UTF-16, GBK), .csv, .tsv, .xlsx or\n"
     "                                             .xls; - reads standard input; or the\n"
@@ -72,10 +73,17 @@ constexpr const char* kUsage =
     "                       else the sheet with the most numbers\n"
     "         --annotate    with --output OUT: the .xlsx, .csv or .tsv list written to OUT\n"
     "                       as it was, with the result columns added right of its own\n"
+    "         --report OUT  with batch: also write the 查新报告 to OUT, a page to print\n"
+    "                       (.html: the counts, what needs attention first, then every\n"
+    "                       row with its place in the file) or the same as Markdown (.md)\n"
+    "         --fail-on WHAT exit 4 when, after everything is written, some row is WHAT:\n"
+    "                       changed (since its last check), outdated (not 现行, or a newer\n"
+    "                       edition upcoming), or changed,outdated for either\n"
     "         --help, --version\n"
     "exit codes: 0 every number got an answer from the site; 1 the output could not be\n"
     "  written; 2 a usage error or a list that cannot be read; 3 some lookup went\n"
     "  unanswered or refused after its tries (the rows are written all the same);\n"
+    "  4 with --fail-on, when a row needs attention and none of the above applies;\n"
     "  128 + the signal when Ctrl+C (130), SIGTERM or SIGHUP stopped a batch before every\n"
     "  row was checked: it finishes the lookups under way and writes what was checked;\n"
     "  a second signal ends at once.\n";
@@ -114,6 +122,8 @@ struct Arguments {
     bool version = false;
     bool annotate = false;
     std::vector<std::string> sheets;  // --sheet NAME, in order
+    std::string report;               // --report OUT
+    std::optional<FailOn> fail_on;    // --fail-on WHAT
 };
 
 // "" when the arguments read, else the usage error's message.
@@ -141,7 +151,8 @@ std::string parse(int argc, char** argv, Arguments& a) {
             continue;
         }
         if (arg != "--host" && arg != "--speed" && arg != "--retries" && arg != "--format" &&
-            arg != "--output" && arg != "--store" && arg != "--max-age" && arg != "--sheet") {
+            arg != "--output" && arg != "--store" && arg != "--max-age" && arg != "--sheet" &&
+            arg != "--report" && arg != "--fail-on") {
             if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
             a.positional.push_back(arg);
             continue;
@@ -164,6 +175,18 @@ std::string parse(int argc, char** argv, Arguments& a) {
         } else if (arg == "--output") {
             if (value.empty()) return "--output needs a file";
             a.output = value;
+        } else if (arg == "--report") {
+            if (!report_format_of_path(value)) {
+                return "--report 的文件名须以 .html 或 .md 结尾：" +
+                       (value.empty() ? std::string("（空）") : text::one_line(value));
+            }
+            a.report = value;
+        } else if (arg == "--fail-on") {
+            if (a.fail_on) return "--fail-on 只能给一次（两个都要时写 changed,outdated）";
+            if (!(a.fail_on = fail_on_named(value))) {
+                return "--fail-on 只接受 changed、outdated 或 changed,outdated，不认识 " +
+                       text::one_line(value);
+            }
         } else if (arg == "--store") {
             if (value.empty()) return "--store needs a file";
             a.store = value;
@@ -261,7 +284,8 @@ int run_query(Runtime& runtime, const std::string& number_utf8, bool literal) {
 std::optional<WindowOptions> window_options(int argc, char** argv) {
     Arguments a;
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
-        !a.output.empty() || a.annotate || a.options.literal || (a.store && a.no_store))
+        !a.output.empty() || a.annotate || a.options.literal || (a.store && a.no_store) ||
+        !a.report.empty() || a.fail_on)
         return std::nullopt;
     WindowOptions w;
     if (a.host) w.host = *a.host;
@@ -294,6 +318,8 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
         return usage_error("--store and --no-store are for batch");
     }
     if (name == "query" && !a.sheets.empty()) return usage_error("--sheet is for batch");
+    if (name == "query" && (!a.report.empty() || a.fail_on))
+        return usage_error("--report and --fail-on are for batch");
     if (a.annotate) {
         if (const std::string why = annotate_usage(a); !why.empty()) return usage_error(why);
     } else if (const std::string why = resolve_format(a); !why.empty()) {
@@ -304,8 +330,18 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
         return usage_error("--format xlsx needs --output FILE");
     }
 
-    BatchCommand batch{a.positional[1], a.speed, a.options, format, a.output, {}, {},
-                       a.annotate,      {},      a.sheets};
+    BatchCommand batch{a.positional[1],
+                       a.speed,
+                       a.options,
+                       format,
+                       a.output,
+                       {},
+                       {},
+                       a.annotate,
+                       {},
+                       a.sheets,
+                       a.report,
+                       a.fail_on.value_or(FailOn{})};
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch, starter); code != 0) return code;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/attention.h"
 #include "batch/row_check.h"
 #include "batch/statuses.h"
 
@@ -17,10 +18,31 @@ bool row_unchecked(const Row& row) {
     return status_of(row.cell(kColumnStatus)) == Status::kNone;
 }
 
-int batch_exit_code(const std::vector<Row>& rows, int signal) {
+std::optional<FailOn> fail_on_named(std::string_view words) {
+    FailOn fail_on;
+    while (true) {
+        const std::size_t comma = words.find(',');
+        const std::string_view word = words.substr(0, comma);
+        if (word == "changed") {
+            fail_on.changed = true;
+        } else if (word == "outdated") {
+            fail_on.outdated = true;
+        } else {
+            return std::nullopt;
+        }
+        if (comma == std::string_view::npos) return fail_on;
+        words.remove_prefix(comma + 1);
+    }
+}
+
+int batch_exit_code(const std::vector<Row>& rows, int signal, FailOn fail_on) {
     if (signal != 0 && std::any_of(rows.begin(), rows.end(), row_unchecked))
         return kExitSignalBase + signal;
-    return std::any_of(rows.begin(), rows.end(), row_unanswered) ? kExitUnanswered : kExitOk;
+    if (std::any_of(rows.begin(), rows.end(), row_unanswered)) return kExitUnanswered;
+    const bool needs_attention = std::any_of(rows.begin(), rows.end(), [&](const Row& row) {
+        return (fail_on.changed && row_changed(row)) || (fail_on.outdated && row_outdated(row));
+    });
+    return needs_attention ? kExitNeedsAttention : kExitOk;
 }
 
 }  // namespace stdcheck

@@ -2,6 +2,8 @@
 // program and its --help agree.
 #pragma once
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "batch/row_store.h"
@@ -12,6 +14,8 @@ constexpr int kExitOk = 0;           // every row got an answer from the site
 constexpr int kExitWriteFailed = 1;  // the output could not be written whole
 constexpr int kExitUsage = 2;        // a usage error, or a list that cannot be read
 constexpr int kExitUnanswered = 3;   // some lookup went unanswered or refused after its tries
+// Asked for with --fail-on: every output was written and some row needs attention.
+constexpr int kExitNeedsAttention = 4;
 // A batch ended by a signal exits 128 + the signal (130 for Ctrl+C).
 constexpr int kExitSignalBase = 128;
 
@@ -22,8 +26,18 @@ bool row_unanswered(const Row& row);
 // A row the batch never reached: it was stopped first.
 bool row_unchecked(const Row& row);
 
+// What --fail-on asks a batch to exit with kExitNeedsAttention for.
+struct FailOn {
+    bool changed = false;   // some row changed since its last check
+    bool outdated = false;  // some row is not 现行, or a newer edition is upcoming
+};
+
+// "changed", "outdated", or both joined by a comma; nullopt for anything else.
+std::optional<FailOn> fail_on_named(std::string_view words);
+
 // The exit code of a batch whose output was written: 128 + `signal` when a
-// signal stopped it with rows unchecked, else kExitUnanswered or kExitOk.
-int batch_exit_code(const std::vector<Row>& rows, int signal);
+// signal stopped it with rows unchecked, else kExitUnanswered, else
+// kExitNeedsAttention when a row is what `fail_on` names, else kExitOk.
+int batch_exit_code(const std::vector<Row>& rows, int signal, FailOn fail_on = {});
 
 }  // namespace stdcheck

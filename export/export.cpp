@@ -20,11 +20,27 @@ constexpr Named kNames[] = {{"tsv", ExportFormat::kTsv},
 // Extensions that name a format besides the format's own name.
 constexpr Named kMoreExtensions[] = {{"txt", ExportFormat::kTsv}};
 
+struct NamedReport {
+    std::string_view extension;
+    ReportFormat format;
+};
+constexpr NamedReport kReportExtensions[] = {
+    {"html", ReportFormat::kHtml}, {"htm", ReportFormat::kHtml}, {"md", ReportFormat::kMarkdown}};
+
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// The text after the file name's last dot; "" for a name without one.
+std::string_view extension_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};  // ".csv" is a hidden file
+    return name.substr(dot + 1);
 }
 
 }  // namespace
@@ -43,12 +59,17 @@ const char* format_name(ExportFormat format) {
     return "";
 }
 
+std::optional<ReportFormat> report_format_of_path(std::string_view path) {
+    const std::string_view extension = extension_of(path);
+    for (const NamedReport& n : kReportExtensions) {
+        if (same_ignoring_case(n.extension, extension)) return n.format;
+    }
+    return std::nullopt;
+}
+
 std::optional<ExportFormat> format_of_path(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;  // ".csv" is a hidden file
-    const std::string_view extension = name.substr(dot + 1);
+    const std::string_view extension = extension_of(path);
+    if (extension.empty()) return std::nullopt;
     for (const Named& n : kNames) {
         if (same_ignoring_case(n.name, extension)) return n.format;
     }

@@ -28,6 +28,13 @@ std::optional<ExportFormat> format_of_path(std::string_view path);
 // The name format_named takes.
 const char* format_name(ExportFormat format);
 
+// The two forms of the 查新报告 (export/report_writer.h).
+enum class ReportFormat { kHtml, kMarkdown };
+
+// The form a report's file name asks for, any case: .html or .htm, or .md;
+// nullopt for another extension or none.
+std::optional<ReportFormat> report_format_of_path(std::string_view path);
+
 // Writes `rows`, in list order, to `path` (a UTF-8 file-system path) through a
 // temporary file beside it that is renamed into place. "" on success; else one
 // line of UTF-8 saying why ("cannot write out.xlsx: Permission denied"), with

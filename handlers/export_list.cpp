@@ -1,6 +1,7 @@
 #include "handlers/export_list.h"
 
 #include "export/export.h"
+#include "export/report_writer.h"
 #include "files/extension.h"
 #include "files/files.h"
 #include "lists/list_file.h"
@@ -11,6 +12,11 @@ namespace {
 
 // Added to a name the user gave without an extension.
 constexpr char kDefaultExtension[] = ".xlsx";
+constexpr char kDefaultReportExtension[] = ".html";
+// Ends the name a report is suggested under; the list's own name comes first.
+constexpr char kReportSuffix[] = "（查新报告）";
+// Stands for the list's name where it came from no file.
+constexpr char kUnnamedList[] = "清单";
 
 bool has_extension(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -76,6 +82,34 @@ ExportOutcome export_list(SaveDialog& dialog, BatchList& list,
     const std::vector<Row> rows = list.snapshot();
     outcome.rows = static_cast<int>(rows.size());
     outcome.error = export_rows(rows, *format, outcome.path);
+    return outcome;
+}
+
+ExportOutcome export_report(SaveDialog& dialog, BatchList& list,
+                            const std::filesystem::path& list_file, std::int64_t checked_at,
+                            const std::string& host) {
+    ExportOutcome outcome;
+    const std::filesystem::path folder =
+        list_file.empty() ? run_directory() : list_file.parent_path();
+    const std::string stem = list_file.empty() ? kUnnamedList : list_file.stem().string();
+    dialog.suggested_path = folder / (stem + kReportSuffix + kDefaultReportExtension);
+    if (!dialog.ask()) return outcome;
+    outcome.asked = true;
+    outcome.path = dialog.file_name.string();
+    if (!has_extension(outcome.path)) outcome.path += kDefaultReportExtension;
+    if (same_file(outcome.path, list_file)) {
+        outcome.error = "不能把查新报告写到 " + outcome.path + "：它就是列表读自的清单";
+        return outcome;
+    }
+    if (!report_format_of_path(outcome.path)) {
+        outcome.error = "不能写查新报告 " + outcome.path + "：文件名须以 .html 或 .md 结尾";
+        return outcome;
+    }
+    const std::vector<Row> rows = list.snapshot();
+    outcome.rows = static_cast<int>(rows.size());
+    const ReportFacts facts{list_file.empty() ? kUnnamedList : list_file.filename().string(),
+                            checked_at, host};
+    outcome.error = write_report_file(rows, facts, outcome.path);
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 // 导出: writing the checked list where the user says.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,5 +35,15 @@ ExportOutcome export_list(SaveDialog& dialog, BatchList& list,
 // Without a table nothing is asked.
 ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list,
                                   const std::optional<RegisterSource>& table);
+
+// 查新报告, offered beside the plain export: asks where to write, suggesting
+// "NAME（查新报告）.html" beside the list's file `list_file` ("清单（查新报告）.html"
+// where the list has none), and writes the report there, as a page for .html
+// or .htm, as Markdown for .md; .html is added to a name without an extension
+// and another extension is refused, as is the list's own file. `checked_at`
+// (Unix seconds) and `host` (UTF-8) are when and where the list was checked.
+ExportOutcome export_report(SaveDialog& dialog, BatchList& list,
+                            const std::filesystem::path& list_file, std::int64_t checked_at,
+                            const std::string& host);
 
 }  // namespace stdcheck

@@ -152,4 +152,78 @@ std::string escape_excel_text(std::string_view utf8) {
     return out;
 }
 
+std::string escape_html(std::string_view utf8) {
+    std::string out;
+    escape_controls(out, utf8, ControlForm::kHex,
+                    [](std::string& o, unsigned char c, std::string_view s, std::size_t i) {
+                        switch (c) {
+                            case '&':
+                                o += "&amp;";
+                                return true;
+                            case '<':
+                                o += "&lt;";
+                                return true;
+                            case '>':
+                                o += "&gt;";
+                                return true;
+                            case '"':
+                                o += "&quot;";
+                                return true;
+                            case '\'':
+                                o += "&#39;";
+                                return true;
+                            case '\r':
+                                // A line end as HTML reads it: CR LF or CR is LF.
+                                if (i + 1 >= s.size() || s[i + 1] != '\n') o.push_back('\n');
+                                return true;
+                            case '\t':
+                            case '\n':
+                                o.push_back(static_cast<char>(c));
+                                return true;
+                            default:
+                                return false;
+                        }
+                    });
+    return out;
+}
+
+std::string escape_markdown_cell(std::string_view utf8) {
+    std::string out;
+    escape_controls(out, utf8, ControlForm::kHex,
+                    [](std::string& o, unsigned char c, std::string_view s, std::size_t i) {
+                        switch (c) {
+                            case '&':
+                                o += "&amp;";
+                                return true;
+                            case '<':
+                                o += "&lt;";
+                                return true;
+                            case '>':
+                                o += "&gt;";
+                                return true;
+                            case '\r':
+                                // CR LF is one line end.
+                                if (i + 1 >= s.size() || s[i + 1] != '\n') o += "<br>";
+                                return true;
+                            case '\n':
+                                o += "<br>";
+                                return true;
+                            case '|':
+                            case '\\':
+                            case '*':
+                            case '_':
+                            case '`':
+                            case '[':
+                            case ']':
+                            case '#':
+                                o.push_back('\\');
+                                o.push_back(static_cast<char>(c));
+                                return true;
+                            default:
+                                return false;
+                        }
+                    });
+    return out;
+}
+
 }  // namespace text

@@ -41,6 +41,19 @@ void append_csv_field(std::string& out, std::string_view utf8);
 // UTF-8 (the GBK conversion puts U+FFFD where it fails).
 void append_json_string(std::string& out, std::string_view utf8);
 
+// Rule "html text": text inside an HTML element or a quoted attribute; &, <,
+// >, " and ' as character references, so that no text from the site can
+// open a tag; LF and tab stay, CR LF and CR become LF, every other control
+// as \xNN.
+std::string escape_html(std::string_view utf8);
+
+// Rule "markdown cell": text in one cell of a Markdown table. "|" as "\|"
+// and a backslash doubled, so no text ends the cell; the characters Markdown
+// formats with (* _ ` [ ] #) after a backslash; &, < and > as HTML character
+// references, so that no text becomes a tag; CR LF, CR or LF as "<br>"; every
+// other control as \xNN.
+std::string escape_markdown_cell(std::string_view utf8);
+
 // Rule "excel text": Excel reads "_xHHHH_" in a cell as the character U+HHHH
 // (libxlsxwriter writes control characters that way); a text holding such a
 // sequence itself keeps it by escaping its underscore as "_x005F_".

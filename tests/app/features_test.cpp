@@ -4,6 +4,7 @@
 // handlers themselves do is tested over the in-memory form in tests/handlers.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBrush>
 #include <QClipboard>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include "pool/worker_pool.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/list_checks.h"
+#include "tests/support/report_support.h"
 #include "tests/support/run_program.h"
 #include "text/gbk.h"
 #include "tools/search_site/search_site.h"
@@ -919,6 +921,58 @@ TEST_F(Features, CloseWithUnexportedResultsAsksFirst) {
         questions_.push_back(q);
         return true;
     });
+}
+
+// 查新报告 on 导出's right-click menu: suggested beside the list's file, a page
+// or Markdown by the name chosen, another name refused with nothing written.
+TEST_F(Features, ExportMenuWritesTheReport) {
+    import_bytes("GB/T50001-2010\r\nGB/T99999-2020\r\nGB/T50001-2017\r\n");
+    click_batch("2");
+    wait_for_tasks();
+    QAction* report = nullptr;
+    for (QAction* action : window_->按钮9->actions()) {
+        if (action->text() == QString::fromUtf8("查新报告…")) report = action;
+    }
+    ASSERT_NE(report, nullptr);
+
+    const std::string dir = ::testing::TempDir();
+    const std::string pid = std::to_string(::getpid());
+    const std::string page = dir + "report_" + pid + ".html";
+    QString suggested;
+    set_save_dialog_seam([&](const QString& s) {
+        suggested = s;
+        return std::optional<QString>(QString::fromStdString(page));
+    });
+    report->trigger();
+    EXPECT_TRUE(suggested.endsWith(QString::fromStdString("/numbers_" + pid + "（查新报告）.html")))
+        << suggested.toStdString();
+    EXPECT_TRUE(status_message(*window_).startsWith(QString::fromUtf8("已写查新报告（3 行）：")))
+        << status_message(*window_).toStdString();
+    const reporttest::ReadReport read = reporttest::read_report(page);
+    EXPECT_TRUE(read.risky.empty());
+    ASSERT_EQ(read.needs.size(), 2u);
+    EXPECT_EQ(read.needs[0].at(2), "有新标准");
+    EXPECT_EQ(read.needs[1].at(2), "未知");
+    EXPECT_EQ(read.all.size(), 3u);
+    EXPECT_EQ(read.facts.at("查询网站"), site_.host());
+    EXPECT_EQ(read.facts.at("清单"), "numbers_" + pid + ".txt");
+
+    const std::string markdown = dir + "report_" + pid + ".md";
+    const std::string refused = dir + "report_" + pid + ".pdf";
+    for (const std::string& chosen : {markdown, refused}) {
+        set_save_dialog_seam(
+            [&](const QString&) { return std::optional<QString>(QString::fromStdString(chosen)); });
+        report->trigger();
+    }
+    set_save_dialog_seam({});
+    EXPECT_TRUE(status_message(*window_).startsWith(QString::fromUtf8("查新报告未写成：")))
+        << status_message(*window_).toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(refused)));
+    std::ifstream in(markdown, std::ios::binary);
+    const std::string md((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(reporttest::markdown_table(md, "## 全部").size(), 4u) << md;
+    for (const std::string& written : {page, markdown})
+        std::remove(written.c_str());
 }
 
 }  // namespace

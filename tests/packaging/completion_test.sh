@@ -28,7 +28,10 @@ offered() {
 cases=(
     "commands first|stdcheck |batch query"
     "command by prefix|stdcheck b|batch"
-    "options by prefix|stdcheck --f|--format"
+    "options by prefix|stdcheck --fo|--format"
+    "options sharing a prefix|stdcheck --f|--fail-on --format"
+    "fail-on values|stdcheck batch x.txt --fail-on |changed changed,outdated outdated"
+    "report takes a path|stdcheck batch x.txt --report num|numbers two.txt numbers.csv"
     "option list has the coming options|stdcheck --no|--no-store"
     "format values|stdcheck batch x.txt --format |csv json tsv xlsx"
     "format value by prefix|stdcheck batch x.txt --format j|json"

@@ -76,4 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"not_an_escape", "a_x00G1_", "a_x00G1_", "a_x00G1_"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The report's two forms: no text from the site may open a tag in the page,
+// or end a cell or start a tag in the Markdown table.
+TEST(Escape, HtmlAndMarkdownCells) {
+    const struct {
+        const char* name;
+        std::string in;
+        std::string html;
+        std::string markdown;
+    } cases[] = {
+        {"plain", "GB/T 50001 房屋", "GB/T 50001 房屋", "GB/T 50001 房屋"},
+        {"tag", "<script>a&b</script>", "&lt;script&gt;a&amp;b&lt;/script&gt;",
+         "&lt;script&gt;a&amp;b&lt;/script&gt;"},
+        {"quotes", "\"x\" 'y'", "&quot;x&quot; &#39;y&#39;", "\"x\" 'y'"},
+        {"cell_end", "a|b\\|c", "a|b\\|c", "a\\|b\\\\\\|c"},
+        {"line_ends", "a\r\nb\rc\nd", "a\nb\nc\nd", "a<br>b<br>c<br>d"},
+        {"formatting", "*x* _y_ `z` [l](u) #", "*x* _y_ `z` [l](u) #",
+         "\\*x\\* \\_y\\_ \\`z\\` \\[l\\](u) \\#"},
+        {"controls", "\x1b[2J\xc2\x85", "\\x1B[2J\\x85", "\\x1B\\[2J\\x85"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::escape_html(c.in), c.html) << c.name;
+        EXPECT_EQ(text::escape_markdown_cell(c.in), c.markdown) << c.name;
+    }
+}
+
 }  // namespace
