@@ -11,13 +11,25 @@ std::int64_t unix_now() {
         .count();
 }
 
-text::Text local_date(std::int64_t unix_seconds) {
+namespace {
+
+text::Text local_time(std::int64_t unix_seconds, const char* format) {
     const std::time_t t = static_cast<std::time_t>(unix_seconds);
     std::tm tm{};
     ::localtime_r(&t, &tm);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &tm);
     return buffer;
+}
+
+}  // namespace
+
+text::Text local_date(std::int64_t unix_seconds) {
+    return local_time(unix_seconds, "%Y-%m-%d");
+}
+
+text::Text local_date_time(std::int64_t unix_seconds) {
+    return local_time(unix_seconds, "%Y-%m-%d %H:%M");
 }
 
 }  // namespace store

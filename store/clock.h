@@ -13,4 +13,7 @@ std::int64_t unix_now();
 // "2026-09-01", local time, from Unix seconds.
 text::Text local_date(std::int64_t unix_seconds);
 
+// "2026-09-01 14:05", local time, from Unix seconds.
+text::Text local_date_time(std::int64_t unix_seconds);
+
 }  // namespace store
