@@ -218,6 +218,8 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
             std::fprintf(stderr, "stdcheck: %s\n", lost.c_str());
         return kExitWriteFailed;
     }
+    // Told once everything is written, so that what it names is there.
+    notify_attention(command.notify, rows, command.output.empty() ? command.file : command.output);
     return batch_exit_code(rows, stopped_by);
 }
 

@@ -8,6 +8,7 @@
 #include "batch/batch_run.h"
 #include "batch/row_store.h"
 #include "batch/runtime.h"
+#include "cli/notify.h"
 #include "export/export.h"
 #include "export/register_file.h"
 #include "text/text.h"
@@ -25,6 +26,7 @@ struct BatchCommand {
     bool annotate = false;            // write the list file back to `output`, results added
     RegisterSource register_source;   // the list file as read, when annotating
     std::vector<std::string> sheets;  // a workbook's sheets to read by name; empty: its registers
+    Notifier notify;                  // --notify; empty without it
 };
 
 // Leads the summary line on standard error that counts the rows whose
