@@ -41,61 +41,6 @@ int print_lines(const std::string& text) {
     return kExitWriteFailed;
 }
 
-int add(const ScheduleCommand& command) {
-    schedule::Schedule s;
-    s.file = schedule::absolute_file(command.file);
-    s.every = command.every;
-    s.annotate = command.annotate;
-    s.name = schedule::unit_name(s.file);
-    const std::string program = program_path();
-    if (program.empty()) {
-        say("无法得知本程序的路径（/proc/self/exe），未写定时任务");
-        return kExitWriteFailed;
-    }
-    const std::string folder = schedule::unit_folder();
-    if (const std::string why = schedule::write_units(folder, s, program); !why.empty()) {
-        say(why);
-        return kExitWriteFailed;
-    }
-    const std::string timer = folder + "/" + s.name + ".timer";
-    if (!schedule::enable_schedule(s.name)) {
-        say("没有运行中的 systemd 用户管理器，定时任务未启用；已写好 " + timer +
-            "，登录后运行 systemctl --user enable --now " + s.name + ".timer 即可启用");
-        return kExitOk;
-    }
-    return print_lines("已安排每 " + s.every + " 复查 " + s.file + "（" + s.name + ".timer）\n");
-}
-
-int list() {
-    const std::vector<schedule::Schedule> found = schedule::read_schedules(schedule::unit_folder());
-    if (found.empty()) return print_lines("没有定期复查\n");
-    std::string text;
-    for (const schedule::Schedule& s : found) {
-        text += s.file + "\t每 " + s.every;
-        if (s.annotate) text += "\t结果写回清单";
-        const std::string next = schedule::next_run(s.name);
-        text += next.empty() ? std::string() : "\t下次 " + next;
-        text += "\n";
-    }
-    return print_lines(text);
-}
-
-int remove(const ScheduleCommand& command) {
-    const std::string file = schedule::absolute_file(command.file);
-    const std::string name = schedule::unit_name(file);
-    const std::string folder = schedule::unit_folder();
-    struct stat info {};
-    if (::stat((folder + "/" + name + ".timer").c_str(), &info) != 0 &&
-        ::stat((folder + "/" + name + ".service").c_str(), &info) != 0) {
-        say("没有 " + file + " 的定期复查");
-        return kExitUsage;
-    }
-    schedule::disable_schedule(name);
-    schedule::remove_units(folder, name);
-    schedule::reload_user_manager();
-    return print_lines("已取消 " + file + " 的定期复查\n");
-}
-
 }  // namespace
 
 std::string schedule_usage(const ScheduleCommand& command) {
@@ -116,9 +61,72 @@ std::string schedule_usage(const ScheduleCommand& command) {
     return {};
 }
 
+ScheduleOutcome add_schedule(const ScheduleCommand& command) {
+    schedule::Schedule s;
+    s.file = schedule::absolute_file(command.file);
+    s.every = command.every;
+    s.annotate = command.annotate;
+    s.name = schedule::unit_name(s.file);
+    const std::string program = program_path();
+    if (program.empty())
+        return {false, false, "无法得知本程序的路径（/proc/self/exe），未写定时任务"};
+    const std::string folder = schedule::unit_folder();
+    if (const std::string why = schedule::write_units(folder, s, program); !why.empty())
+        return {false, false, text::one_line(why)};
+    if (!schedule::enable_schedule(s.name)) {
+        return {true, false,
+                text::one_line("没有运行中的 systemd 用户管理器，定时任务未启用；已写好 " + folder +
+                               "/" + s.name + ".timer，登录后运行 systemctl --user enable --now " +
+                               s.name + ".timer 即可启用")};
+    }
+    return {true, true,
+            text::one_line("已安排每 " + s.every + " 复查 " + s.file + "（" + s.name + ".timer）")};
+}
+
+ScheduleOutcome remove_schedule(const std::string& file_given) {
+    const std::string file = schedule::absolute_file(file_given);
+    const std::string name = schedule::unit_name(file);
+    const std::string folder = schedule::unit_folder();
+    struct stat info {};
+    if (::stat((folder + "/" + name + ".timer").c_str(), &info) != 0 &&
+        ::stat((folder + "/" + name + ".service").c_str(), &info) != 0)
+        return {false, false, text::one_line("没有 " + file + " 的定期复查")};
+    schedule::disable_schedule(name);
+    schedule::remove_units(folder, name);
+    schedule::reload_user_manager();
+    return {true, true, text::one_line("已取消 " + file + " 的定期复查")};
+}
+
+std::vector<std::string> schedule_lines() {
+    std::vector<std::string> lines;
+    for (const schedule::Schedule& s : schedule::read_schedules(schedule::unit_folder())) {
+        std::string line = text::one_line(s.file) + "\t每 " + s.every;
+        if (s.annotate) line += "\t结果写回清单";
+        if (const std::string next = schedule::next_run(s.name); !next.empty())
+            line += "\t下次 " + next;
+        lines.push_back(line);
+    }
+    if (lines.empty()) lines.push_back("没有定期复查");
+    return lines;
+}
+
 int run_schedule_command(const ScheduleCommand& command) {
-    if (command.list) return list();
-    return command.remove ? remove(command) : add(command);
+    if (command.list) {
+        std::string text;
+        for (const std::string& line : schedule_lines())
+            text += line + "\n";
+        return print_lines(text);
+    }
+    const ScheduleOutcome outcome =
+        command.remove ? remove_schedule(command.file) : add_schedule(command);
+    // Written but not enabled is told on stderr, and is no failure: the
+    // files wait for the next login's manager.
+    if (!outcome.done || !outcome.enabled) {
+        say(outcome.message);
+        if (!outcome.done) return command.remove ? kExitUsage : kExitWriteFailed;
+        return kExitOk;
+    }
+    return print_lines(outcome.message + "\n");
 }
 
 }  // namespace stdcheck
