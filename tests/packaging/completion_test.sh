@@ -26,18 +26,20 @@ offered() {
 
 # name | command line | expected, sorted
 cases=(
-    "commands first|stdcheck |batch query"
+    "commands first|stdcheck |batch history query schedule"
     "command by prefix|stdcheck b|batch"
     "options by prefix|stdcheck --f|--format"
-    "option list has the coming options|stdcheck --no|--no-store"
+    "option list has the coming options|stdcheck --no|--no-store --notify"
     "format values|stdcheck batch x.txt --format |csv json tsv xlsx"
     "format value by prefix|stdcheck batch x.txt --format j|json"
     "output takes a path|stdcheck batch x.txt --output num|numbers two.txt numbers.csv"
     "store takes a path|stdcheck --store li|lists"
     "host value is typed by hand|stdcheck --host |"
     "batch list file|stdcheck batch o|other.xlsx"
+    "schedule list file|stdcheck schedule --every 7d o|other.xlsx"
+    "every values|stdcheck schedule x --every 3|30d 365d 3h"
     "batch file after an option with a value|stdcheck --host h batch o|other.xlsx"
-    "option value is not taken for the command|stdcheck --speed 4 |batch query"
+    "option value is not taken for the command|stdcheck --speed 4 |batch history query schedule"
     "flag does not swallow the command|stdcheck --literal batch o|other.xlsx"
     "query number is typed by hand|stdcheck query |"
     "nothing after the argument|stdcheck batch x.txt |"
