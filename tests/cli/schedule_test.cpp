@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "batch/statuses.h"
+#include "cli/notify.h"
 #include "tests/support/run_program.h"
 #include "tools/search_site/search_site.h"
 
@@ -264,6 +266,32 @@ TEST_F(Schedule, TheServiceNotifiesOnceWhenRowsNeedAttention) {
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.err.find("stdcheck: --notify："), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST(NeedsAttention, EveryReasonARowNeedsAttentionAndNoOther) {
+    using stdcheck::Status;
+    const struct {
+        const char* name;
+        Status status;
+        const char* upcoming;
+        const char* change;
+        bool needs;
+    } cases[] = {
+        {"current", Status::kCurrent, "", "", false},
+        {"never_reached", Status::kNone, "", "", false},
+        {"newer_edition", Status::kNewer, "", "", true},
+        {"abolished", Status::kAbolished, "", "", true},
+        {"unknown", Status::kUnknown, "", "", true},
+        {"current_with_a_newer_coming", Status::kCurrent, "GB 1-2030", "", true},
+        {"current_and_changed", Status::kCurrent, "", "x", true},
+    };
+    for (const auto& c : cases) {
+        stdcheck::Row row;
+        row.cell(stdcheck::kColumnStatus) = stdcheck::status_text(c.status);
+        row.details.upcoming_number = c.upcoming;
+        row.details.change_note = c.change;
+        EXPECT_EQ(stdcheck::needs_attention(row), c.needs) << c.name;
+    }
 }
 
 }  // namespace
