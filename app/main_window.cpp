@@ -23,11 +23,15 @@
 
 #include "app/confirm.h"
 #include "app/form.h"
+#include "app/lines_box.h"
 #include "app/qt_text.h"
 #include "batch/batch_run.h"
 #include "batch/change_note.h"
+#include "batch/check_history.h"
 #include "batch/progress_text.h"
 #include "batch/statuses.h"
+#include "cli/schedule_command.h"
+#include "text/codepage.h"
 #include "text/gbk.h"
 
 namespace app {
@@ -222,7 +226,22 @@ MainWindow::MainWindow()
         menu.addSeparator();
         QAction* upcoming = menu.addAction(to_qstring(GBK("删除即将实施")));
         QAction* abolished = menu.addAction(to_qstring(GBK("删除已废止")));
+        menu.addSeparator();
+        const int row = 超级列表框1->indexAt(at).row();
+        QAction* history = menu.addAction(to_qstring(GBK("查看历史")));
+        history->setEnabled(list_model->store().valid_row(row));
+        QMenu* schedules = menu.addMenu(to_qstring(GBK("定期复查")));
+        QAction* listed = schedules->addAction(to_qstring(GBK("查看全部")));
+        QAction* add = schedules->addAction(to_qstring(GBK("每 30 天复查本清单")));
+        QAction* remove = schedules->addAction(to_qstring(GBK("取消本清单的定期复查")));
+        // Only a list read from a file can be read again by the timer.
+        add->setEnabled(!list_file.empty());
+        remove->setEnabled(!list_file.empty());
         QAction* chosen = menu.exec(超级列表框1->viewport()->mapToGlobal(at));
+        if (chosen == history) show_history(row);
+        if (chosen == listed) show_schedules();
+        if (chosen == add) add_schedule();
+        if (chosen == remove) remove_schedule();
         if (chosen == paste && on_paste) on_paste();
         if (chosen == upcoming && on_delete_rows)
             on_delete_rows(stdcheck::status_text(stdcheck::Status::kUpcoming));
@@ -272,6 +291,39 @@ void MainWindow::teardown() {
     // The list goes with the window: from now on no task reads or writes it.
     list->detach();
     if (on_will_be_destroyed) on_will_be_destroyed();
+}
+
+void MainWindow::show_history(int row) {
+    if (!list_model->store().valid_row(row)) return;
+    const std::string number =
+        text::gbk_to_utf8(list_model->store().cell(row, stdcheck::kColumnNumber));
+    const stdcheck::CheckHistory history =
+        stdcheck::check_history(answer_store.get(), number, false);
+    QStringList lines;
+    for (const std::string& line : history.lines)
+        lines << QString::fromStdString(line);
+    show_lines(this, to_qstring(GBK("查看历史：")) + QString::fromStdString(history.number), lines);
+}
+
+void MainWindow::show_schedules() {
+    QStringList lines;
+    for (const std::string& line : stdcheck::schedule_lines())
+        lines << QString::fromStdString(line);
+    show_lines(this, to_qstring(GBK("定期复查")), lines);
+}
+
+void MainWindow::add_schedule() {
+    if (list_file.empty()) return;
+    stdcheck::ScheduleCommand command;
+    command.file = list_file.string();
+    command.every = "30d";
+    const stdcheck::ScheduleOutcome outcome = stdcheck::add_schedule(command);
+    say(QString::fromStdString(outcome.message));
+}
+
+void MainWindow::remove_schedule() {
+    if (list_file.empty()) return;
+    say(QString::fromStdString(stdcheck::remove_schedule(list_file.string()).message));
 }
 
 void MainWindow::say(const QString& message, int ms) {

@@ -104,6 +104,14 @@ class MainWindow final : public QWidget {
     // Shows the batch's progress, or the list's counts when no batch runs.
     void show_progress();
 
+    // 查看历史: every kept check of the number in `row`, in a box.
+    void show_history(int row);
+    // 定期复查: the schedules in a box; the list's own file scheduled every
+    // 30 days, or its schedule removed, said on the status bar.
+    void show_schedules();
+    void add_schedule();
+    void remove_schedule();
+
     // The list as it stands has been written out: a close from now on loses
     // nothing until the list changes again.
     void mark_exported();

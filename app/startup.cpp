@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/desktop_notifier.h"
 #include "app/list_actions.h"
 #include "app/main_window.h"
 #include "app/qt_event_pump.h"
@@ -312,7 +313,7 @@ void finish_program(std::unique_ptr<MainWindow> window) {
 }
 
 [[noreturn]] void run(int argc, char** argv, const stdcheck::WindowOptions& options) {
-    if (argc > 1) end_process(stdcheck::run_command_line(argc, argv));
+    if (argc > 1) end_process(stdcheck::run_command_line(argc, argv, {}, desktop_notifier()));
 
     const std::string unavailable =
         window_unavailable_reason([](const char* name) { return std::getenv(name); });

@@ -46,8 +46,20 @@ void note_change(const BatchRun& run, RowResult& result, const text::Text& norma
         result.details.previous_checked_at = previous->checked_at;
         result.details.change_note = change_note(*previous, result);
     }
-    store->record_check(
-        {normalized_number, status, result.latest_number, store::unix_now(), run.store_run()});
+    store::Check check{normalized_number, status, result.latest_number, store::unix_now(),
+                       run.store_run()};
+    check.site_status = result.details.site_status;
+    check.note = result.details.reason;
+    if (check.note.empty() && !result.details.upcoming_number.empty()) {
+        check.note =
+            text::concat_text(GBK("即将实施 "), result.details.upcoming_number,
+                              result.details.upcoming_date.empty() ? text::Text() : GBK("（"),
+                              result.details.upcoming_date,
+                              result.details.upcoming_date.empty() ? text::Text() : GBK("）"));
+    }
+    check.from_store = result.details.from_store;
+    check.asked_at = result.details.asked_at;
+    store->record_check(check);
 }
 
 bool upcoming_word(const lookup::ListedEdition& e) {

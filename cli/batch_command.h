@@ -9,6 +9,7 @@
 #include "batch/row_store.h"
 #include "batch/runtime.h"
 #include "cli/exit_codes.h"
+#include "cli/notify.h"
 #include "export/export.h"
 #include "export/register_file.h"
 #include "text/text.h"
@@ -28,6 +29,7 @@ struct BatchCommand {
     std::vector<std::string> sheets;  // a workbook's sheets to read by name; empty: its registers
     std::string report;               // the 查新报告's file, .html or .md; "" for none
     FailOn fail_on;                   // what makes the batch exit kExitNeedsAttention
+    Notifier notify;                  // --notify; empty without it
 };
 
 // Leads the summary line on standard error that counts the rows whose

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -7,11 +9,13 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/check_history.h"
 #include "batch/query_report.h"
 #include "batch/row_check.h"
 #include "cli/batch_command.h"
 #include "cli/exit_codes.h"
 #include "cli/host_option.h"
+#include "cli/schedule_command.h"
 #include "cli/standard_output.h"
 #include "export/report_writer.h"
 #include "files/extension.h"
@@ -19,6 +23,7 @@
 #include "lookup/normalize.h"
 #include "lookup/search.h"
 #include "pool/worker_pool.h"
+#include "schedule/schedule.h"
 #include "store/max_age.h"
 #include "store/store.h"
 #include "store/store_path.h"
@@ -34,6 +39,24 @@ constexpr const char* kUsage =
     "usage: stdcheck [--host HOST] [--speed N] [--retries N] [--max-age AGE]\n"
     "                [--store PATH | --no-store]  open the window, these over its own\n"
     "       stdcheck query NUMBER [--literal]     check one standard number, e.g. GB/T50001-2010\n"
+    "       stdcheck history NUMBER [--store PATH] [--literal]\n"
+    "                                             every kept check of that standard, oldest\n"
+    "                                             first: when, status, the edition in force,\n"
+    "                                             the site's words, from the site or the\n"
+    "                                             store; \"没有 NUMBER 的查询记录\" (exit 0)\n"
+    "                                             when there is none\n"
+    "       stdcheck schedule FILE [--every E] [--annotate]\n"
+    "                                             re-check FILE every E (default 30d; 1h to\n"
+    "                                             12h dividing a day, 1d to 28d, 30d monthly,\n"
+    "                                             90d, 365d) by a systemd user timer in\n"
+    "                                             $XDG_CONFIG_HOME/systemd/user: the report\n"
+    "                                             beside FILE, a notification when rows need\n"
+    "                                             attention, with --annotate the results\n"
+    "                                             written into FILE; enabled when a user\n"
+    "                                             manager runs\n"
+    "       stdcheck schedule --list | --remove FILE\n"
+    "                                             the schedules, and when each runs next;\n"
+    "                                             or one of them disabled and deleted\n"
     "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
     "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
     "                           [--sheet NAME]... [--report OUT] [--fail-on WHAT]\n"
@@ -79,6 +102,9 @@ constexpr const char* kUsage =
     "         --fail-on WHAT exit 4 when, after everything is written, some row is WHAT:\n"
     "                       changed (since its last check), outdated (not 现行, or a newer\n"
     "                       edition upcoming), or changed,outdated for either\n"
+    "         --notify      after batch, one desktop notification when rows need attention\n"
+    "                       (not 现行, a newer edition coming, or changed since the last\n"
+    "                       check); without a session bus one line says so\n"
     "         --help, --version\n"
     "exit codes: 0 every number got an answer from the site; 1 the output could not be\n"
     "  written; 2 a usage error or a list that cannot be read; 3 some lookup went\n"
@@ -124,6 +150,10 @@ struct Arguments {
     std::vector<std::string> sheets;  // --sheet NAME, in order
     std::string report;               // --report OUT
     std::optional<FailOn> fail_on;    // --fail-on WHAT
+    bool notify = false;
+    std::optional<std::string> every;  // schedule --every
+    bool list = false;                 // schedule --list
+    bool remove = false;               // schedule --remove
 };
 
 // "" when the arguments read, else the usage error's message.
@@ -142,6 +172,10 @@ std::string parse(int argc, char** argv, Arguments& a) {
             a.annotate = true;
             continue;
         }
+        if (arg == "--notify" || arg == "--list" || arg == "--remove") {
+            (arg == "--notify" ? a.notify : arg == "--list" ? a.list : a.remove) = true;
+            continue;
+        }
         if (arg == "--no-store") {
             a.no_store = true;
             continue;
@@ -152,7 +186,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
         }
         if (arg != "--host" && arg != "--speed" && arg != "--retries" && arg != "--format" &&
             arg != "--output" && arg != "--store" && arg != "--max-age" && arg != "--sheet" &&
-            arg != "--report" && arg != "--fail-on") {
+            arg != "--report" && arg != "--fail-on" && arg != "--every") {
             if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
             a.positional.push_back(arg);
             continue;
@@ -160,7 +194,9 @@ std::string parse(int argc, char** argv, Arguments& a) {
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
         std::string why;
-        if (arg == "--sheet") {
+        if (arg == "--every") {
+            a.every = value;
+        } else if (arg == "--sheet") {
             if (value.empty()) return "--sheet needs a sheet's name";
             a.sheets.push_back(value);
         } else if (arg == "--host") {
@@ -279,13 +315,41 @@ int run_query(Runtime& runtime, const std::string& number_utf8, bool literal) {
     return lookup_failed(answer.http_status, answer.page.current) ? kExitUnanswered : kExitOk;
 }
 
+// The store is only read: a path with no store there has no history, and
+// none is made for it.
+int run_history(const Arguments& a) {
+    const std::string path = store::store_path(a.store);
+    std::shared_ptr<store::Store> kept;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        store::Store::Opened opened = store::Store::open(path);
+        if (!opened.store) {
+            std::fprintf(stderr, "stdcheck: %s\n", opened.message.c_str());
+            return kExitUsage;
+        }
+        kept = std::move(opened.store);
+    }
+    const CheckHistory history = check_history(kept.get(), a.positional[1], a.options.literal);
+    std::string text;
+    for (const std::string& line : history.lines)
+        text += line + "\n";
+    if (kept) {
+        if (const std::string why = kept->take_message(); !why.empty()) {
+            std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
+            return kExitUsage;
+        }
+    }
+    return print(text::escape_report(text));
+}
+
 }  // namespace
 
 std::optional<WindowOptions> window_options(int argc, char** argv) {
     Arguments a;
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
         !a.output.empty() || a.annotate || a.options.literal || (a.store && a.no_store) ||
-        !a.report.empty() || a.fail_on)
+        !a.report.empty() || a.fail_on || a.notify || a.every || a.list || a.remove ||
+        !a.sheets.empty())
         return std::nullopt;
     WindowOptions w;
     if (a.host) w.host = *a.host;
@@ -297,20 +361,43 @@ std::optional<WindowOptions> window_options(int argc, char** argv) {
     return w;
 }
 
-int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
+int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifier notifier) {
     Arguments a;
     if (const std::string why = parse(argc, argv, a); !why.empty()) return usage_error(why);
     if (a.help) return print(kUsage);
     if (a.version) return print(std::string("stdcheck ") + STDCHECK_VERSION + "\n");
     // Before the command is asked for: the window would take these too.
     if (a.store && a.no_store) return usage_error("--store and --no-store together");
-    if (a.positional.empty()) return usage_error("a command is needed: query or batch");
+    if (a.positional.empty())
+        return usage_error("a command is needed: query, batch, history or schedule");
     const std::string& name = a.positional[0];
-    if (name != "query" && name != "batch") return usage_error("unknown command " + name);
+    if (name != "query" && name != "batch" && name != "history" && name != "schedule")
+        return usage_error("unknown command " + name);
+    if (a.list || a.remove || a.every) {
+        if (name != "schedule") return usage_error("--every, --list and --remove are for schedule");
+    }
+    if (name == "schedule") {
+        if (a.positional.size() > 2) return usage_error("unexpected argument " + a.positional[2]);
+        if (a.format || !a.output.empty() || !a.sheets.empty() || a.store || a.no_store ||
+            a.notify || a.speed_given || a.retries_given || a.max_age_given || a.options.literal)
+            return usage_error("schedule takes only FILE, --every, --annotate, --list, --remove");
+        const ScheduleCommand command{a.positional.size() > 1 ? a.positional[1] : std::string(),
+                                      a.every.value_or(schedule::kDefaultEvery), a.annotate, a.list,
+                                      a.remove};
+        if (const std::string why = schedule_usage(command); !why.empty()) return usage_error(why);
+        return run_schedule_command(command);
+    }
+    if (a.notify && name != "batch") return usage_error("--notify is for batch");
     if (a.positional.size() < 2) {
-        return usage_error(name + " needs " + (name == "query" ? "a NUMBER" : "a FILE"));
+        return usage_error(name + " needs " + (name == "batch" ? "a FILE" : "a NUMBER"));
     }
     if (a.positional.size() > 2) return usage_error("unexpected argument " + a.positional[2]);
+    if (name == "history") {
+        if (a.format || !a.output.empty() || a.annotate || !a.sheets.empty() || a.no_store ||
+            a.speed_given || a.retries_given || a.max_age_given)
+            return usage_error("history takes only NUMBER, --store PATH and --literal");
+        return run_history(a);
+    }
     if (name == "query" && (a.format || !a.output.empty())) {
         return usage_error("--format and --output are for batch");
     }
@@ -341,7 +428,15 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter) {
                        {},
                        a.sheets,
                        a.report,
-                       a.fail_on.value_or(FailOn{})};
+                       a.fail_on.value_or(FailOn{}),
+                       {}};
+    if (a.notify) {
+        // A program built without a desktop says so when it would have told.
+        batch.notify = notifier ? std::move(notifier) : [](const std::string&, const std::string&) {
+            std::fprintf(stderr, "stdcheck: --notify：本程序不带桌面通知，未发送\n");
+            return true;
+        };
+    }
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch, starter); code != 0) return code;

@@ -3,6 +3,8 @@
 //   stdcheck query NUMBER                          the report the 查询 tab would show
 //   stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]
 //                                                  imports FILE, checks every row, writes the list
+//   stdcheck history NUMBER                        every kept check of a standard
+//   stdcheck schedule FILE | --list | --remove FILE  re-checks by a systemd user timer
 //   --host HOST (or STDCHECK_HOST), --help, --version
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/notify.h"
 #include "pool/worker_pool.h"
 
 namespace stdcheck {
@@ -18,7 +21,10 @@ namespace stdcheck {
 // Runs a command; returns the exit code (cli/exit_codes.h). `starter`, when
 // given, starts every thread the command makes (the pool's, the Ctrl+C
 // watcher's): a test's stand-in for a system without threads to spare.
-int run_command_line(int argc, char** argv, pool::ThreadStarter starter = {});
+// `notifier` sends batch --notify's one desktop notification; empty where the
+// program has no desktop to tell.
+int run_command_line(int argc, char** argv, pool::ThreadStarter starter = {},
+                     Notifier notifier = {});
 
 // What the window takes from options given with no command
 // (`stdcheck --store F --speed 4`): each one given is set in the window as if

@@ -59,6 +59,11 @@ struct Check {
     text::Text latest_number;
     std::int64_t checked_at = 0;  // unix seconds
     std::int64_t run = 0;         // Store::begin_run's number for the run that made it
+    // Kept since the store's fourth layout; "", false and 0 in checks kept before.
+    text::Text site_status{};   // the site's own status word for the typed edition
+    text::Text note{};          // why 未知, or the newer edition coming, as the row said it
+    bool from_store = false;    // the answer was the store's, not the site's at the time
+    std::int64_t asked_at = 0;  // when the site gave that answer; 0: unknown
 
     friend bool operator==(const Check&, const Check&) = default;
 };

@@ -68,6 +68,15 @@ CREATE TABLE details (
 CREATE INDEX details_by_url ON details (url, asked_at);
 )sql";
 
+// What a check heard beyond its status, so that a standard's history tells
+// the site's own words and whether the answer was asked or reused.
+constexpr const char* kAddCheckWords = R"sql(
+ALTER TABLE checks ADD COLUMN site_status BLOB NOT NULL DEFAULT X'';
+ALTER TABLE checks ADD COLUMN note BLOB NOT NULL DEFAULT X'';
+ALTER TABLE checks ADD COLUMN from_store INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE checks ADD COLUMN asked_at INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 std::int64_t pragma_value(sqlite3* db, const char* sql) {
     Statement statement(db, sql);
     const std::int64_t value = statement.step() ? statement.integer(0) : 0;
@@ -112,6 +121,10 @@ std::string prepare_schema(sqlite3* db) {
     if (pragma_value(db, "PRAGMA user_version") < 3) {
         execute(db, kAddWholeRows);
         execute(db, "PRAGMA user_version = 3");
+    }
+    if (pragma_value(db, "PRAGMA user_version") < 4) {
+        execute(db, kAddCheckWords);
+        execute(db, "PRAGMA user_version = 4");
     }
     transaction.commit();
     return "";

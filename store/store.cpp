@@ -40,13 +40,17 @@ constexpr const char* kInsertDetail =
     " replacement_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 constexpr const char* kInsertRun = "INSERT INTO runs (started_at) VALUES (?1)";
 constexpr const char* kInsertCheck =
-    "INSERT INTO checks (number, status, latest_number, checked_at, run)"
-    " VALUES (?1, ?2, ?3, ?4, ?5)";
+    "INSERT INTO checks (number, status, latest_number, checked_at, run, site_status, note,"
+    " from_store, asked_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 // Checks of one run are in the order they were kept (id); runs in the order
 // they began.
 constexpr const char* kSelectPrevious =
-    "SELECT status, latest_number, checked_at, run FROM checks"
-    " WHERE number = ?1 AND (?2 = 0 OR run < ?2) ORDER BY run DESC, id DESC LIMIT 1";
+    "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at"
+    " FROM checks WHERE number = ?1 AND (?2 = 0 OR run < ?2) ORDER BY run DESC, id DESC LIMIT 1";
+// Oldest first, in the order checks_of's comment gives.
+constexpr const char* kSelectHistory =
+    "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at"
+    " FROM checks WHERE number = ?1 ORDER BY run, id";
 
 // A write that meets another program's lock is tried again this many times,
 // each after the connection's own wait, before the store stops writing.
@@ -63,6 +67,13 @@ std::int64_t earliest(std::int64_t now, std::int64_t age) {
     return result;
 }
 
+// The check a statement selecting kSelectPrevious's columns stepped to.
+Check read_check(Statement& found, const text::Text& number) {
+    return {number,           found.bytes(0),        found.bytes(1),
+            found.integer(2), found.integer(3),      found.bytes(4),
+            found.bytes(5),   found.integer(6) != 0, found.integer(7)};
+}
+
 }  // namespace
 
 struct Store::Statements {
@@ -77,9 +88,11 @@ struct Store::Statements {
           insert_run(db, kInsertRun),
           select_fresh_detail(db, (std::string(kDetailColumns) + kSelectFreshDetail).c_str()),
           select_latest_detail(db, (std::string(kDetailColumns) + kSelectLatestDetail).c_str()),
-          insert_detail(db, kInsertDetail) {}
+          insert_detail(db, kInsertDetail),
+          select_history(db, kSelectHistory) {}
     Statement select_fresh, select_rows, insert_lookup, insert_row, insert_check, select_previous,
-        select_latest, insert_run, select_fresh_detail, select_latest_detail, insert_detail;
+        select_latest, insert_run, select_fresh_detail, select_latest_detail, insert_detail,
+        select_history;
 };
 
 Store::Store(std::string path, Connection db, bool writable)
@@ -284,7 +297,11 @@ bool Store::record_check(const Check& check) {
             .bind(2, check.status)
             .bind(3, check.latest_number)
             .bind(4, check.checked_at)
-            .bind(5, check.run);
+            .bind(5, check.run)
+            .bind(6, check.site_status)
+            .bind(7, check.note)
+            .bind(8, std::int64_t{check.from_store ? 1 : 0})
+            .bind(9, check.asked_at);
         run(s.insert_check);
         return true;
     });
@@ -298,9 +315,26 @@ std::optional<Check> Store::previous_check(const text::Text& number, std::int64_
             found.reset();
             return std::nullopt;
         }
-        Check check{number, found.bytes(0), found.bytes(1), found.integer(2), found.integer(3)};
+        Check check = read_check(found, number);
         found.reset();
         return check;
+    });
+}
+
+std::vector<Check> Store::checks_of(const text::Text& number) {
+    return guarded("read", std::vector<Check>(), [&](Statements& s) {
+        Statement& found = s.select_history;
+        found.bind(1, number);
+        std::vector<Check> checks;
+        try {
+            while (found.step())
+                checks.push_back(read_check(found, number));
+        } catch (...) {
+            found.reset();
+            throw;
+        }
+        found.reset();
+        return checks;
     });
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/records.h"
 #include "store/sqlite_call.h"
@@ -73,6 +74,10 @@ class Store {
     // The latest check of `number` from a run before `run` (begin_run's
     // number; 0: any kept check), so this run's own checks do not hide it.
     std::optional<Check> previous_check(const text::Text& number, std::int64_t run);
+
+    // Every kept check of `number`, oldest first: by run, and within a run in
+    // the order kept (checks from before runs were numbered come first).
+    std::vector<Check> checks_of(const text::Text& number);
 
     // True once a read failed; every later call does nothing.
     bool disabled() const;

@@ -16,12 +16,16 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include <unistd.h>
 
 #include "app/confirm.h"
+#include "app/lines_box.h"
 #include "app/list_model.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
@@ -685,8 +689,69 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
     window_->show_progress();
     EXPECT_TRUE(window_->progress_label->text().endsWith(QString::fromUtf8("较上次变化 1")))
         << window_->progress_label->text().toStdString();
+
+    // 查看历史 on the changed row: its three checks, the second from the store.
+    QStringList shown;
+    const LinesSeam outer =
+        set_lines_seam([&](const QString&, const QStringList& lines) { shown = lines; });
+    window_->show_history(0);
+    set_lines_seam(outer);
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    const struct {
+        const char* status;
+        const char* from;
+    } expected[] = {
+        {"  现行  ", "来自网站"}, {"  现行  ", "来自本地存储"}, {"  有新标准  ", "来自网站"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(shown[i].contains(QString::fromUtf8(expected[i].status)) &&
+                    shown[i].contains(QString::fromUtf8(expected[i].from)))
+            << shown[i].toStdString();
+    }
     window_->answer_store.reset();
     std::remove(path.c_str());
+}
+
+// 定期复查 for the imported list: written with no user manager (said on the
+// status bar), listed, and removed.
+TEST_F(Features, TheImportedListIsScheduledListedAndRemoved) {
+    std::string dir = ::testing::TempDir() + "window_schedule_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::filesystem::create_directories(dir + "/run");
+    const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", dir + "/config"},
+                                                    {"XDG_RUNTIME_DIR", dir + "/run"}};
+    std::map<std::string, std::optional<std::string>> kept;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
+        const char* value = std::getenv(name);
+        kept[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    for (const auto& [name, value] : env)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    QStringList shown;
+    const LinesSeam outer =
+        set_lines_seam([&](const QString&, const QStringList& lines) { shown = lines; });
+    import_bytes("GB/T50001-2010\r\n");
+    const QString file = QString::fromStdString(window_->list_file.string());
+    window_->add_schedule();
+    EXPECT_TRUE(window_->状态栏1->currentMessage().contains(
+        QString::fromUtf8("没有运行中的 systemd 用户管理器")))
+        << window_->状态栏1->currentMessage().toStdString();
+    window_->show_schedules();
+    EXPECT_EQ(shown, QStringList{file + QString::fromUtf8("\t每 30d")});
+    window_->remove_schedule();
+    window_->show_schedules();
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8("没有定期复查")});
+
+    set_lines_seam(outer);
+    for (const auto& [name, value] : kept) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

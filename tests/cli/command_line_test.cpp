@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "cli/exit_codes.h"
 #include "tests/store/store_fixture.h"
@@ -395,6 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"unknown_option", {"--bogus"}}, ErrorCase{"unknown_command", {"check", "x"}},
         ErrorCase{"query_without_number", {"query"}}, ErrorCase{"batch_without_file", {"batch"}},
+        ErrorCase{"history_without_number", {"history"}, "history needs a NUMBER"},
+        ErrorCase{"output_for_history", {"history", "x", "--output", "o.tsv"}, "history takes"},
         ErrorCase{"host_without_value", {"query", "x", "--host"}},
         ErrorCase{"unreadable_file", {"batch", "/nonexistent/numbers.txt"}},
         ErrorCase{"directory", {"batch", "/"}}, ErrorCase{"extra_argument", {"query", "a", "b"}},
@@ -655,6 +658,57 @@ TEST_F(CommandLineStore, AChangedAnswerIsNotedAndCounted) {
     EXPECT_EQ(f.get("text", "0.status"), "有新标准");
     EXPECT_EQ(f.get("text", "1.change_note"), "");
     EXPECT_EQ(f.get("other", "0.from_store"), "False");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Three runs, the third within the age: history shows each check, oldest
+// first, with its status, the edition in force, and where the answer came
+// from; the number reads as the batch keys it, however it is typed.
+TEST_F(CommandLineStore, HistoryShowsEveryCheckOldestFirst) {
+    search_site::SearchSite::Options before;
+    before.fixtures = {{"GBT50001", "GB/T 50001-2010", "房屋建筑制图统一标准", "2010-08-18",
+                        "住房和城乡建设部", "现行"}};
+    search_site::SearchSite old_site(before);
+    ASSERT_EQ(batch(old_site).code, 0);
+    ASSERT_EQ(batch(site_, {"--max-age", "0"}).code, 0);
+    ASSERT_EQ(batch(site_).code, 0);
+
+    const Outcome o =
+        run_stdcheck({"history", "GB/T 50001-2010", "--store", dir_ + "/answers.sqlite"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::vector<std::string> lines = lines_of(o.out);
+    ASSERT_EQ(lines.size(), 3u) << o.out;
+    const struct {
+        const char* status;
+        const char* edition;
+        const char* from;
+    } expected[] = {
+        {"  现行  ", "现行版本 GB/T 50001-2010", "来自网站"},
+        {"  有新标准  ", "现行版本 GB/T 50001-2017", "来自网站"},
+        {"  有新标准  ", "现行版本 GB/T 50001-2017", "来自本地存储（"},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].find(expected[i].status), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find(expected[i].edition), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find(expected[i].from), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(lines[0].find("本地存储"), std::string::npos) << lines[0];
+
+    // Another number, and a store that is not there (and is not made): one line, exit 0.
+    for (const std::string& store : {dir_ + "/answers.sqlite", dir_ + "/none.sqlite"}) {
+        const Outcome none = run_stdcheck({"history", "GB/T 50002-2010", "--store", store});
+        EXPECT_EQ(none.code, 0) << none.err;
+        EXPECT_EQ(none.out, "没有 GB/T 50002-2010 的查询记录\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.sqlite"));
 }
 
 // A re-check the site fails changes nothing: the rows show the site's last

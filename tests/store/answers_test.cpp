@@ -115,6 +115,60 @@ TEST_F(StoreTest, PreviousCheckIsTheLatestOfAnEarlierRun) {
     EXPECT_EQ(s->previous_check("GB/T50001-2010", 0), third);
 }
 
+// A standard's history: every check of that number, oldest run first
+// whatever the clock said, with what each heard, and no other number's.
+TEST_F(StoreTest, ChecksOfANumberAreEveryCheckOldestRunFirst) {
+    auto s = open_ok(path());
+    const std::int64_t first_run = s->begin_run(kNow);
+    const std::int64_t second_run = s->begin_run(kNow - kDay);  // the clock set back
+    store::Check first{"GB/T50001-2010", GBK("现行"), "GB/T 50001-2010", kNow, first_run};
+    first.site_status = GBK("现行（部分）");
+    first.asked_at = kNow - 5;
+    store::Check second{"GB/T50001-2010", GBK("未知"), "", kNow - kDay, second_run};
+    second.note = GBK("查询失败：HTTP 500");
+    second.from_store = true;
+    second.asked_at = kNow - 2 * kDay;
+    const store::Check other{"GB/T50002-2010", GBK("现行"), "GB/T 50002-2010", kNow, first_run};
+    for (const auto& c : {second, other, first})
+        ASSERT_TRUE(s->record_check(c));
+    EXPECT_EQ(s->checks_of("GB/T50001-2010"), (std::vector<store::Check>{first, second}));
+    EXPECT_TRUE(s->checks_of("GB/T50003-2010").empty());
+}
+
+// A store of the layout before checks kept the site's words: its checks are
+// read with those empty, and new checks keep them.
+TEST_F(StoreTest, AStoreOfTheLayoutBeforeCheckWordsKeepsItsChecks) {
+    {
+        RawConnection raw(path());
+        raw.exec(
+            "CREATE TABLE lookups (id INTEGER PRIMARY KEY, keyword BLOB NOT NULL,"
+            " asked_at INTEGER NOT NULL, http_status INTEGER NOT NULL, url BLOB NOT NULL);"
+            "CREATE TABLE page_rows (lookup_id INTEGER NOT NULL, position INTEGER NOT NULL,"
+            " number BLOB NOT NULL, title BLOB NOT NULL, publish_date BLOB NOT NULL,"
+            " publisher BLOB NOT NULL, status BLOB NOT NULL,"
+            " implement_date BLOB NOT NULL DEFAULT X'', detail_link BLOB NOT NULL DEFAULT X'',"
+            " site_status BLOB NOT NULL DEFAULT X'', PRIMARY KEY (lookup_id, position))"
+            " WITHOUT ROWID;"
+            "CREATE TABLE checks (id INTEGER PRIMARY KEY, number BLOB NOT NULL,"
+            " status BLOB NOT NULL, latest_number BLOB NOT NULL, checked_at INTEGER NOT NULL,"
+            " run INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, started_at INTEGER NOT NULL);"
+            "CREATE TABLE details (id INTEGER PRIMARY KEY, url BLOB NOT NULL,"
+            " asked_at INTEGER NOT NULL, http_status INTEGER NOT NULL, number BLOB NOT NULL,"
+            " implement_date BLOB NOT NULL, status BLOB NOT NULL, replacement_text BLOB NOT NULL);"
+            "INSERT INTO checks (number, status, latest_number, checked_at, run)"
+            " VALUES (CAST('GB 1' AS BLOB), CAST('old' AS BLOB), CAST('GB 1-2020' AS BLOB), 5, 0);"
+            "PRAGMA application_id = 1398031427; PRAGMA user_version = 3;");
+    }
+    auto s = open_ok(path());
+    const std::int64_t run = s->begin_run(kNow);
+    store::Check now{"GB 1", "new", "GB 1-2020", kNow, run};
+    now.site_status = "s";
+    ASSERT_TRUE(s->record_check(now));
+    EXPECT_EQ(s->checks_of("GB 1"),
+              (std::vector<store::Check>{{"GB 1", "old", "GB 1-2020", 5, 0}, now}));
+}
+
 // A store kept by the layout before runs were numbered: its checks come
 // before every numbered run's, and its answers are read as they were.
 TEST_F(StoreTest, AStoreOfTheEarlierLayoutIsBroughtUpToDate) {

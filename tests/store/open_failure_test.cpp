@@ -120,8 +120,9 @@ TEST_F(StoreTest, FolderNotWritableWithoutAStore) {
 TEST_F(StoreTest, LockedPastTheWait) {
     open_ok(path());
     RawConnection holder(path());
-    ASSERT_TRUE(
-        holder.exec("BEGIN EXCLUSIVE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1, 0)"));
+    ASSERT_TRUE(holder.exec(
+        "BEGIN EXCLUSIVE; INSERT INTO checks (number, status, latest_number, checked_at)"
+        " VALUES ('x', 'y', 'z', 1)"));
     const auto start = std::chrono::steady_clock::now();
     expect_refused(store::Store::open(path()), path(), "locked");
     EXPECT_GE(std::chrono::steady_clock::now() - start,

@@ -106,8 +106,9 @@ TEST_F(StoreTest, AWriteThatFailsStopsTheWritesOnly) {
     auto s = open_ok(path());
     ASSERT_TRUE(s->put_answer(sample_answer("GB 1", kNow)));
     RawConnection holder(path());
-    ASSERT_TRUE(
-        holder.exec("BEGIN IMMEDIATE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1, 0)"));
+    ASSERT_TRUE(holder.exec(
+        "BEGIN IMMEDIATE; INSERT INTO checks (number, status, latest_number, checked_at)"
+        " VALUES ('x', 'y', 'z', 1)"));
 
     EXPECT_FALSE(s->put_answer(sample_answer("GB 2", kNow)));
     EXPECT_FALSE(s->disabled());
@@ -131,8 +132,9 @@ TEST_F(StoreTest, AWriteThatFailsStopsTheWritesOnly) {
 TEST_F(StoreTest, ALockMetMidRunIsWaitedFor) {
     auto s = open_ok(path());
     RawConnection holder(path());
-    ASSERT_TRUE(
-        holder.exec("BEGIN IMMEDIATE; INSERT INTO checks VALUES (NULL, 'x', 'y', 'z', 1, 0)"));
+    ASSERT_TRUE(holder.exec(
+        "BEGIN IMMEDIATE; INSERT INTO checks (number, status, latest_number, checked_at)"
+        " VALUES ('x', 'y', 'z', 1)"));
     std::thread release([&holder] {
         std::this_thread::sleep_for(std::chrono::milliseconds(store::kBusyTimeoutMs * 3 / 2));
         holder.exec("ROLLBACK");

@@ -1,0 +1,294 @@
+// stdcheck schedule, and batch --notify as the scheduled service runs it,
+// each as a separate process: units under a private XDG_CONFIG_HOME, no user
+// manager reachable, notifications to a stand-in server on a private bus.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "batch/attention.h"
+#include "batch/statuses.h"
+#include "cli/notify.h"
+#include "tests/support/run_program.h"
+#include "tools/search_site/search_site.h"
+
+namespace {
+
+using testsupport::Outcome;
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// ExecStart='s words as systemd reads the quoting the schedule writes.
+std::vector<std::string> exec_words(const std::string& service) {
+    const std::string key = "\nExecStart=";
+    const std::size_t at = service.find(key);
+    if (at == std::string::npos) return {};
+    const std::string line =
+        service.substr(at + key.size(), service.find('\n', at + 1) - at - key.size());
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '"') continue;
+        std::string word;
+        for (++i; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' || ((line[i] == '%' || line[i] == '$') && i + 1 < line.size() &&
+                                    line[i + 1] == line[i]))
+                ++i;
+            word.push_back(line[i]);
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+class Schedule : public ::testing::Test {
+  protected:
+    Schedule() {
+        std::string pattern = ::testing::TempDir() + "schedule_XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+        std::filesystem::create_directories(dir_ + "/run");
+        units_ = dir_ + "/config/systemd/user";
+    }
+    ~Schedule() override { std::filesystem::remove_all(dir_); }
+
+    std::string list(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // An empty runtime folder and no bus: no user manager answers, and the
+    // user's own is never touched.
+    testsupport::RunOptions options() const {
+        testsupport::RunOptions o;
+        o.env["XDG_CONFIG_HOME"] = dir_ + "/config";
+        o.env["XDG_RUNTIME_DIR"] = dir_ + "/run";
+        o.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+        o.env["XDG_DATA_HOME"] = dir_ + "/data";
+        o.env["STDCHECK_STORE"] = std::nullopt;
+        return o;
+    }
+    Outcome stdcheck(std::vector<std::string> args) const {
+        return testsupport::run_program(STDCHECK_BINARY, std::move(args), options());
+    }
+
+    std::string dir_;
+    std::string units_;
+};
+
+std::string only_unit(const std::string& folder, const std::string& extension) {
+    std::string found;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == extension) found = e.path().string();
+    return found;
+}
+
+// The units are written whatever the path holds, systemd accepts them, and
+// with no user manager one line says the timer is not enabled.
+TEST_F(Schedule, WritesUnitsSystemdAcceptsAndSaysWhenNoManagerRuns) {
+    const std::string file = list("我的 清单 100%/$外来文件清单.csv", "GB/T50001-2010\r\n");
+    const Outcome o = stdcheck({"schedule", file, "--every", "7d", "--annotate"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.err.find("没有运行中的 systemd 用户管理器"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+
+    const std::string service = only_unit(units_, ".service");
+    const std::string timer = only_unit(units_, ".timer");
+    ASSERT_FALSE(service.empty());
+    ASSERT_FALSE(timer.empty());
+    const std::string timer_text = read_all(timer);
+    EXPECT_NE(timer_text.find("\nOnCalendar=*-*-01/7 03:00:00\n"), std::string::npos) << timer_text;
+    EXPECT_NE(timer_text.find("\nPersistent=true\n"), std::string::npos) << timer_text;
+    const std::vector<std::string> words = exec_words(read_all(service));
+    const std::vector<std::string> expected = {
+        std::filesystem::canonical(STDCHECK_BINARY).string(),
+        "batch",
+        file,
+        "--report",
+        dir_ + "/我的 清单 100%/$外来文件清单（查新报告）.html",
+        "--fail-on",
+        "outdated",
+        "--notify",
+        "--annotate",
+        "--output",
+        file};
+    EXPECT_EQ(words, expected) << read_all(service);
+
+    const char* analyze = "/usr/bin/systemd-analyze";
+    if (::access(analyze, X_OK) != 0) GTEST_SKIP() << "systemd-analyze is not installed";
+    const Outcome verify =
+        testsupport::run_program(analyze, {"--user", "verify", timer, service}, options());
+    EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
+    EXPECT_EQ(verify.err, "");
+}
+
+TEST_F(Schedule, ListAndRemove) {
+    const std::string a = list("a.txt", "GB/T50001-2010\n");
+    const std::string b = list("b.xlsx", "");
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, "没有定期复查\n");
+    ASSERT_EQ(stdcheck({"schedule", a}).code, 0);
+    ASSERT_EQ(stdcheck({"schedule", b, "--every", "12h", "--annotate"}).code, 0);
+    // Again for the same file: the one schedule is rewritten, not doubled.
+    ASSERT_EQ(stdcheck({"schedule", a, "--every", "30d"}).code, 0);
+    const Outcome listed = stdcheck({"schedule", "--list"});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out, a + "\t每 30d\n" + b + "\t每 12h\t结果写回清单\n");
+
+    const Outcome removed = stdcheck({"schedule", "--remove", a});
+    EXPECT_EQ(removed.code, 0) << removed.err;
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, b + "\t每 12h\t结果写回清单\n");
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(units_))
+        files += !e.is_directory();
+    EXPECT_EQ(files, 2u);
+
+    const Outcome again = stdcheck({"schedule", "--remove", a});
+    EXPECT_EQ(again.code, 2);
+    EXPECT_NE(again.err.find("没有 " + a + " 的定期复查"), std::string::npos) << again.err;
+}
+
+TEST_F(Schedule, WhatCannotBeScheduledIsOneLineAndExitCodeTwo) {
+    const std::string text = list("a.txt", "GB/T50001-2010\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {"every_not_offered", {"schedule", text, "--every", "5h"}, "--every 5h 无法安排"},
+        {"no_such_file", {"schedule", dir_ + "/none.xlsx"}, "找不到清单文件"},
+        {"annotate_a_text_list", {"schedule", text, "--annotate"}, "--annotate needs"},
+        {"no_file", {"schedule"}, "schedule needs a FILE"},
+        {"list_with_a_file", {"schedule", "--list", text}, "--list takes nothing else"},
+        {"every_for_batch", {"batch", text, "--every", "7d"}, "are for schedule"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = stdcheck(c.args);
+        EXPECT_EQ(o.code, 2) << c.name;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << c.name << ": " << o.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(units_));
+}
+
+// A stand-in notification server on a private session bus, for as long as
+// it lives.
+class NotificationServer {
+  public:
+    explicit NotificationServer(const std::string& log) : log_(log) {
+        pipe_ = ::popen(
+            ("exec /usr/bin/python3 " STDCHECK_NOTIFICATION_SERVER " '" + log + "'").c_str(), "r");
+        if (pipe_ == nullptr) return;
+        char line[512] = {};
+        if (std::fgets(line, sizeof line, pipe_) == nullptr) return;
+        std::istringstream in(line);
+        in >> pid_ >> address_;
+    }
+    ~NotificationServer() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        if (pipe_ != nullptr) ::pclose(pipe_);
+    }
+    const std::string& address() const { return address_; }
+    std::vector<std::string> calls() const {
+        std::vector<std::string> lines;
+        std::istringstream in(read_all(log_));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+  private:
+    std::string log_;
+    FILE* pipe_ = nullptr;
+    pid_t pid_ = 0;
+    std::string address_;
+};
+
+// The service's command, run as the timer would: one notification naming
+// the file when rows need attention, none when every row is 现行, and no
+// bus is one line with the exit code unchanged.
+TEST_F(Schedule, TheServiceNotifiesOnceWhenRowsNeedAttention) {
+    search_site::SearchSite site;
+    NotificationServer server(dir_ + "/notifications.log");
+    ASSERT_FALSE(server.address().empty()) << "the stand-in notification server did not start";
+    const struct {
+        const char* name;
+        const char* rows;
+        std::size_t notifications;
+    } cases[] = {
+        // A newer edition, and a number the site does not know: two rows, one notification.
+        {"two_rows_need_attention", "GB/T50001-2010\r\nGB/T99999-2020\r\nGB/T50001-2017\r\n", 1},
+        {"every_row_current", "GB/T50001-2017\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string file = list(std::string(c.name) + "/清单.csv", c.rows);
+        ASSERT_EQ(stdcheck({"schedule", file, "--annotate"}).code, 0);
+        const std::string service = read_all(only_unit(units_, ".service"));
+        std::vector<std::string> words = exec_words(service);
+        std::filesystem::remove_all(units_);
+        ASSERT_GE(words.size(), 8u) << service;
+        // The service's own command, whole: the report beside the list, exit 4
+        // (which the unit counts as success) when rows need attention.
+        const std::vector<std::string> args(words.begin() + 1, words.end());
+        const std::string report =
+            std::filesystem::path(file).parent_path() / "清单（查新报告）.html";
+        testsupport::RunOptions o = options();
+        o.env["DBUS_SESSION_BUS_ADDRESS"] = server.address();
+        o.env["STDCHECK_HOST"] = site.host();
+        o.env["STDCHECK_STORE"] = dir_ + "/" + c.name + ".sqlite";
+        const std::size_t before = server.calls().size();
+        const Outcome run = testsupport::run_program(words[0], args, o);
+        EXPECT_EQ(run.code, c.notifications == 1 ? 4 : 0) << c.name << ": " << run.err;
+        EXPECT_TRUE(std::filesystem::exists(report)) << report;
+        const std::vector<std::string> calls = server.calls();
+        ASSERT_EQ(calls.size() - before, c.notifications) << c.name << ": " << run.err;
+        if (c.notifications == 1) {
+            EXPECT_EQ(calls.back(), "stdcheck 查新：2 条需处理\t详见 " + report) << c.name;
+        }
+    }
+
+    const std::string file = list("no_bus/清单.csv", "GB/T50001-2010\r\n");
+    testsupport::RunOptions o = options();
+    o.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + dir_ + "/no-bus";
+    o.env["STDCHECK_HOST"] = site.host();
+    const Outcome run = testsupport::run_program(STDCHECK_BINARY, {"batch", file, "--notify"}, o);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("stdcheck: --notify："), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST(NeedsAttention, EveryReasonARowNeedsAttentionAndNoOther) {
+    using stdcheck::Status;
+    const struct {
+        const char* name;
+        Status status;
+        const char* upcoming;
+        const char* change;
+        bool needs;
+    } cases[] = {
+        {"current", Status::kCurrent, "", "", false},
+        {"never_reached", Status::kNone, "", "", false},
+        {"newer_edition", Status::kNewer, "", "", true},
+        {"abolished", Status::kAbolished, "", "", true},
+        {"unknown", Status::kUnknown, "", "", true},
+        {"current_with_a_newer_coming", Status::kCurrent, "GB 1-2030", "", true},
+        {"current_and_changed", Status::kCurrent, "", "x", true},
+    };
+    for (const auto& c : cases) {
+        stdcheck::Row row;
+        row.cell(stdcheck::kColumnStatus) = stdcheck::status_text(c.status);
+        row.details.upcoming_number = c.upcoming;
+        row.details.change_note = c.change;
+        EXPECT_EQ(stdcheck::row_attention(row) != stdcheck::Attention::kNone, c.needs) << c.name;
+    }
+}
+
+}  // namespace
