@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -178,6 +179,37 @@ TEST_F(RegisterFiles, TheRegisterSheetsAreReadNotTheCover) {
         std::string::npos)
         << unknown.err;
     EXPECT_EQ(unknown.out, "");
+}
+
+// LibreOffice, which reads what it is given strictly, opens a register
+// annotated twice, in place: each register sheet with one set of result
+// columns, the check's day a date cell.
+TEST_F(RegisterFiles, LibreOfficeOpensARegisterAnnotatedTwice) {
+    const std::string book = path("twice.xlsx");
+    python(STDCHECK_REGISTER_BOOK, {"covered", book});
+    for (int run = 0; run < 2; ++run) {
+        const Outcome o = stdcheck({"batch", book, "--annotate", "--output", book});
+        ASSERT_EQ(o.code, 0) << o.err;
+    }
+    const std::string dir = path("soffice");
+    testsupport::RunOptions options;
+    options.env["HOME"] = dir;
+    const Outcome converted = testsupport::run_program(
+        "/usr/bin/soffice",
+        {"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--convert-to", "ods",
+         "--outdir", dir, book},
+        options);
+    ASSERT_EQ(converted.code, 0) << converted.err;
+    const std::string ods = dir + "/" + std::filesystem::path(book).stem().string() + ".ods";
+    ASSERT_TRUE(exists(ods)) << converted.out << converted.err;
+    // content.xml: tables, the result titles and the date cells, counted.
+    const std::string counted = python("-c", {R"PY(
+import re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()
+print(len(re.findall(r'<table:table table:name="', xml)), xml.count('是否现行'),
+      len(re.findall(r'office:value-type="date"', xml)))
+)PY", ods});
+    EXPECT_EQ(counted, "3 2 3\n");
 }
 
 TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
