@@ -56,4 +56,26 @@ Result check_csv(std::string_view csv_bytes, char delimiter);
 Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation& annotation,
                     const std::string& out_path);
 
+// The author of the Word comments the results become: a document's comments
+// by this author are ours, written again at each check.
+inline constexpr char kDocxCommentAuthor[] = "stdcheck";
+
+// The comments a Word document gets: one a standard number it cites.
+struct DocxComments {
+    // The number as recognized in the text (GBK, numbers::StandardNumber::text)
+    // -> the comment's paragraphs (UTF-8).
+    std::map<std::string, std::vector<std::string>> notes;
+    std::string date;  // the comments' w:date, "2026-12-13T09:30:00Z"; "" for none
+};
+
+// Writes the .docx in `docx_bytes` to `out_path` with a comment on the first
+// citation of each number in `comments`, naming its other places ("另见：第5段");
+// the comments marked around the runs that hold the number, the text as it
+// was; our earlier comments replaced and everyone else's kept. On success the
+// message counts the comments. Nothing is written on failure.
+Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
+                     const std::string& out_path);
+// What annotate_docx would refuse whatever the comments.
+Result check_docx(std::string_view docx_bytes);
+
 }  // namespace annotate

@@ -13,6 +13,7 @@
 #include "annotate/annotate.h"
 #include "annotate/cell_xml.h"
 #include "annotate/layout.h"
+#include "annotate/package_parts.h"
 #include "annotate/sheet_scan.h"
 #include "annotate/sheet_splice.h"
 #include "annotate/style_sheet.h"
@@ -36,7 +37,6 @@ constexpr double kMaxColumnWidth = 60;
 constexpr double kColumnPadding = 2;
 // How dates show in a register that shows none of its own.
 constexpr char kDateFormat[] = "yyyy-mm-dd";
-const std::string kContentTypes = "[Content_Types].xml";
 constexpr char kStylesContentType[] =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 constexpr char kStylesRelationship[] =
@@ -273,22 +273,6 @@ std::optional<long long> date_serial(std::string_view text) {
     return days(y, m, d) - days(1899, 12, 30);
 }
 
-// `element` put before the end tag of the document `xml`'s root.
-bool insert_before_end(std::string& xml, const std::string& element) {
-    const std::size_t end = xml.rfind("</");
-    if (end == std::string::npos) return false;
-    xml.insert(end, element);
-    return true;
-}
-
-// A relationship id the relationships part `rels` does not use yet.
-std::string unused_id(const std::string& rels) {
-    for (int n = 1;; ++n) {
-        const std::string id = "rIdStyles" + std::to_string(n);
-        if (rels.find("\"" + id + "\"") == std::string::npos) return id;
-    }
-}
-
 // Annotates one sheet's XML in `xml`; the note of a success.
 Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& book,
                       std::string& xml) {
@@ -486,12 +470,10 @@ Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotati
             const std::string rels = stdcheck::relationships_of(workbook);
             if (!archive.read(kContentTypes, content_types) || !archive.read(rels, workbook_rels))
                 return failed(workbook_fault(archive));
-            if (!insert_before_end(content_types, "<Override PartName=\"/" + part +
-                                                      "\" ContentType=\"" + kStylesContentType +
-                                                      "\"/>") ||
-                !insert_before_end(workbook_rels, "<Relationship Id=\"" + unused_id(workbook_rels) +
-                                                      "\" Type=\"" + kStylesRelationship +
-                                                      "\" Target=\"" + "styles.xml\"/>"))
+            if (!insert_before_end(content_types, override_element(part, kStylesContentType)) ||
+                !insert_before_end(workbook_rels,
+                                   relationship_element(unused_id(workbook_rels, "rIdStyles"),
+                                                        kStylesRelationship, "styles.xml")))
                 return failed("the workbook's package is damaged");
             parts.push_back({part, styles_xml, true});
             parts.push_back({kContentTypes, content_types});

@@ -76,8 +76,9 @@ class MainWindow final : public QWidget {
     // The program's pool, runs and site, made at start-up (none in a window
     // built without it, as the form's tests do); released with the window.
     std::unique_ptr<stdcheck::Runtime> runtime;
-    // The table the list was last imported from, for 写回原表; none after a
-    // text list, a document or a paste.
+    // The table or Word document the list was last imported from, for 写回原表
+    // (写回原文 for a document); none after a text list, a PDF or web page, or
+    // a paste.
     std::optional<stdcheck::RegisterSource> imported_table;
     // When the list's last batch began (Unix seconds), for the 查新报告; 0
     // before any.

@@ -23,6 +23,7 @@
 #include "batch/list_lock.h"
 #include "batch/statuses.h"
 #include "cli/command_line.h"
+#include "files/extension.h"
 #include "handlers/batch_check.h"
 #include "handlers/cell_copy.h"
 #include "handlers/export_list.h"
@@ -91,6 +92,12 @@ void tell_import(MainWindow& window, const stdcheck::ImportOutcome& outcome) {
     if (outcome.rows > 0) {
         window.list_file = outcome.file;
         window.imported_table = outcome.table;
+        // A Word document is handed back with comments: 写回原文.
+        const bool document =
+            outcome.table && stdcheck::lowered_extension(outcome.table->path) == "docx";
+        if (auto* write_back = window.按钮9->findChild<QAction*>(QStringLiteral("写回")))
+            write_back->setText(
+                to_qstring(document ? GBK("写回原文（加批注）…") : GBK("写回原表…")));
     }
     if (!outcome.error.empty()) {
         window.say(to_qstring(GBK("导入失败，列表未改动：")) +
@@ -209,12 +216,14 @@ void bind_window(MainWindow& window) {
     // 写回原表 beside the plain export: on 导出's right-click menu, while the
     // list came from a table.
     auto* write_back = new QAction(to_qstring(GBK("写回原表…")), window.按钮9);
+    write_back->setObjectName(QStringLiteral("写回"));
     window.按钮9->addAction(write_back);
     window.按钮9->setContextMenuPolicy(Qt::ActionsContextMenu);
     // 查新报告 beside them: the list's report, to print or send.
     auto* report = new QAction(to_qstring(GBK("查新报告…")), window.按钮9);
     window.按钮9->addAction(report);
-    window.按钮9->setToolTip(to_qstring(GBK("右键：写回原表（从表格导入时）、查新报告")));
+    window.按钮9->setToolTip(to_qstring(
+        GBK("右键：写回原表（从表格导入时）或写回原文（从 Word 文档导入时）、查新报告")));
     QObject::connect(report, &QAction::triggered, &window, [&window] {
         const std::int64_t checked_at =
             window.checked_at != 0 ? window.checked_at : store::unix_now();
@@ -233,7 +242,8 @@ void bind_window(MainWindow& window) {
     });
     QObject::connect(write_back, &QAction::triggered, &window, [&window] {
         if (!window.imported_table) {
-            window.say(to_qstring(GBK("写回原表：清单不是从 .xlsx、.csv 或 .tsv 表格导入的")));
+            window.say(
+                to_qstring(GBK("写回原表：清单不是从 .xlsx、.csv、.tsv 表格或 .docx 文档导入的")));
             return;
         }
         const stdcheck::ExportOutcome done =

@@ -188,6 +188,14 @@ void XmlHandler::halt(FileError error, std::string detail) {
     XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
 }
 
+std::int64_t XmlHandler::offset() const {
+    return XML_GetCurrentByteIndex(static_cast<XML_Parser>(parser_));
+}
+
+int XmlHandler::event_size() const {
+    return XML_GetCurrentByteCount(static_cast<XML_Parser>(parser_));
+}
+
 std::string_view local_name(const char* qualified) {
     const std::string_view name(qualified);
     const std::size_t colon = name.rfind(':');

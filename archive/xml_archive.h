@@ -70,6 +70,12 @@ class XmlHandler {
 
     bool halted() const { return halted_; }
 
+    // Where the event being handled stands in the part: its first byte, and
+    // its length in bytes (0 for the end of an element written as <a/>).
+    // Only while the part is parsed.
+    std::int64_t offset() const;
+    int event_size() const;
+
   private:
     friend class XmlArchive;
     friend struct XmlCallbacks;

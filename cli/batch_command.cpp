@@ -85,7 +85,7 @@ InterruptiblePump& interruptible_pump() {
 std::string write_output(const BatchCommand& command, const std::vector<Row>& rows) {
     if (command.annotate) {
         const RegisterWritten written =
-            write_register(command.register_source, rows, command.output);
+            write_register(command.register_source, rows, command.output, command.comment_all);
         if (written.ok() && !written.note.empty())
             std::fprintf(stderr, "stdcheck: %s\n", written.note.c_str());
         return written.error;

@@ -30,6 +30,7 @@ struct BatchCommand {
     std::string report;               // the 查新报告's file, .html or .md; "" for none
     FailOn fail_on;                   // what makes the batch exit kExitNeedsAttention
     Notifier notify;                  // --notify; empty without it
+    bool comment_all = false;         // --comment-all: every standard of a document gets a comment
 };
 
 // Leads the summary line on standard error that counts the rows whose

@@ -95,7 +95,10 @@ constexpr const char* kUsage =
     "                       it every sheet whose header names a standard-number column,\n"
     "                       else the sheet with the most numbers\n"
     "         --annotate    with --output OUT: the .xlsx, .csv or .tsv list written to OUT\n"
-    "                       as it was, with the result columns added right of its own\n"
+    "                       as it was, with the result columns added right of its own;\n"
+    "                       a .docx document with a Word comment (批注) at the first\n"
+    "                       citation of each standard not 现行 or with a note\n"
+    "         --comment-all with --annotate on a .docx: a comment at every standard\n"
     "         --report OUT  with batch: also write the 查新报告 to OUT, a page to print\n"
     "                       (.html: the counts, what needs attention first, then every\n"
     "                       row with its place in the file) or the same as Markdown (.md)\n"
@@ -147,6 +150,7 @@ struct Arguments {
     bool help = false;
     bool version = false;
     bool annotate = false;
+    bool comment_all = false;         // --comment-all
     std::vector<std::string> sheets;  // --sheet NAME, in order
     std::string report;               // --report OUT
     std::optional<FailOn> fail_on;    // --fail-on WHAT
@@ -168,8 +172,8 @@ std::string parse(int argc, char** argv, Arguments& a) {
             a.version = true;
             return {};
         }
-        if (arg == "--annotate") {
-            a.annotate = true;
+        if (arg == "--annotate" || arg == "--comment-all") {
+            (arg == "--annotate" ? a.annotate : a.comment_all) = true;
             continue;
         }
         if (arg == "--notify" || arg == "--list" || arg == "--remove") {
@@ -273,12 +277,19 @@ std::string annotate_usage(const Arguments& a) {
     if (a.format) return "--annotate writes the list's own kind: no --format";
     if (a.output.empty()) return "--annotate needs --output OUT";
     const std::string& file = a.positional[1];
-    if (!is_table_file(file)) {
+    if (!can_write_back(file)) {
         if (std::string save_as = describe_save_to_write_back(file); !save_as.empty())
             return save_as;
-        return "--annotate needs an .xlsx, .csv or .tsv list, not " + text::one_line(file);
+        const std::string extension = lowered_extension(file);
+        if (extension == "pdf" || extension == "html" || extension == "htm")
+            return "--annotate 不能写回 ." + extension + " 文件：PDF 和网页里加不了批注；" +
+                   "请用 Word 文档原稿（.docx），或用 --output 导出结果";
+        return "--annotate needs an .xlsx, .csv or .tsv list, or a .docx document, not " +
+               text::one_line(file);
     }
-    if (!is_table_file(a.output) || lowered_extension(a.output) != lowered_extension(file)) {
+    if (a.comment_all && lowered_extension(file) != "docx")
+        return "--comment-all 只用于给 .docx 文档加批注";
+    if (!can_write_back(a.output) || lowered_extension(a.output) != lowered_extension(file)) {
         return "--annotate --output must name a ." + lowered_extension(file) +
                " file, as the list is";
     }
@@ -347,9 +358,9 @@ int run_history(const Arguments& a) {
 std::optional<WindowOptions> window_options(int argc, char** argv) {
     Arguments a;
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
-        !a.output.empty() || a.annotate || a.options.literal || (a.store && a.no_store) ||
-        !a.report.empty() || a.fail_on || a.notify || a.every || a.list || a.remove ||
-        !a.sheets.empty())
+        !a.output.empty() || a.annotate || a.comment_all || a.options.literal ||
+        (a.store && a.no_store) || !a.report.empty() || a.fail_on || a.notify || a.every ||
+        a.list || a.remove || !a.sheets.empty())
         return std::nullopt;
     WindowOptions w;
     if (a.host) w.host = *a.host;
@@ -393,8 +404,8 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     }
     if (a.positional.size() > 2) return usage_error("unexpected argument " + a.positional[2]);
     if (name == "history") {
-        if (a.format || !a.output.empty() || a.annotate || !a.sheets.empty() || a.no_store ||
-            a.speed_given || a.retries_given || a.max_age_given)
+        if (a.format || !a.output.empty() || a.annotate || a.comment_all || !a.sheets.empty() ||
+            a.no_store || a.speed_given || a.retries_given || a.max_age_given)
             return usage_error("history takes only NUMBER, --store PATH and --literal");
         return run_history(a);
     }
@@ -407,6 +418,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     if (name == "query" && !a.sheets.empty()) return usage_error("--sheet is for batch");
     if (name == "query" && (!a.report.empty() || a.fail_on))
         return usage_error("--report and --fail-on are for batch");
+    if (a.comment_all && !a.annotate) return usage_error("--comment-all 需要 --annotate");
     if (a.annotate) {
         if (const std::string why = annotate_usage(a); !why.empty()) return usage_error(why);
     } else if (const std::string why = resolve_format(a); !why.empty()) {
@@ -429,7 +441,8 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
                        a.sheets,
                        a.report,
                        a.fail_on.value_or(FailOn{}),
-                       {}};
+                       {},
+                       a.comment_all};
     if (a.notify) {
         // A program built without a desktop says so when it would have told.
         batch.notify = notifier ? std::move(notifier) : [](const std::string&, const std::string&) {

@@ -56,8 +56,9 @@ std::string schedule_usage(const ScheduleCommand& command) {
     struct stat info {};
     if (::stat(command.file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return "找不到清单文件 " + text::one_line(command.file);
-    if (command.annotate && !is_table_file(command.file))
-        return "--annotate needs an .xlsx, .csv or .tsv list, not " + text::one_line(command.file);
+    if (command.annotate && !can_write_back(command.file))
+        return "--annotate needs an .xlsx, .csv or .tsv list, or a .docx document, not " +
+               text::one_line(command.file);
     return {};
 }
 

@@ -3,6 +3,7 @@
 // of the standards the document cites.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,23 @@ struct Read {
     bool ok() const { return error.empty(); }
 };
 
-Read read_docx(std::string_view bytes);
+// Where a Word body's passages stand in word/document.xml, for marking its
+// text there without changing it.
+struct DocxRun {
+    std::int64_t begin = 0;  // the run element's '<' in the part
+    std::int64_t end = 0;    // past its end tag
+    int paragraph = 0;       // the paragraph element it lies in, innermost, in document order
+};
+struct DocxLayout {
+    std::vector<DocxRun> runs;  // in document order; a text box's runs lie within a run
+    // One a passage, in Read::passages' order: for each byte of its text, the
+    // index in `runs` of the run its character stands in; -1 for a space put
+    // between cells or for a tab.
+    std::vector<std::vector<int>> origins;
+};
+
+// `layout`, when given, receives where the passages stand.
+Read read_docx(std::string_view bytes, DocxLayout* layout = nullptr);
 Read read_pdf(std::string_view bytes);
 Read read_html(std::string_view bytes);
 // UTF-8 (with or without a byte order mark) or else GBK; a passage per line.

@@ -1,6 +1,7 @@
 // A Word document's body: a passage per paragraph and one per table row,
 // from word/document.xml.
 #include <string>
+#include <vector>
 
 #include "archive/xml_archive.h"
 
@@ -16,9 +17,12 @@ const std::string kBodyPart = "word/document.xml";
 
 class BodyHandler : public stdcheck::XmlHandler {
   public:
-    explicit BodyHandler(Read& read) : builder_(read) {}
+    BodyHandler(Read& read, DocxLayout* layout) : builder_(read), layout_(layout) {
+        if (layout_ != nullptr) builder_.track_origins(&layout_->origins);
+    }
 
     void start(std::string_view name, const char**) override {
+        if (layout_ != nullptr) map_start(name);
         if (skipping_ > 0) {
             ++skipping_;
         } else if (name == "Fallback" || name == "delText" || name == "instrText") {
@@ -50,6 +54,7 @@ class BodyHandler : public stdcheck::XmlHandler {
     }
 
     void end(std::string_view name) override {
+        if (layout_ != nullptr) map_end(name);
         if (skipping_ > 0) {
             --skipping_;
         } else if (name == "t") {
@@ -73,11 +78,40 @@ class BodyHandler : public stdcheck::XmlHandler {
     }
 
   private:
+    // Runs and paragraphs as they open and close, so each character added
+    // carries the run it stands in.
+    void map_start(std::string_view name) {
+        if (name == "p") {
+            paragraph_stack_.push_back(next_paragraph_++);
+        } else if (name == "r") {
+            const int index = static_cast<int>(layout_->runs.size());
+            layout_->runs.push_back({offset(), offset() + event_size(),
+                                     paragraph_stack_.empty() ? -1 : paragraph_stack_.back()});
+            run_stack_.push_back(index);
+            builder_.set_origin(index);
+        }
+    }
+    void map_end(std::string_view name) {
+        if (name == "p" && !paragraph_stack_.empty()) {
+            paragraph_stack_.pop_back();
+        } else if (name == "r" && !run_stack_.empty()) {
+            DocxRun& run = layout_->runs[static_cast<std::size_t>(run_stack_.back())];
+            // The end of <w:r/> has no bytes of its own.
+            if (event_size() > 0) run.end = offset() + event_size();
+            run_stack_.pop_back();
+        }
+        builder_.set_origin(run_stack_.empty() ? -1 : run_stack_.back());
+    }
+
     void end_paragraph() {
         if (builder_.finish(paragraph_place(paragraphs_ + 1))) ++paragraphs_;
     }
 
     PassageBuilder builder_;
+    DocxLayout* layout_;
+    std::vector<int> run_stack_;
+    std::vector<int> paragraph_stack_;
+    int next_paragraph_ = 0;
     int skipping_ = 0;
     bool in_text_ = false;
     int paragraphs_open_ = 0;
@@ -106,13 +140,13 @@ std::string clause_of(const stdcheck::XmlArchive& archive) {
 
 }  // namespace
 
-Read read_docx(std::string_view bytes) {
+Read read_docx(std::string_view bytes, DocxLayout* layout) {
     Read read;
     if (bytes.empty()) return fail(read, "an empty file");
     if (stdcheck::compound_file_kind(bytes) != stdcheck::CompoundFile::kNone)
         return fail(read, "protected by a password, or a Word 97-2003 .doc");
     stdcheck::XmlArchive archive(bytes);
-    BodyHandler body(read);
+    BodyHandler body(read, layout);
     if (!archive.parse(kBodyPart, body)) return fail(read, clause_of(archive));
     return require_text(read);
 }

@@ -67,9 +67,11 @@ void PassageBuilder::add(std::string_view utf8) {
         }
         if (space_pending_) {
             utf8_ += ' ';
+            if (origins_ != nullptr) utf8_origins_.push_back(-1);
             space_pending_ = false;
         }
         utf8_ += static_cast<char>(c);
+        if (origins_ != nullptr) utf8_origins_.push_back(origin_);
     }
 }
 
@@ -79,6 +81,7 @@ void PassageBuilder::add_space() {
 
 void PassageBuilder::discard() {
     utf8_.clear();
+    utf8_origins_.clear();
     space_pending_ = false;
     cut_ = false;
 }
@@ -97,6 +100,7 @@ bool PassageBuilder::finish(std::string place) {
         cut_ = true;
     }
     if (cut_) ++read_.cut;
+    if (origins_ != nullptr) file_origins(gbk);
     discard();
     total_ += gbk.size();
     if (total_ > kMaxDocumentText) {
@@ -106,6 +110,30 @@ bool PassageBuilder::finish(std::string place) {
     }
     read_.passages.push_back({std::move(gbk), std::move(place), unreadable});
     return true;
+}
+
+void PassageBuilder::file_origins(const text::Text& gbk) {
+    // Each character becomes one character in GBK (or its stand-in), so the
+    // two texts are walked a character at a time side by side.
+    std::vector<int> origins(gbk.size(), -1);
+    std::size_t u = 0;
+    std::size_t g = 0;
+    bool aligned = true;
+    while (g < gbk.size()) {
+        if (u >= utf8_.size()) {
+            aligned = false;
+            break;
+        }
+        const int origin = utf8_origins_[u];
+        const std::size_t g_end = std::min(gbk.size(), g + text::char_width(gbk[g]));
+        for (; g < g_end; ++g)
+            origins[g] = origin;
+        ++u;
+        while (u < utf8_.size() && is_continuation(static_cast<unsigned char>(utf8_[u])))
+            ++u;
+    }
+    if (!aligned) std::fill(origins.begin(), origins.end(), -1);
+    origins_->push_back(std::move(origins));
 }
 
 void add_encoded(PassageBuilder& builder, std::string_view raw, bool gbk) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "documents/documents.h"
 
@@ -29,8 +30,19 @@ class PassageBuilder {
     // The document's text went past kMaxDocumentText: the Read holds the error.
     bool full() const { return full_; }
 
+    // From now on, each passage filed gets in `origins` (one entry a passage,
+    // in the Read's order) the origin of each byte of its GBK text: the value
+    // set_origin() held when its character was added; -1 for a space put in.
+    void track_origins(std::vector<std::vector<int>>* origins) { origins_ = origins; }
+    void set_origin(int origin) { origin_ = origin; }
+
   private:
+    void file_origins(const text::Text& gbk);
+
     Read& read_;
+    std::vector<std::vector<int>>* origins_ = nullptr;
+    int origin_ = -1;
+    std::vector<int> utf8_origins_;  // one a byte of utf8_, while tracked
     std::string utf8_;
     bool space_pending_ = false;
     bool cut_ = false;

@@ -1,9 +1,12 @@
 #include "export/register_file.h"
 
+#include <ctime>
 #include <iterator>
 #include <map>
 
 #include "annotate/annotate.h"
+#include "batch/answer_note.h"
+#include "batch/attention.h"
 #include "batch/statuses.h"
 #include "export/export_columns.h"
 #include "files/extension.h"
@@ -45,17 +48,60 @@ std::string joined(const std::vector<std::string>& parts) {
     return cell;
 }
 
-enum class TableKind { kXlsx, kCsv, kTsv };
+enum class TableKind { kXlsx, kCsv, kTsv, kDocx };
 
 TableKind kind_of(const std::string& path) {
     const std::string extension = lowered_extension(path);
     if (extension == "csv") return TableKind::kCsv;
     if (extension == "tsv") return TableKind::kTsv;
+    if (extension == "docx") return TableKind::kDocx;
     return TableKind::kXlsx;
 }
 
 std::string not_a_table(const RegisterSource& source) {
     return text::one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
+}
+
+// What a row's comment says, a paragraph a line (UTF-8): the status, the
+// edition in force with its date, the site's further words, the change since
+// the last check, the day of the answer.
+std::vector<std::string> comment_lines(const Row& row) {
+    std::vector<std::string> lines;
+    const auto cell = [&row](int column) { return export_cell_utf8(row, column); };
+    lines.push_back("是否现行：" + cell(kExportStatus));
+    if (const std::string latest = cell(kExportLatestNumber); !latest.empty()) {
+        std::string line = "现行版本：" + latest;
+        if (const std::string title = cell(kExportLatestTitle); !title.empty()) line += " " + title;
+        if (const std::string date = cell(kExportImplementDate); !date.empty())
+            line += "，" + date + " 实施";
+        lines.push_back(std::move(line));
+    }
+    if (const std::string why = text::gbk_to_utf8(row_explanation(row)); !why.empty())
+        lines.push_back("说明：" + why);
+    if (const std::string change = cell(kExportChangeNote); !change.empty())
+        lines.push_back("较上次变化：" + change);
+    if (const std::string day = cell(kExportAnsweredOn); !day.empty())
+        lines.push_back("查询日期：" + day);
+    return lines;
+}
+
+// The comments of a Word document: every row that needs attention or has
+// something to say, or with `all` every checked row.
+annotate::DocxComments document_comments(const std::vector<Row>& rows, bool all) {
+    annotate::DocxComments comments;
+    for (const Row& row : rows) {
+        if (row.cell(kColumnStatus).empty()) continue;  // not checked
+        if (!all && row_attention(row) == Attention::kNone && answer_note(row.details).empty())
+            continue;
+        comments.notes[row.cell(kColumnNumber)] = comment_lines(row);
+    }
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (::gmtime_r(&now, &utc) != nullptr &&
+        std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
+        comments.date = date;
+    return comments;
 }
 
 }  // namespace
@@ -108,11 +154,12 @@ std::vector<annotate::Annotation> sheet_annotations(const RegisterSource& source
 }  // namespace
 
 std::string check_register(const RegisterSource& source) {
-    if (!is_table_file(source.path)) return not_a_table(source);
+    if (!can_write_back(source.path)) return not_a_table(source);
     const TableKind kind = kind_of(source.path);
     const annotate::Result result =
-        kind == TableKind::kXlsx
-            ? annotate::check_xlsx(source.bytes, sheet_annotations(source))
+        kind == TableKind::kXlsx ? annotate::check_xlsx(source.bytes, sheet_annotations(source))
+        : kind == TableKind::kDocx
+            ? annotate::check_docx(source.bytes)
             : annotate::check_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t');
     if (result.ok) return {};
     return text::one_line("cannot write the results back to " + source.path + ": " +
@@ -120,13 +167,21 @@ std::string check_register(const RegisterSource& source) {
 }
 
 RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
-                               const std::string& out_path) {
+                               const std::string& out_path, bool comment_all) {
     RegisterWritten written;
-    if (!is_table_file(source.path)) {
+    if (!can_write_back(source.path)) {
         written.error = not_a_table(source);
         return written;
     }
     const TableKind kind = kind_of(source.path);
+    if (kind == TableKind::kDocx) {
+        const annotate::Result result =
+            annotate::annotate_docx(source.bytes, document_comments(rows, comment_all), out_path);
+        (result.ok ? written.note : written.error) = text::one_line(result.message);
+        if (!result.ok && written.error.empty())
+            written.error = "cannot write " + text::one_line(out_path);
+        return written;
+    }
     std::vector<annotate::Annotation> sheets = sheet_annotations(source);
     // A table has one sheet; a workbook's rows go to the sheet they name, or
     // to the first when the reading named none.

@@ -1,5 +1,6 @@
 // The register a list was imported from, handed back with each row's result
-// in new columns beside the user's own: an .xlsx workbook or a CSV/TSV table.
+// in new columns beside the user's own: an .xlsx workbook or a CSV/TSV table;
+// or the Word document it was read from, with a comment at each standard.
 #pragma once
 
 #include <string>
@@ -48,12 +49,14 @@ struct RegisterWritten {
 std::string check_register(const RegisterSource& source);
 
 // Writes `source`'s table to `out_path` with the results of `rows` in result
-// columns: each row's result on its RowDetails::sheet_row of its
+// columns (a Word document: with a comment at the first citation of each
+// number that needs attention or has a note, of every checked one with
+// `comment_all`): each row's result on its RowDetails::sheet_row of its
 // RowDetails::sheet, several numbers from one row joined with "；" in one
 // cell; rows without a number get empty cells. Columns an earlier write-back
 // added are written again where they stand. Nothing is written on failure;
 // `out_path` may name the source.
 RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
-                               const std::string& out_path);
+                               const std::string& out_path, bool comment_all = false);
 
 }  // namespace stdcheck

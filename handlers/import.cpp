@@ -40,7 +40,8 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, const std::str
 
 ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal,
                                const AgreeToReplace& agree, const ChooseSheets& choose) {
-    const bool table = is_table_file(path);
+    // A table or Word document can be handed back, so its bytes are kept.
+    const bool table = can_write_back(path);
     std::string bytes;
     ListRead read = read_list_file(path, table ? &bytes : nullptr);
     const auto with_numbers = std::count_if(read.sheets.begin(), read.sheets.end(),

@@ -212,6 +212,10 @@ bool is_table_file(const std::string& path) {
     return kind == ListKind::kCsv || kind == ListKind::kTsv || kind == ListKind::kXlsx;
 }
 
+bool can_write_back(const std::string& path) {
+    return is_table_file(path) || (path != kStandardInput && lowered_extension(path) == "docx");
+}
+
 ListRead read_list_file(const std::string& path, std::string* bytes,
                         const std::vector<std::string>& sheets) {
     const bool from_stdin = path == kStandardInput;

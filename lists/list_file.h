@@ -28,6 +28,10 @@ ListRead read_list_file(const std::string& path, std::string* bytes = nullptr,
 // to: .xlsx, .csv or .tsv (not standard input).
 bool is_table_file(const std::string& path);
 
+// Whether a list read from `path` can be handed back with its results: such
+// a table, or a Word document (.docx), which gets comments.
+bool can_write_back(const std::string& path);
+
 // For a list that is no such table but could be saved as one (an older
 // workbook, .xls), one line asking for it; "" for any other.
 std::string describe_save_to_write_back(const std::string& path);

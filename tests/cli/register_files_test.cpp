@@ -194,11 +194,11 @@ TEST_F(RegisterFiles, LibreOfficeOpensARegisterAnnotatedTwice) {
     const std::string dir = path("soffice");
     testsupport::RunOptions options;
     options.env["HOME"] = dir;
-    const Outcome converted = testsupport::run_program(
-        "/usr/bin/soffice",
-        {"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--convert-to", "ods",
-         "--outdir", dir, book},
-        options);
+    const Outcome converted =
+        testsupport::run_program("/usr/bin/soffice",
+                                 {"-env:UserInstallation=file://" + dir + "/profile", "--headless",
+                                  "--convert-to", "ods", "--outdir", dir, book},
+                                 options);
     ASSERT_EQ(converted.code, 0) << converted.err;
     const std::string ods = dir + "/" + std::filesystem::path(book).stem().string() + ".ods";
     ASSERT_TRUE(exists(ods)) << converted.out << converted.err;
@@ -208,8 +208,59 @@ import re, sys, zipfile
 xml = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()
 print(len(re.findall(r'<table:table table:name="', xml)), xml.count('是否现行'),
       len(re.findall(r'office:value-type="date"', xml)))
-)PY", ods});
+)PY",
+                                              ods});
     EXPECT_EQ(counted, "3 2 3\n");
+}
+
+// A design document comes back with a comment at each standard that needs
+// attention; annotated again in place it has the same comments, and
+// LibreOffice reads every one.
+TEST_F(RegisterFiles, AnnotateCommentsADesignDocumentThatLibreOfficeReads) {
+    const std::string design =
+        document("commented.docx", "docx",
+                 R"({"blocks": [{"p": "本设计依据 GB/T50001-2010 及 GB/T 50104-2010。"},
+                                            {"table": [["序号", "标准"], ["1", "GB50045-1995"],
+                                                       ["2", "GB 50016-2014"]]},
+                                            {"p": "制图另见 GB/T50001-2010 第3章。"}]})");
+    // The rows that need attention, as the plain batch reports them.
+    const Outcome plain = stdcheck({"batch", design});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    std::size_t outdated = 0;
+    std::istringstream rows(plain.out);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row))
+        outdated += row.find("\t现行\t") == std::string::npos ? 1 : 0;
+    ASSERT_GT(outdated, 0u);
+    ASSERT_LT(outdated, 4u);
+
+    for (int run = 0; run < 2; ++run) {
+        const Outcome o = stdcheck({"batch", design, "--annotate", "--output", design});
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_NE(o.err.find("已加 " + std::to_string(outdated) + " 条批注"), std::string::npos)
+            << o.err;
+    }
+    const std::string dir = path("soffice_docx");
+    testsupport::RunOptions options;
+    options.env["HOME"] = dir;
+    const Outcome converted =
+        testsupport::run_program("/usr/bin/soffice",
+                                 {"-env:UserInstallation=file://" + dir + "/profile", "--headless",
+                                  "--convert-to", "odt", "--outdir", dir, design},
+                                 options);
+    ASSERT_EQ(converted.code, 0) << converted.err;
+    const std::string odt = dir + "/" + std::filesystem::path(design).stem().string() + ".odt";
+    ASSERT_TRUE(exists(odt)) << converted.out << converted.err;
+    const std::string counted = python("-c", {R"PY(
+import re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()
+authors = re.findall(r'<office:annotation[ >][\s\S]*?<dc:creator>([^<]*)</dc:creator>', xml)
+print(len(re.findall(r'<office:annotation[ >]', xml)), ' '.join(sorted(set(authors))),
+      xml.count('另见：第2段'))
+)PY",
+                                              odt});
+    EXPECT_EQ(counted, std::to_string(outdated) + " stdcheck 1\n");
 }
 
 TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
@@ -394,11 +445,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "GB/T50001-2010\n",
                  {"--annotate", "--output", "OUT"},
                  "--annotate needs an .xlsx, .csv or .tsv"},
-        BadInput{"annotate_a_document",
+        // Comments go into Word documents only, and say so.
+        BadInput{"annotate_a_pdf",
+                 "design.pdf",
+                 R"({"pages": [["GB/T50001-2010"]]})",
+                 {"--annotate", "--output", "OUT"},
+                 "PDF 和网页里加不了批注"},
+        BadInput{"annotate_a_web_page",
+                 "design.html",
+                 "<p>GB/T50001-2010</p>",
+                 {"--annotate", "--output", "OUT"},
+                 "PDF 和网页里加不了批注"},
+        BadInput{"comment_all_without_annotate",
                  "design.docx",
                  R"({"blocks": [{"p": "GB/T50001-2010"}]})",
-                 {"--annotate", "--output", "OUT"},
-                 "--annotate needs an .xlsx, .csv or .tsv"},
+                 {"--comment-all", "--output", "OUT"},
+                 "--comment-all 需要 --annotate"},
+        BadInput{"comment_all_on_a_table",
+                 "list.csv",
+                 "GB/T50001-2010\n",
+                 {"--annotate", "--comment-all", "--output", "OUT"},
+                 "只用于给 .docx 文档加批注"},
+        BadInput{"annotate_a_document_into_a_workbook",
+                 "design.docx",
+                 R"({"blocks": [{"p": "GB/T50001-2010"}]})",
+                 {"--annotate", "--output", "other.xlsx"},
+                 "must name a .docx file"},
         BadInput{"annotate_without_output",
                  "list.csv",
                  "GB/T50001-2010\n",

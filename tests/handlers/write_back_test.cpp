@@ -1,5 +1,6 @@
 // 写回原表: the table the list was imported from, written back with the
-// results on the rows their numbers came from.
+// results on the rows their numbers came from; 写回原文: the Word document,
+// with a comment at each standard that needs one.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -88,6 +89,40 @@ TEST_F(WriteBack, ANameOfAnotherKindIsRefused) {
     const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_, table_);
     EXPECT_NE(outcome.error.find("must end in .csv"), std::string::npos) << outcome.error;
     EXPECT_NE(::access(path("out.xlsx").c_str(), F_OK), 0);
+}
+
+// The document comes back beside itself with a comment on the row that
+// needs attention, read back by Python's zipfile; the document stays as it was.
+TEST_F(WriteBack, AWordDocumentComesBackWithComments) {
+    const std::string design = path("design.docx");
+    const testsupport::Outcome made =
+        testsupport::run_program("/usr/bin/python3", {STDCHECK_MAKE_DOCUMENT, "docx", design}, [] {
+            testsupport::RunOptions o;
+            o.input = R"({"blocks": [{"p": "依据 GB/T50001-2010 与 GB 50016-2014。"}]})";
+            return o;
+        }());
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string original = read_all(design);
+    ASSERT_EQ(kept(stdcheck::import_list_file(design, list_)).rows, 2);
+    ASSERT_TRUE(table_.has_value());
+    list_.set_cell(0, stdcheck::kColumnStatus, text::utf8_to_gbk("有新标准"));
+    list_.set_cell(0, stdcheck::kColumnLatestNumber, text::utf8_to_gbk("GB/T 50001-2017"));
+    list_.set_cell(1, stdcheck::kColumnStatus, text::utf8_to_gbk("现行"));
+
+    ChosenName dialog(path("design（查询结果）.docx"));
+    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_, table_);
+    EXPECT_EQ(dialog.suggested, path("design（查询结果）.docx"));
+    ASSERT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.note, "已加 1 条批注");
+    const testsupport::Outcome comments = testsupport::run_program(
+        "/usr/bin/python3",
+        {"-c",
+         "import re, sys, zipfile\n"
+         "xml = zipfile.ZipFile(sys.argv[1]).read('word/comments.xml').decode()\n"
+         "print('|'.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', xml)))\n",
+         path("design（查询结果）.docx")});
+    EXPECT_EQ(comments.out, "是否现行：有新标准|现行版本：GB/T 50001-2017\n") << comments.err;
+    EXPECT_EQ(read_all(design), original);
 }
 
 // Only a table can take results back: another import forgets it.

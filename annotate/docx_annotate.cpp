@@ -1,0 +1,554 @@
+// Word comments at the standards a design document cites. The body keeps its
+// text: markers go around the runs that hold a number and a reference run
+// after them; the comments part gains ours and loses our earlier ones; every
+// other part is copied as it was packed.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "annotate/annotate.h"
+#include "annotate/cell_xml.h"
+#include "annotate/package_parts.h"
+#include "archive/part_names.h"
+#include "archive/xml_archive.h"
+#include "documents/documents.h"
+#include "files/atomic_file.h"
+#include "numbers/recognize.h"
+#include "text/utf8.h"
+
+namespace annotate {
+namespace {
+
+using stdcheck::XmlArchive;
+using stdcheck::XmlHandler;
+
+const std::string kDocument = "word/document.xml";
+const std::string kAuthor = kDocxCommentAuthor;
+constexpr char kCommentsRelationship[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+constexpr char kCommentsContentType[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
+constexpr char kMainNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr char kRelationshipsNamespace[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+// Other citations a comment names before it counts the rest.
+constexpr std::size_t kMaxSeeAlso = 10;
+
+Result failed(std::string why) {
+    return {false, std::move(why)};
+}
+
+// What stopped the archive, said of a Word document.
+std::string document_fault(const XmlArchive& archive) {
+    using stdcheck::ArchiveFault;
+    switch (archive.fault()) {
+        case ArchiveFault::kNotAnArchive:
+        case ArchiveFault::kEmpty:
+            return "不是 .docx 文档（已损坏、不完整或已加密）";
+        case ArchiveFault::kMissingPart:
+            return "不是 .docx 文档（缺少 " + archive.failed_part() + "）";
+        case ArchiveFault::kEncrypted:
+            return "文档有密码保护";
+        case ArchiveFault::kTooLarge:
+            return "文档解压后太大";
+        default:
+            return "文档已损坏：" + archive.detail();
+    }
+}
+
+// The namespace prefix, with its colon, of the element whose tag starts at
+// `at` in `xml`; "" when it has none.
+std::string prefix_at(std::string_view xml, std::int64_t at) {
+    std::size_t i = static_cast<std::size_t>(at) + 1;
+    const std::size_t start = i;
+    while (i < xml.size() && !is_xml_space(xml[i]) && xml[i] != '>' && xml[i] != '/' &&
+           xml[i] != ':')
+        ++i;
+    if (i < xml.size() && xml[i] == ':') return std::string(xml.substr(start, i - start + 1));
+    return {};
+}
+
+// Whether the part is UTF-8, as everything written into it is.
+bool is_utf8_part(std::string_view xml) {
+    if (xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF")) return false;
+    if (!xml.starts_with("<?xml")) return true;
+    const std::string_view declaration = xml.substr(0, xml.find("?>"));
+    const std::optional<TagAttribute> encoding = find_tag_attribute(declaration, "encoding");
+    if (!encoding) return true;
+    std::string name(encoding->value);
+    for (char& c : name)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return name == "UTF-8" || name == "UTF8";
+}
+
+std::optional<long long> decimal(const char* s) {
+    if (s == nullptr) return std::nullopt;
+    long long n = 0;
+    const std::string_view v(s);
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+    return n;
+}
+
+// A piece of a part replaced: [begin, end) becomes `text`; an insertion
+// has begin == end.
+struct Edit {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+    std::string text;
+};
+
+// `xml` with `edits` made, none overlapping another; false when two do.
+bool apply(std::string& xml, std::vector<Edit> edits) {
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+    });
+    std::string out;
+    out.reserve(xml.size() + edits.size() * 96);
+    std::int64_t at = 0;
+    for (const Edit& e : edits) {
+        if (e.begin < at || e.end > static_cast<std::int64_t>(xml.size())) return false;
+        out.append(xml, static_cast<std::size_t>(at), static_cast<std::size_t>(e.begin - at));
+        out += e.text;
+        at = e.end;
+    }
+    out.append(xml, static_cast<std::size_t>(at), std::string::npos);
+    xml = std::move(out);
+    return true;
+}
+
+// An element's whole extent while its part is parsed: from its start tag to
+// past its end tag.
+struct OpenElement {
+    std::int64_t begin = 0;
+    std::int64_t start_end = 0;  // past the start tag
+    int depth = 0;
+};
+
+// The comments part: its root's prefix and end, the highest id, and our
+// earlier comments (by author) to drop.
+class CommentsScan : public XmlHandler {
+  public:
+    explicit CommentsScan(std::string_view author) : author_(author) {}
+
+    void start(std::string_view name, const char** attributes) override {
+        ++depth_;
+        if (depth_ == 1) {
+            root_begin = offset();
+            root_name = name;
+        }
+        if (depth_ == 2 && name == "comment") {
+            const std::optional<long long> id =
+                decimal(stdcheck::attribute(attributes, "id", true));
+            if (id) max_id = std::max(max_id, *id);
+            const char* author = stdcheck::attribute(attributes, "author", true);
+            if (id && author != nullptr && author == author_) {
+                ours.insert(*id);
+                open_ = {offset(), offset() + event_size(), depth_};
+                in_ours_ = true;
+            }
+        }
+    }
+    void end(std::string_view) override {
+        if (in_ours_ && depth_ == open_.depth) {
+            const std::int64_t end = event_size() > 0 ? offset() + event_size() : open_.start_end;
+            drops.push_back({open_.begin, end, {}});
+            in_ours_ = false;
+        }
+        --depth_;
+    }
+
+    std::int64_t root_begin = 0;
+    std::string root_name;
+    long long max_id = -1;
+    std::set<long long> ours;
+    std::vector<Edit> drops;
+
+  private:
+    std::string author_;
+    int depth_ = 0;
+    OpenElement open_;
+    bool in_ours_ = false;
+};
+
+// The body: its root's prefix, the highest id any element has (comment ids
+// kept apart from the others'), and the markers and reference runs of the
+// comments being dropped.
+class BodyScan : public XmlHandler {
+  public:
+    explicit BodyScan(const std::set<long long>& dropped) : dropped_(dropped) {}
+
+    void start(std::string_view name, const char** attributes) override {
+        ++depth_;
+        if (depth_ == 1) root_begin = offset();
+        const std::optional<long long> id = decimal(stdcheck::attribute(attributes, "id", true));
+        if (id) max_id = std::max(max_id, *id);
+        const bool dropped = id && dropped_.count(*id) != 0 &&
+                             (name == "commentRangeStart" || name == "commentRangeEnd" ||
+                              name == "commentReference");
+        if (!runs_.empty() && depth_ == runs_.back().element.depth + 1 && name != "rPr" && !dropped)
+            runs_.back().holds_more = true;
+        if (name == "r") {
+            runs_.push_back({{offset(), offset() + event_size(), depth_}});
+        } else if (dropped) {
+            marker_ = {offset(), offset() + event_size(), depth_};
+            in_marker_ = true;
+            if (name == "commentReference" && !runs_.empty() &&
+                depth_ == runs_.back().element.depth + 1)
+                runs_.back().holds_dropped = true;
+        }
+    }
+    void end(std::string_view name) override {
+        const std::int64_t end_of = event_size() > 0 ? offset() + event_size() : -1;
+        if (in_marker_ && depth_ == marker_.depth) {
+            const Edit drop{marker_.begin, end_of >= 0 ? end_of : marker_.start_end, {}};
+            in_marker_ = false;
+            if (!runs_.empty() && runs_.back().holds_dropped && name == "commentReference") {
+                runs_.back().reference = drop;
+            } else {
+                drops.push_back(drop);
+            }
+        }
+        if (name == "r" && !runs_.empty() && depth_ == runs_.back().element.depth) {
+            const Run& run = runs_.back();
+            if (run.holds_dropped) {
+                // A run made to hold our reference goes with it; a run the
+                // writer gave more keeps the rest.
+                if (run.holds_more)
+                    drops.push_back(run.reference);
+                else
+                    drops.push_back(
+                        {run.element.begin, end_of >= 0 ? end_of : run.element.start_end, {}});
+            }
+            runs_.pop_back();
+        }
+        --depth_;
+    }
+
+    std::int64_t root_begin = 0;
+    long long max_id = -1;
+    std::vector<Edit> drops;
+
+  private:
+    struct Run {
+        OpenElement element;
+        bool holds_dropped = false;
+        bool holds_more = false;
+        Edit reference{};
+    };
+    const std::set<long long>& dropped_;
+    std::vector<Run> runs_;
+    OpenElement marker_;
+    bool in_marker_ = false;
+    int depth_ = 0;
+};
+
+// The document's relationships: where its comments part is, if anywhere.
+class RelationshipsScan : public XmlHandler {
+  public:
+    void start(std::string_view name, const char** attributes) override {
+        if (name != "Relationship") return;
+        const char* type = stdcheck::attribute(attributes, "Type");
+        const char* target = stdcheck::attribute(attributes, "Target");
+        const char* mode = stdcheck::attribute(attributes, "TargetMode");
+        if (type != nullptr && target != nullptr && mode == nullptr &&
+            std::string_view(type) == kCommentsRelationship && comments.empty())
+            comments = stdcheck::resolve_part("word/", target);
+    }
+    void end(std::string_view) override {}
+
+    std::string comments;  // the part's name in the archive; "" for none
+};
+
+// The content types: whether a part already has its override.
+class ContentTypesScan : public XmlHandler {
+  public:
+    explicit ContentTypesScan(std::string part) : part_("/" + std::move(part)) {}
+    void start(std::string_view name, const char** attributes) override {
+        if (name != "Override") return;
+        const char* part = stdcheck::attribute(attributes, "PartName");
+        if (part == nullptr || std::string_view(part).size() != part_.size()) return;
+        bool same = true;
+        for (std::size_t i = 0; i < part_.size() && same; ++i) {
+            const auto lower = [](char c) {
+                return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            };
+            same = lower(part[i]) == lower(part_[i]);
+        }
+        found = found || same;
+    }
+    void end(std::string_view) override {}
+
+    bool found = false;
+
+  private:
+    std::string part_;
+};
+
+// One citation of a number to comment: the runs it spans and its place.
+struct Citation {
+    int first_run = 0;
+    int last_run = 0;
+    std::string place;
+};
+
+// Every citation of each number in `notes`, in document order.
+// A number in an equation (m:r) is left alone: its runs take no comment marks.
+std::map<std::string, std::vector<Citation>> find_citations(
+    const documents::Read& read, const documents::DocxLayout& layout, std::string_view body,
+    const std::string& prefix, const std::map<std::string, std::vector<std::string>>& notes) {
+    const auto wordprocessing = [&](int run) {
+        return prefix_at(body, layout.runs[static_cast<std::size_t>(run)].begin) == prefix;
+    };
+    std::map<std::string, std::vector<Citation>> citations;
+    for (std::size_t i = 0; i < read.passages.size() && i < layout.origins.size(); ++i) {
+        const std::vector<int>& origins = layout.origins[i];
+        for (const numbers::StandardNumber& n : numbers::recognize(read.passages[i].text)) {
+            if (!n.cut_by.empty() || notes.count(n.text) == 0) continue;
+            int first = -1;
+            int last = -1;
+            for (std::size_t b = n.begin; b < n.end && b < origins.size(); ++b) {
+                const int run = origins[b];
+                if (run < 0) continue;
+                if (first < 0) first = run;
+                // A number that runs on into a text box is marked in the
+                // paragraph it starts in.
+                if (layout.runs[static_cast<std::size_t>(run)].paragraph ==
+                    layout.runs[static_cast<std::size_t>(first)].paragraph)
+                    last = std::max(last, run);
+            }
+            if (first >= 0 && wordprocessing(first) && wordprocessing(last))
+                citations[n.text].push_back({first, last, read.passages[i].place});
+        }
+    }
+    return citations;
+}
+
+// The other places a number is cited, for its one comment: "第5段、表1 第2行".
+std::string see_also(const std::vector<Citation>& citations) {
+    std::vector<std::string> places;
+    for (std::size_t i = 1; i < citations.size(); ++i) {
+        const std::string& place = citations[i].place;
+        if (place != citations.front().place &&
+            std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    }
+    std::string line;
+    for (std::size_t i = 0; i < places.size() && i < kMaxSeeAlso; ++i)
+        line += (i > 0 ? "、" : "") + places[i];
+    if (places.size() > kMaxSeeAlso) line += " 等 " + std::to_string(places.size()) + " 处";
+    return line;
+}
+
+// Text as Word's character data: XML cannot carry most control characters,
+// and Word has no escape for them; a tab or line break becomes a space.
+std::string word_text(std::string_view utf8) {
+    const std::string s = text::valid_utf8(utf8);
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            out += ' ';
+        } else if (c < 0x20 || c == 0x7F) {
+            continue;
+        } else if (c == 0xEF && i + 2 < s.size() && s[i + 1] == '\xBF' &&
+                   (s[i + 2] == '\xBE' || s[i + 2] == '\xBF')) {
+            i += 2;  // U+FFFE, U+FFFF: no XML character
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+std::string text_run(const std::string& w, const std::string& utf8) {
+    return "<" + w + "r><" + w + "t xml:space=\"preserve\">" + word_text(utf8) + "</" + w + "t></" +
+           w + "r>";
+}
+
+std::string comment_element(const std::string& w, long long id, const DocxComments& comments,
+                            const std::vector<std::string>& lines) {
+    std::string xml = "<" + w + "comment " + w + "id=\"" + std::to_string(id) + "\" " + w +
+                      "author=\"" + word_text(kAuthor) + "\"";
+    if (!comments.date.empty()) xml += " " + w + "date=\"" + word_text(comments.date) + "\"";
+    xml += ">";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        xml += "<" + w + "p>";
+        if (i == 0) xml += "<" + w + "r><" + w + "annotationRef/></" + w + "r>";
+        xml += text_run(w, lines[i]) + "</" + w + "p>";
+    }
+    if (lines.empty())
+        xml += "<" + w + "p><" + w + "r><" + w + "annotationRef/></" + w + "r></" + w + "p>";
+    return xml + "</" + w + "comment>";
+}
+
+// Everything the write needs from the package, read and checked.
+struct DocxRead {
+    std::string error;
+    std::string body;
+    std::string body_prefix;
+    documents::Read text;
+    documents::DocxLayout layout;
+};
+
+// The body read, its text mapped, and scanned into `scan`.
+DocxRead read_package(std::string_view bytes, XmlArchive& archive, BodyScan& scan) {
+    DocxRead read;
+    if (archive.failed() || !archive.read(kDocument, read.body)) {
+        read.error = document_fault(archive);
+        return read;
+    }
+    if (!is_utf8_part(read.body)) {
+        read.error = "文档正文不是 UTF-8 编码，无法加批注";
+        return read;
+    }
+    if (!archive.parse(kDocument, scan)) {
+        read.error = document_fault(archive);
+        return read;
+    }
+    read.body_prefix = prefix_at(read.body, scan.root_begin);
+    if (read.body_prefix.empty()) {
+        read.error = "文档正文没有用 w: 前缀写成，无法加批注";
+        return read;
+    }
+    read.text = documents::read_docx(bytes, &read.layout);
+    // A document without words has nothing to comment, and is still handed back.
+    if (!read.text.ok() && !read.layout.origins.empty())
+        read.error = "文档读不了：" + read.text.error;
+    return read;
+}
+
+}  // namespace
+
+Result check_docx(std::string_view docx_bytes) {
+    XmlArchive archive(docx_bytes);
+    const std::set<long long> none;
+    BodyScan scan(none);
+    const DocxRead read = read_package(docx_bytes, archive, scan);
+    if (!read.error.empty()) return failed(read.error);
+    return {true, {}};
+}
+
+Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
+                     const std::string& out_path) {
+    XmlArchive archive(docx_bytes, stdcheck::ArchiveUse::kRewrite);
+    const std::string rels_part = stdcheck::relationships_of(kDocument);
+    std::string rels;
+    RelationshipsScan relationships;
+    const bool has_rels = archive.has(rels_part);
+    if (has_rels && (!archive.read(rels_part, rels) || !archive.parse(rels_part, relationships)))
+        return failed(document_fault(archive));
+    std::string comments_part =
+        relationships.comments.empty() ? "word/comments.xml" : relationships.comments;
+    const bool related = !relationships.comments.empty();
+
+    // Our earlier comments, by author, go: they are written again from this check.
+    CommentsScan earlier(kAuthor);
+    std::string comments_xml;
+    const bool has_comments = archive.has(comments_part);
+    if (has_comments) {
+        if (!archive.read(comments_part, comments_xml) || !archive.parse(comments_part, earlier))
+            return failed(document_fault(archive));
+        if (!is_utf8_part(comments_xml)) return failed("文档的批注不是 UTF-8 编码，无法加批注");
+    }
+    BodyScan body(earlier.ours);
+    DocxRead read = read_package(docx_bytes, archive, body);
+    if (!read.error.empty()) return failed(read.error);
+
+    const std::map<std::string, std::vector<Citation>> citations =
+        find_citations(read.text, read.layout, read.body, read.body_prefix, comments.notes);
+    long long next_id = std::max(body.max_id, earlier.max_id) + 1;
+    const std::string& w = read.body_prefix;
+    std::vector<Edit> body_edits = body.drops;
+    std::string added;
+    const std::string comment_prefix =
+        has_comments ? prefix_at(comments_xml, earlier.root_begin) : std::string("w:");
+    if (has_comments && comment_prefix.empty())
+        return failed("文档的批注没有用 w: 前缀写成，无法加批注");
+    std::size_t commented = 0;
+    for (const auto& [number, lines] : comments.notes) {
+        const auto found = citations.find(number);
+        if (found == citations.end()) continue;
+        const Citation& first = found->second.front();
+        std::vector<std::string> text = lines;
+        if (const std::string also = see_also(found->second); !also.empty())
+            text.push_back("另见：" + also);
+        const long long id = next_id++;
+        const std::string id_attribute = w + "id=\"" + std::to_string(id) + "\"";
+        const documents::DocxRun& from =
+            read.layout.runs[static_cast<std::size_t>(first.first_run)];
+        const documents::DocxRun& to = read.layout.runs[static_cast<std::size_t>(first.last_run)];
+        body_edits.push_back(
+            {from.begin, from.begin, "<" + w + "commentRangeStart " + id_attribute + "/>"});
+        body_edits.push_back({to.end, to.end,
+                              "<" + w + "commentRangeEnd " + id_attribute + "/><" + w + "r><" + w +
+                                  "commentReference " + id_attribute + "/></" + w + "r>"});
+        added += comment_element(comment_prefix, id, comments, text);
+        ++commented;
+    }
+    const std::size_t missed = comments.notes.size() - citations.size();
+
+    if (!apply(read.body, body_edits)) return failed("文档正文的结构无法加批注");
+    std::vector<XmlArchive::NewPart> parts{{kDocument, read.body}};
+    std::string content_types;
+    if (has_comments) {
+        if (!apply(comments_xml, earlier.drops) || !insert_before_end(comments_xml, added))
+            return failed("文档的批注已损坏");
+        parts.push_back({comments_part, comments_xml});
+    } else if (!added.empty()) {
+        comments_xml = std::string(kDeclaration) + "<w:comments xmlns:w=\"" + kMainNamespace +
+                       "\">" + added + "</w:comments>";
+        parts.push_back({comments_part, comments_xml, true});
+    }
+    if (!added.empty() || has_comments) {
+        // The comments part is known to the package and to the body.
+        if (!related) {
+            if (!has_rels)
+                rels = std::string(kDeclaration) + "<Relationships xmlns=\"" +
+                       kRelationshipsNamespace + "\"></Relationships>";
+            const std::string target =
+                comments_part.starts_with("word/") ? comments_part.substr(5) : "/" + comments_part;
+            if (!insert_before_end(rels, relationship_element(unused_id(rels, "rIdComments"),
+                                                              kCommentsRelationship, target)))
+                return failed("文档的关系部件已损坏");
+            parts.push_back({rels_part, rels, !has_rels});
+        }
+        ContentTypesScan types(comments_part);
+        if (!archive.read(kContentTypes, content_types) || !archive.parse(kContentTypes, types))
+            return failed(document_fault(archive));
+        if (!types.found) {
+            if (!insert_before_end(content_types,
+                                   override_element(comments_part, kCommentsContentType)))
+                return failed("文档的内容类型部件已损坏");
+            parts.push_back({kContentTypes, content_types});
+        }
+    }
+    std::string packed;
+    if (!archive.rewrite(parts, packed)) return failed(document_fault(archive));
+    if (std::string write_error = stdcheck::write_file_whole(out_path, packed);
+        !write_error.empty())
+        return failed(std::move(write_error));
+    std::string note = "已加 " + std::to_string(commented) + " 条批注";
+    if (missed > 0)
+        note += "；" + std::to_string(missed) +
+                " 个编号在正文里找不到（跨段或在页眉、脚注里），未加批注";
+    return {true, note};
+}
+
+}  // namespace annotate
