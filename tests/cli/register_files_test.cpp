@@ -109,6 +109,23 @@ class RegisterFiles : public ::testing::Test {
         options.env["STDCHECK_HOST"] = std::nullopt;
         return testsupport::run_program(STDCHECK_BINARY, std::move(args), options);
     }
+    // `file` converted by LibreOffice, headless, with a profile of its own:
+    // the converted file's path, or "" (and a failure) when it made none.
+    std::string libre_office(const std::string& file, const std::string& kind) {
+        const std::string dir = path("soffice_" + kind);
+        testsupport::RunOptions options;
+        options.env["HOME"] = dir;
+        const Outcome converted =
+            testsupport::run_program("/usr/bin/soffice",
+                                     {"-env:UserInstallation=file://" + dir + "/profile",
+                                      "--headless", "--convert-to", kind, "--outdir", dir, file},
+                                     options);
+        EXPECT_EQ(converted.code, 0) << converted.err;
+        const std::string out =
+            dir + "/" + std::filesystem::path(file).stem().string() + "." + kind;
+        EXPECT_TRUE(exists(out)) << converted.out << converted.err;
+        return exists(out) ? out : std::string();
+    }
     search_site::SearchSite site_;
 };
 
@@ -191,17 +208,8 @@ TEST_F(RegisterFiles, LibreOfficeOpensARegisterAnnotatedTwice) {
         const Outcome o = stdcheck({"batch", book, "--annotate", "--output", book});
         ASSERT_EQ(o.code, 0) << o.err;
     }
-    const std::string dir = path("soffice");
-    testsupport::RunOptions options;
-    options.env["HOME"] = dir;
-    const Outcome converted =
-        testsupport::run_program("/usr/bin/soffice",
-                                 {"-env:UserInstallation=file://" + dir + "/profile", "--headless",
-                                  "--convert-to", "ods", "--outdir", dir, book},
-                                 options);
-    ASSERT_EQ(converted.code, 0) << converted.err;
-    const std::string ods = dir + "/" + std::filesystem::path(book).stem().string() + ".ods";
-    ASSERT_TRUE(exists(ods)) << converted.out << converted.err;
+    const std::string ods = libre_office(book, "ods");
+    ASSERT_FALSE(ods.empty());
     // content.xml: tables, the result titles and the date cells, counted.
     const std::string counted = python("-c", {R"PY(
 import re, sys, zipfile
@@ -241,17 +249,8 @@ TEST_F(RegisterFiles, AnnotateCommentsADesignDocumentThatLibreOfficeReads) {
         EXPECT_NE(o.err.find("已加 " + std::to_string(outdated) + " 条批注"), std::string::npos)
             << o.err;
     }
-    const std::string dir = path("soffice_docx");
-    testsupport::RunOptions options;
-    options.env["HOME"] = dir;
-    const Outcome converted =
-        testsupport::run_program("/usr/bin/soffice",
-                                 {"-env:UserInstallation=file://" + dir + "/profile", "--headless",
-                                  "--convert-to", "odt", "--outdir", dir, design},
-                                 options);
-    ASSERT_EQ(converted.code, 0) << converted.err;
-    const std::string odt = dir + "/" + std::filesystem::path(design).stem().string() + ".odt";
-    ASSERT_TRUE(exists(odt)) << converted.out << converted.err;
+    const std::string odt = libre_office(design, "odt");
+    ASSERT_FALSE(odt.empty());
     const std::string counted = python("-c", {R"PY(
 import re, sys, zipfile
 xml = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()
