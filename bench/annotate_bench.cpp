@@ -1,5 +1,6 @@
-// Annotating a 100,000-row register, workbook and CSV; peak RSS is reported
-// as a counter (getrusage), so run each benchmark alone with --benchmark_filter.
+// Annotating a 100,000-row register, workbook and CSV, and commenting a long
+// design document beside reading it; peak RSS is reported as a counter
+// (getrusage), so run each benchmark alone with --benchmark_filter.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zip.h>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "annotate/annotate.h"
+#include "documents/documents.h"
+#include "text/codepage.h"
 
 namespace {
 
@@ -102,6 +105,79 @@ void BM_AnnotateCsv(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_AnnotateCsv)->Unit(benchmark::kMillisecond);
+
+// 20,000 paragraphs, about 300 pages, each citing one of 2,000 numbers, every
+// fourth split over two runs as Word splits them after an edit.
+constexpr int kParagraphs = 20'000;
+constexpr int kCited = 2'000;
+
+std::string make_document() {
+    std::string body =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
+    for (int p = 0; p < kParagraphs; ++p) {
+        const std::string serial = std::to_string(50000 + p % kCited);
+        body += "<w:p><w:r><w:t xml:space=\"preserve\">本条按《某某设计规范》执行，见 </w:t></w:r>";
+        if (p % 4 == 0)
+            body += "<w:r><w:t>GB 5</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>" + serial.substr(1) +
+                    "-2014</w:t></w:r>";
+        else
+            body += "<w:r><w:t>GB " + serial + "-2014</w:t></w:r>";
+        body += "<w:r><w:t xml:space=\"preserve\"> 第3.2.1条的规定。</w:t></w:r></w:p>";
+    }
+    body += "</w:body></w:document>";
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(out);
+    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    const std::pair<const char*, std::string> parts[] = {
+        {"[Content_Types].xml",
+         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"></Types>)"},
+        {"word/document.xml", body},
+    };
+    for (const auto& [name, text] : parts)
+        zip_file_add(z, name, zip_source_buffer(z, text.data(), text.size(), 0), 0);
+    zip_close(z);
+    std::string bytes;
+    zip_source_open(out);
+    zip_source_seek(out, 0, SEEK_END);
+    bytes.resize(static_cast<std::size_t>(zip_source_tell(out)));
+    zip_source_seek(out, 0, SEEK_SET);
+    zip_source_read(out, bytes.data(), bytes.size());
+    zip_source_close(out);
+    zip_source_free(out);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+// The baseline: reading the same document for its numbers, as the batch does first.
+void BM_ReadDocx(benchmark::State& state) {
+    const std::string bytes = make_document();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(documents::read_docx(bytes).passages.size());
+    state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+BENCHMARK(BM_ReadDocx)->Unit(benchmark::kMillisecond);
+
+// Half the cited numbers get a comment, each naming its nine other citations.
+void BM_CommentDocx(benchmark::State& state) {
+    const std::string bytes = make_document();
+    annotate::DocxComments comments;
+    for (int n = 0; n < kCited; n += 2)
+        comments.notes[text::utf8_to_gbk("GB " + std::to_string(50000 + n) + "-2014")] = {
+            "是否现行：有新标准", "现行版本：GB 50016-2014 建筑设计防火规范，2015-05-01 实施",
+            "查询日期：2026-12-13"};
+    for (auto _ : state) {
+        const annotate::Result r =
+            annotate::annotate_docx(bytes, comments, "/tmp/annotate_bench_out.docx");
+        if (!r.ok) state.SkipWithError(r.message.c_str());
+    }
+    state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+BENCHMARK(BM_CommentDocx)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
