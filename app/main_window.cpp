@@ -135,6 +135,8 @@ MainWindow::MainWindow()
     legend_label->hide();
     状态栏1->addPermanentWidget(legend_label);
     site_label->setObjectName(QStringLiteral("网站"));
+    // In a narrow window the site's name gives way before the counts and 设置….
+    site_label->setMinimumWidth(1);
     状态栏1->addPermanentWidget(site_label);
     settings_button->setObjectName(QStringLiteral("设置"));
     settings_button->setText(to_qstring(GBK("设置…")));
