@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowFit,
                                            SizeCase{"wider_only", {1000, 772}, {1000, 772}},
                                            SizeCase{"laptop", {1366 - 60, 768 - 60}, {1306, 708}},
                                            SizeCase{"small_screen", {800, 600}, {800, 600}},
+                                           SizeCase{"narrow", {700, 500}, {700, 500}},
                                            SizeCase{"least", {640, 440}, {640, 440}},
                                            // Below the least size: held there.
                                            SizeCase{"smaller", {500, 300}, {640, 440}}),
