@@ -11,9 +11,6 @@
 namespace app {
 
 namespace {
-// The background of a row whose status or latest edition changed since its last check.
-const QColor kChangedRowBackground(255, 243, 205);
-
 constexpr int kWidths[stdcheck::kColumnCount] = {40, 200, 80, 200, 400};
 constexpr int kPlaceWidth = 140;
 
@@ -27,6 +24,10 @@ Qt::Alignment column_alignment(int column) {
     return (column == stdcheck::kColumnIndex ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
 }
 }  // namespace
+
+QColor changed_row_colour() {
+    return QColor(255, 243, 205);
+}
 
 int column_width(int column) {
     if (column == kPlaceColumn) return kPlaceWidth;
@@ -74,7 +75,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
                 stdcheck::status_fill(stdcheck::status_of(row.cell(stdcheck::kColumnStatus)));
             if (fill != stdcheck::kNoFill) return QBrush(QColor::fromRgb(fill));
         }
-        if (!row.details.change_note.empty()) return QBrush(kChangedRowBackground);
+        if (!row.details.change_note.empty()) return QBrush(changed_row_colour());
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column_alignment(index.column()));
     return {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 #include <cstdint>
 
@@ -47,5 +48,9 @@ constexpr int kPlaceColumn = stdcheck::kColumnCount;
 
 // The width of a batch list column, in pixels.
 int column_width(int column);
+
+// The background of a row whose status or latest edition changed since its
+// last check; the status bar's legend shows it too.
+QColor changed_row_colour();
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/confirm.h"
 #include "app/form.h"
@@ -42,6 +43,16 @@ constexpr int kStatusBarHeight = 22;
 constexpr int kFormWidth = 920;
 constexpr int kFormHeight = 750;
 constexpr QRect kFormTabControl(3, 6, 917, 744);
+// Between a tab page's edge and the controls at its right.
+constexpr int kPageMargin = 4;
+// The row the controls that do not fit take above the list: their height and
+// a gap, as the form's own rows have.
+constexpr int kFlowRowHeight = 26;
+constexpr int kFlowGap = 5;
+// The least width or height the list and the report box are given.
+constexpr int at_least(int side) {
+    return std::max(60, side);
+}
 // How often the status bar's progress is redrawn.
 constexpr int kProgressIntervalMs = 250;
 
@@ -87,6 +98,9 @@ MainWindow::MainWindow()
       list_model(new ListModel(this)),
       状态栏1(new QStatusBar(this)),
       progress_label(new QLabel),
+      legend_label(new QLabel),
+      site_label(new QLabel),
+      settings_button(new QToolButton),
       edit1(编辑框1),
       edit2(编辑框2),
       edit3(编辑框3),
@@ -98,14 +112,37 @@ MainWindow::MainWindow()
     // title bar; the window manager draws its own frame around this client
     // area, which grows by the status bar under the tab control.
     setGeometry(50, 50, kFormWidth, kFormHeight + kStatusBarHeight);
-    // Larger is fine; smaller would cut controls the form places.
-    setMinimumSize(kFormWidth, kFormHeight + kStatusBarHeight);
+    // Smaller than the form, the controls that do not fit move to a row above
+    // the list and the list scrolls.
+    setMinimumSize(kMinimumSize);
     状态栏1->setObjectName(QStringLiteral("状态栏1"));
     状态栏1->setGeometry(0, kFormHeight, kFormWidth, kStatusBarHeight);
     状态栏1->setSizeGripEnabled(false);
     // On the right and never covered by a message: a batch's counts show from
     // its first row whatever was said before it.
     状态栏1->addPermanentWidget(progress_label);
+    legend_label->setObjectName(QStringLiteral("图例"));
+    legend_label->setAutoFillBackground(true);
+    {
+        QPalette p = legend_label->palette();
+        p.setColor(QPalette::Window, changed_row_colour());
+        p.setColor(QPalette::WindowText, Qt::black);
+        legend_label->setPalette(p);
+    }
+    legend_label->setContentsMargins(4, 0, 4, 0);
+    legend_label->setToolTip(
+        to_qstring(GBK("底色为此色的行：状态或最新标准较上次查询有变化；鼠标停在行上可看变化")));
+    legend_label->hide();
+    状态栏1->addPermanentWidget(legend_label);
+    site_label->setObjectName(QStringLiteral("网站"));
+    // In a narrow window the site's name gives way before the counts and 设置….
+    site_label->setMinimumWidth(1);
+    状态栏1->addPermanentWidget(site_label);
+    settings_button->setObjectName(QStringLiteral("设置"));
+    settings_button->setText(to_qstring(GBK("设置…")));
+    settings_button->setAutoRaise(true);
+    settings_button->setToolTip(to_qstring(GBK("更改查询的网站")));
+    状态栏1->addPermanentWidget(settings_button);
 
     选择夹1->setObjectName(QStringLiteral("选择夹1"));
     选择夹1->setGeometry(kFormTabControl);
@@ -192,9 +229,15 @@ MainWindow::MainWindow()
     超级列表框1->horizontalHeader()->setVisible(true);
     超级列表框1->horizontalHeader()->setSectionsClickable(false);
     超级列表框1->horizontalHeader()->setHighlightSections(false);
+    // The last column is stretched by hand: Qt's own stretch would squeeze it
+    // to nothing in a narrow window rather than let the list scroll.
     超级列表框1->horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c <= kPlaceColumn; ++c)
         超级列表框1->setColumnWidth(c, column_width(c));
+    connect(超级列表框1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column) {
+                if (column != stretched_column_) stretch_last_column();
+            });
     // The place a number came from is there for who looks for it: shown and
     // hidden again from the header's own menu.
     超级列表框1->setColumnHidden(kPlaceColumn, true);
@@ -205,8 +248,10 @@ MainWindow::MainWindow()
                 QAction* place = menu.addAction(to_qstring(GBK("显示位置列")));
                 place->setCheckable(true);
                 place->setChecked(!超级列表框1->isColumnHidden(kPlaceColumn));
-                if (menu.exec(超级列表框1->horizontalHeader()->mapToGlobal(at)) == place)
+                if (menu.exec(超级列表框1->horizontalHeader()->mapToGlobal(at)) == place) {
                     超级列表框1->setColumnHidden(kPlaceColumn, !place->isChecked());
+                    stretch_last_column();
+                }
             });
     {
         QPalette p = 超级列表框1->palette();
@@ -277,8 +322,11 @@ MainWindow::MainWindow()
     通用对话框1.initial_directory = documents_folder();
     save_dialog.suggested_path = documents_folder() / "查询结果.xlsx";
 
+    for (int tab = 0; tab < 选择夹1->count(); ++tab)
+        选择夹1->widget(tab)->installEventFilter(this);  // laid out at each size it takes
     选择夹1->setCurrentIndex(0);
     fit_to_window();
+    stretch_last_column();
 }
 
 MainWindow::~MainWindow() {
@@ -324,6 +372,16 @@ void MainWindow::add_schedule() {
 void MainWindow::remove_schedule() {
     if (list_file.empty()) return;
     say(QString::fromStdString(stdcheck::remove_schedule(list_file.string()).message));
+}
+
+void MainWindow::show_site() {
+    if (!runtime) return;
+    site_label->setText(to_qstring(GBK("网站：") + runtime->site().host() +
+                                   (site_given ? GBK("（仅本次）") : text::Text())));
+    site_label->setToolTip(
+        to_qstring(site_given ? GBK("启动时由 --host 或 STDCHECK_HOST 指定，只用于这一次；"
+                                    "“设置…”可改用别的网站并保存")
+                              : GBK("查询的网站；“设置…”可更改")));
 }
 
 void MainWindow::say(const QString& message, int ms) {
@@ -372,8 +430,11 @@ void MainWindow::show_progress() {
     text::Text line = stdcheck::progress_line(running.running ? running : idle_counts_);
     const bool paused = running.running && runtime && runtime->pool().paused != 0;
     if (paused) line = GBK("已暂停　") + line;
-    if (changed_rows_ > 0) line += GBK("  较上次变化 ") + text::int_to_text(changed_rows_);
     progress_label->setText(to_qstring(line));
+    // The legend says what a changed row's colour means, while there is one.
+    if (changed_rows_ > 0)
+        legend_label->setText(to_qstring(GBK("较上次变化 ") + text::int_to_text(changed_rows_)));
+    legend_label->setVisible(changed_rows_ > 0);
     // A store that failed during a run says so once; the batch went on without it.
     if (answer_store) {
         if (const std::string why = answer_store->take_message(); !why.empty())
@@ -386,25 +447,92 @@ void MainWindow::show_progress() {
 }
 
 void MainWindow::fit_to_window() {
-    选择夹1->setGeometry(
-        kFormTabControl.x(), kFormTabControl.y(),
-        std::max(kFormTabControl.width(), width() - kFormTabControl.x()),
-        std::max(kFormTabControl.height(), height() - kStatusBarHeight - kFormTabControl.y()));
+    选择夹1->setGeometry(kFormTabControl.x(), kFormTabControl.y(), width() - kFormTabControl.x(),
+                         height() - kStatusBarHeight - kFormTabControl.y());
     状态栏1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
-    const int grown_x = 选择夹1->width() - kFormTabControl.width();
+    // A page that is not shown is laid out when it is, at the size it then has.
+    if (QWidget* page = 选择夹1->currentWidget(); page && page->isVisible()) lay_out_page(page);
+}
+
+void MainWindow::lay_out_page(QWidget* page) {
+    // The page is the tab control less its tab bar, which is taller under some
+    // styles than the form allowed for; what lies beyond the written size
+    // grows the report box and the list.
+    const int grown_x = std::max(0, 选择夹1->width() - kFormTabControl.width());
     const int grown_y = 选择夹1->height() - kFormTabControl.height();
+    const int right = page->width() - kPageMargin;
+    const int bottom = page->height();
+    const int tab = 选择夹1->indexOf(page);
 
     const FormControl& report = form_control("编辑框2");
-    编辑框2->resize(report.width + grown_x, report.height + grown_y);
-
-    // The page is the tab control less its tab bar, which is taller under some
-    // styles than the form allowed for: the list keeps its place and gives up
-    // only as much height as it takes to stay whole, scroll bar included.
-    选择夹1->ensurePolished();
-    const int page_height = 选择夹1->height() - 选择夹1->tabBar()->sizeHint().height() - 4;
     const FormControl& list_form = form_control("超级列表框1");
-    超级列表框1->resize(list_form.width + grown_x,
-                        std::min(list_form.height + grown_y, page_height - list_form.y));
+    // The form's places stand where they fit; the rest go, in the form's
+    // order, into rows from the list's place down.
+    int flow_x = kPageMargin + 1;
+    int flow_y = list_form.y;
+    bool flowed = false;
+    for (const FormControl& c : kForm) {
+        if (c.tab != tab || c.kind == ControlKind::kList || c.name == report.name) continue;
+        auto* w = page->findChild<QWidget*>(
+            QString::fromUtf8(c.name.data(), static_cast<int>(c.name.size())));
+        if (w == nullptr) continue;
+        if (c.x + c.width <= right) {
+            w->setGeometry(c.x, c.y, c.width, c.height);
+            continue;
+        }
+        if (flowed && flow_x + c.width > right) {
+            flow_x = kPageMargin + 1;
+            flow_y += kFlowRowHeight;
+        }
+        w->setGeometry(flow_x, flow_y, c.width, c.height);
+        flow_x += c.width + kFlowGap;
+        flowed = true;
+    }
+
+    if (tab == report.tab) {
+        编辑框2->setGeometry(report.x, report.y,
+                             at_least(std::min(report.width + grown_x, right - report.x)),
+                             at_least(std::min(report.height + std::max(0, grown_y),
+                                               bottom - report.y - kPageMargin)));
+    }
+    if (tab == list_form.tab) {
+        // The list keeps its place and gives up only as much height as it takes
+        // to stay whole, scroll bar included; it scrolls for what it cannot show.
+        const int top = flowed ? flow_y + kFlowRowHeight : list_form.y;
+        超级列表框1->setGeometry(list_form.x, top,
+                                 at_least(std::min(list_form.width + grown_x, right - list_form.x)),
+                                 at_least(std::min(list_form.height + grown_y, bottom - top)));
+    }
+}
+
+void MainWindow::stretch_last_column() {
+    int last = -1;
+    for (int c = 0; c < list_model->columnCount(); ++c) {
+        if (!超级列表框1->isColumnHidden(c)) last = c;
+    }
+    if (last < 0) return;
+    // A column that was last before the place column was shown goes back to its width.
+    const int before = std::exchange(stretched_column_, last);
+    if (before >= 0 && before != last) 超级列表框1->setColumnWidth(before, column_width(before));
+    int others = 0;
+    for (int c = 0; c < last; ++c) {
+        if (!超级列表框1->isColumnHidden(c)) others += 超级列表框1->columnWidth(c);
+    }
+    const int width = std::max(column_width(last), 超级列表框1->viewport()->width() - others);
+    if (超级列表框1->columnWidth(last) != width) 超级列表框1->setColumnWidth(last, width);
+}
+
+void MainWindow::fit_to_screen(const QRect& available) {
+    // The frame the window manager draws around the window, once it has one.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitted = size().boundedTo(available.size() - frame).expandedTo(minimumSize());
+    if (fitted != size()) resize(fitted);
+    QRect outer(frameGeometry().topLeft(), fitted + frame);
+    if (outer.right() > available.right()) outer.moveRight(available.right());
+    if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
+    if (outer.left() < available.left()) outer.moveLeft(available.left());
+    if (outer.top() < available.top()) outer.moveTop(available.top());
+    if (outer.topLeft() != frameGeometry().topLeft()) move(outer.topLeft());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -472,6 +600,12 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == 超级列表框1->viewport()) stretch_last_column();
+        for (int tab = 0; tab < 选择夹1->count(); ++tab) {
+            if (watched == 选择夹1->widget(tab)) lay_out_page(选择夹1->widget(tab));
+        }
+    }
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
         event->type() == QEvent::Drop) {
         auto* drag = static_cast<QDropEvent*>(event);

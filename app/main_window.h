@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -58,9 +59,14 @@ class MainWindow final : public QWidget {
     QPushButton* 按钮11;  // 删除未知
     QTableView* 超级列表框1;
     ListModel* list_model;
-    // Under the tab control: the batch's progress, and one-line messages.
+    // Under the tab control: one-line messages; on its right the batch's
+    // progress, the legend of a changed row's colour (shown while a row has
+    // changed), the site asked and the 设置 button that changes it.
     QStatusBar* 状态栏1;
     QLabel* progress_label;
+    QLabel* legend_label;
+    QLabel* site_label;
+    QToolButton* settings_button;
 
     QtEditBox edit1;
     QtEditBox edit2;
@@ -90,6 +96,10 @@ class MainWindow final : public QWidget {
     std::chrono::seconds max_age = store::kDefaultMaxAge;
     int retries = stdcheck::kDefaultRetries;
     stdcheck::BatchOptions batch_options() const;
+    // The site was named at start-up (--host, STDCHECK_HOST): asked this run only.
+    bool site_given = false;
+    // Shows the site the window asks on the status bar.
+    void show_site();
 
     // The sub-item hit test: row and column under a point of the list's
     // viewport; row -1 below the last row.
@@ -112,6 +122,13 @@ class MainWindow final : public QWidget {
     void show_schedules();
     void add_schedule();
     void remove_schedule();
+
+    // Held within `available` (a screen's free area, panels left out): smaller
+    // and moved as far as it takes, never below the minimum size; a window
+    // that fits is left as it is.
+    void fit_to_screen(const QRect& available);
+    // The smallest size the window takes; every control stays reachable down to it.
+    static constexpr QSize kMinimumSize{640, 440};
 
     // The list as it stands has been written out: a close from now on loses
     // nothing until the list changes again.
@@ -146,10 +163,17 @@ class MainWindow final : public QWidget {
   private:
     // The close and the destruction both end here; it runs once.
     void teardown();
-    // Places what grows with the window: the tab control and the status bar
-    // fill it; the list and the report box take what the window has beyond
-    // the form's size.
+    // Places what follows the window's size: the tab control and the status
+    // bar fill it; the list and the report box take what the window has
+    // beyond the form's size, and give up room below it.
     void fit_to_window();
+    // A tab page at its size: the form's places where they fit, the
+    // controls that do not in a row of their own above the list.
+    void lay_out_page(QWidget* page);
+    // The last shown column takes the list's width beyond the others, never
+    // less than its own.
+    void stretch_last_column();
+    int stretched_column_ = -1;
     // Why a close needs the user's word ("" when it does not).
     QString close_question() const;
     QElapsedTimer since_paint_;

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/desktop_notifier.h"
 #include "app/list_actions.h"
@@ -18,6 +21,7 @@
 #include "app/qt_event_pump.h"
 #include "app/qt_text.h"
 #include "app/sheet_choice.h"
+#include "app/site_settings.h"
 #include "app/translations.h"
 #include "app/window_state.h"
 #include "batch/list_lock.h"
@@ -31,6 +35,7 @@
 #include "handlers/row_filters.h"
 #include "handlers/single_query.h"
 #include "http/request_object.h"
+#include "lookup/search.h"
 #include "pool/worker_pool.h"
 #include "store/clock.h"
 #include "text/codepage.h"
@@ -136,9 +141,30 @@ void share_folder_with_import(MainWindow& window) {
         window.通用对话框1.initial_directory = window.save_dialog.file_name.parent_path();
 }
 
+// 设置: the site the window asks, changed and kept when the user changes it.
+void change_site(MainWindow& window) {
+    if (!window.runtime) return;
+    const std::string current = text::gbk_to_utf8(window.runtime->site().host());
+    const QString note =
+        to_qstring(window.site_given
+                       ? GBK("现在的网站是启动时指定的（--host 或 STDCHECK_HOST），只用于这一次；"
+                             "在这里改的会保存，以后每次启动都用")
+                       : GBK("改后保存，以后每次启动都用"));
+    const std::optional<std::string> chosen = choose_site(&window, current, note);
+    if (!chosen) return;
+    // The site shown, accepted as it was, is no change: a demo's port is not
+    // kept that way. The public site is, as it forgets a kept choice.
+    if (*chosen == current && *chosen != lookup::Site::kPublicHost) return;
+    keep_chosen_site(window, *chosen);
+    window.say(to_qstring(GBK("查询网站改为 ")) + QString::fromStdString(*chosen),
+               MainWindow::kBriefMessageMs);
+}
+
 // Wires the window's events to their handlers.
 void bind_window(MainWindow& window) {
     window.on_created = [] { stdcheck::create_list_lock(); };
+    QObject::connect(window.settings_button, &QToolButton::clicked, &window,
+                     [&window] { change_site(window); });
     QObject::connect(window.按钮1, &QPushButton::clicked, &window, [&window] {
         // The window serves events while the lookup runs; a second query
         // meanwhile would write into the same report.
@@ -310,6 +336,8 @@ std::unique_ptr<MainWindow> start_program(const std::string& host) {
     stdcheck::set_clipboard(&set_system_clipboard_text);
     auto window = std::make_unique<MainWindow>();
     window->runtime = std::move(runtime);
+    window->site_given = !host.empty();
+    window->show_site();
     bind_window(*window);
     window->show();
     window->on_created();
@@ -343,7 +371,10 @@ void finish_program(std::unique_ptr<MainWindow> window) {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
     auto window = start_program(options.host);
-    restore_window_settings(*window);
+    restore_window_settings(*window, options);
+    // The written size where the screen has room, else the room it has.
+    if (const QScreen* screen = window->screen())
+        window->fit_to_screen(screen->availableGeometry());
     apply_start_options(*window, options);
     open_answer_store(*window, options);
     QApplication::exec();

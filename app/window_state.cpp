@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "cli/host_option.h"
 #include "lookup/search.h"
 #include "store/max_age.h"
 #include "store/store.h"
@@ -26,9 +27,10 @@ constexpr char kMaxAgeKey[] = "batch/max_age";  // as --max-age takes it: "24h",
 constexpr char kImportFolderKey[] = "files/import_folder";
 constexpr char kExportPathKey[] = "files/export_path";
 constexpr char kGeometryKey[] = "window/geometry";
-constexpr char kHostKey[] = "site/host";
-// The site asked when no host is given.
-constexpr char kDefaultHost[] = "www.csres.com";
+constexpr char kChosenSiteKey[] = "site/chosen";
+// Where earlier versions kept a host given at start-up, the demo's port
+// among them: dropped unread.
+constexpr char kGivenHostKey[] = "site/host";
 // The most tries a kept setting may ask for, as on the command line.
 constexpr int kMostRetries = 100;
 
@@ -53,7 +55,7 @@ void open_answer_store(MainWindow& window, const stdcheck::WindowOptions& option
     if (!opened.message.empty()) window.say(QString::fromStdString(opened.message));
 }
 
-void restore_window_settings(MainWindow& window) {
+void restore_window_settings(MainWindow& window, const stdcheck::WindowOptions& options) {
     QSettings s = settings();
     if (s.contains(kSpeedKey)) window.编辑框3->setText(s.value(kSpeedKey).toString());
     bool ok = false;
@@ -67,13 +69,31 @@ void restore_window_settings(MainWindow& window) {
     if (s.contains(kExportPathKey))
         window.save_dialog.suggested_path = path_from_setting(s.value(kExportPathKey));
     if (s.contains(kGeometryKey)) window.restoreGeometry(s.value(kGeometryKey).toByteArray());
+    s.remove(kGivenHostKey);
+    window.site_given = !options.host.empty();
     if (!window.runtime) return;
-    lookup::Site& site = window.runtime->site();
-    if (const text::Text host = site.host(); host != kDefaultHost) {
-        s.setValue(kHostKey, QString::fromStdString(text::gbk_to_utf8(host)));
-    } else if (s.contains(kHostKey)) {
-        site.set_host(text::utf8_to_gbk(s.value(kHostKey).toString().toStdString()));
+    if (!window.site_given && s.contains(kChosenSiteKey)) {
+        // A kept site that no longer reads as --host would leaves the default.
+        std::string why;
+        if (const auto host =
+                stdcheck::host_option(s.value(kChosenSiteKey).toString().toStdString(), why))
+            window.runtime->site().set_host(text::utf8_to_gbk(*host));
     }
+    window.show_site();
+}
+
+void keep_chosen_site(MainWindow& window, const std::string& host) {
+    QSettings s = settings();
+    if (host == lookup::Site::kPublicHost) {
+        s.remove(kChosenSiteKey);
+    } else {
+        s.setValue(kChosenSiteKey, QString::fromStdString(host));
+    }
+    if (!window.runtime) return;
+    window.runtime->site().set_host(text::utf8_to_gbk(host));
+    // From now on the window asks the site the user chose, not the one given.
+    window.site_given = false;
+    window.show_site();
 }
 
 void apply_start_options(MainWindow& window, const stdcheck::WindowOptions& options) {

@@ -13,7 +13,7 @@ using text::Text;
 
 Text Site::default_host() {
     const char* env = std::getenv("STDCHECK_HOST");
-    return (env != nullptr && *env != '\0') ? env : "www.csres.com";
+    return (env != nullptr && *env != '\0') ? env : kPublicHost;
 }
 
 Site::Site(Text host) : host_(std::move(host)) {}

@@ -29,8 +29,10 @@ struct SearchAnswer {
 // call it.
 class Site {
   public:
-    // "www.csres.com" unless STDCHECK_HOST says otherwise; may carry a port,
-    // as "127.0.0.1:8080".
+    // The public site asked when nothing names another.
+    static constexpr char kPublicHost[] = "www.csres.com";
+    // kPublicHost unless STDCHECK_HOST says otherwise; may carry a port, as
+    // "127.0.0.1:8080".
     static text::Text default_host();
 
     explicit Site(text::Text host = default_host());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -62,7 +64,10 @@ class ScratchDir : public ::testing::Test {
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        dir_ = std::filesystem::temp_directory_path() / ("annotate_" + name);
+        // The process id too: the same test run from another build or checkout
+        // at the same time must not remove this one's files.
+        dir_ = std::filesystem::temp_directory_path() /
+               ("annotate_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }

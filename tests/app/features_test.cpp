@@ -529,6 +529,7 @@ TEST_F(Features, EveryStatusHasItsFillAndTheStatusTooltipTellsTheNotes) {
     window_->show_progress();
     EXPECT_EQ(window_->progress_label->text(),
               QString::fromUtf8("已查 4/4　现行 1　有新标准 1　未知 0　即将实施 1　已废止 1"));
+    EXPECT_TRUE(window_->legend_label->isHidden());  // no row changed since a last check
 }
 
 TEST_F(Features, UnknownRowsSayWhyAndTheStatusBarCounts) {
@@ -686,9 +687,12 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
     EXPECT_TRUE(window_->list_model->data(changed, Qt::ToolTipRole)
                     .toString()
                     .startsWith(QString::fromUtf8("新版本 GB/T 50001-2017")));
+    // The status bar's legend names the changed rows in their own colour.
     window_->show_progress();
-    EXPECT_TRUE(window_->progress_label->text().endsWith(QString::fromUtf8("较上次变化 1")))
-        << window_->progress_label->text().toStdString();
+    EXPECT_FALSE(window_->legend_label->isHidden());
+    EXPECT_EQ(window_->legend_label->text(), QString::fromUtf8("较上次变化 1"));
+    EXPECT_EQ(window_->legend_label->palette().color(QPalette::Window),
+              window_->list_model->data(changed, Qt::BackgroundRole).value<QBrush>().color());
 
     // 查看历史 on the changed row: its three checks, the second from the store.
     QStringList shown;
