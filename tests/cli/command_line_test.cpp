@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cli/exit_codes.h"
+#include "store/clock.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/export_support.h"
 #include "tests/support/raw_listener.h"
@@ -677,6 +678,31 @@ class CommandLineStore : public CommandLine {
     std::string dir_;
     std::string list_;
 };
+
+// An answer kept before the site's trailing spaces were left out is read
+// without them too.
+TEST_F(CommandLineStore, AKeptAnswersTrailingSpacesAreLeftOut) {
+    const std::string path = dir_ + "/answers.sqlite";
+    store::Store::Opened opened = store::Store::open(path);
+    ASSERT_TRUE(opened.store) << opened.message;
+    store::Answer kept;
+    kept.keyword = "http://" + site_.host() + "/s.jsp?keyword=GBT50104&pageNum=1";
+    kept.url = kept.keyword;
+    kept.asked_at = store::unix_now();
+    kept.http_status = 200;
+    kept.rows = {{text::utf8_to_gbk("GB/T 50104-2010　"), text::utf8_to_gbk("建筑制图标准\t"),
+                  "2010-08-18", "", text::utf8_to_gbk("现行"), "2011-03-01 "}};
+    ASSERT_TRUE(opened.store->put_answer(kept));
+    opened.store.reset();
+    list_ = file("GB/T 50104-2010\r\n");
+    const Outcome o = batch(site_, {"--max-age", "12h", "--format", "json"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(site_.requests().empty()) << "the kept answer is used";
+    for (const char* field :
+         {"\"latest_number\": \"GB/T 50104-2010\"", "\"latest_title\": \"建筑制图标准\"",
+          "\"implement_date\": \"2011-03-01\""})
+        EXPECT_NE(o.out.find(field), std::string::npos) << field << "\n" << o.out;
+}
 
 // Within the age a second run asks the site nothing and prints the same
 // list; --max-age 0 asks again.
