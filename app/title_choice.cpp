@@ -35,13 +35,8 @@ std::optional<std::size_t> choose_title_match(QWidget* parent,
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(to_qstring(GBK("网站按名称找到这些标准，查询哪一个？")), &dialog));
     auto* list = new QListWidget(&dialog);
-    for (const stdcheck::TitleMatch& m : matches) {
-        text::Text line = text::concat_text(m.number, GBK("　"), m.title);
-        if (!m.status.empty()) line += text::concat_text(GBK("　"), m.status);
-        if (!m.implement_date.empty())
-            line += text::concat_text(GBK("　实施日期："), m.implement_date);
-        list->addItem(shown_text(line));
-    }
+    for (const stdcheck::TitleMatch& m : matches)
+        list->addItem(shown_text(stdcheck::title_match_line(m)));
     list->setCurrentRow(0);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(&dialog);

@@ -64,6 +64,14 @@ std::vector<TitleMatch> title_matches(const lookup::SearchPage& page) {
     return ordered;
 }
 
+text::Text title_match_line(const TitleMatch& match) {
+    text::Text line = text::concat_text(match.number, GBK("　"), match.title);
+    if (!match.status.empty()) line += text::concat_text(GBK("　"), match.status);
+    if (!match.implement_date.empty())
+        line += text::concat_text(GBK("　实施日期："), match.implement_date);
+    return line;
+}
+
 bool title_search_failed(const lookup::SearchAnswer& answer) {
     return answer.url_refused || answer.http_status == 0 || answer.http_status >= 400 ||
            !answer.page.result_page;
@@ -85,12 +93,8 @@ text::Text title_report(const text::Text& words, const lookup::SearchAnswer& ans
     text::Text report = concat_text(GBK("按名称“"), words, GBK("”找到 "),
                                     text::int_to_text(static_cast<std::int32_t>(matches.size())),
                                     GBK(" 项标准："), kEnd);
-    for (const TitleMatch& m : matches) {
-        report += concat_text(m.number, GBK("　"), m.title);
-        if (!m.status.empty()) report += concat_text(GBK("　"), m.status);
-        if (!m.implement_date.empty()) report += concat_text(GBK("　实施日期："), m.implement_date);
-        report += kEnd;
-    }
+    for (const TitleMatch& m : matches)
+        report += concat_text(title_match_line(m), kEnd);
     return report + concat_text(GBK("查询结果网页："), answer.url, kEnd);
 }
 

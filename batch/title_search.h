@@ -35,6 +35,11 @@ text::Text title_keyword(const text::Text& words);
 // Every standard the page lists: those in force first, else in page order.
 std::vector<TitleMatch> title_matches(const lookup::SearchPage& page);
 
+// A match in one line, as the report and the window's choice show it:
+// number, title, status and "实施日期：" with the date, apart by full-width
+// spaces; an empty status or date left out.
+text::Text title_match_line(const TitleMatch& match);
+
 // The search brought no list: no answer, a refusal, or a page that is not the
 // site's result page.
 bool title_search_failed(const lookup::SearchAnswer& answer);
