@@ -22,6 +22,7 @@
 #include "app/qt_text.h"
 #include "app/sheet_choice.h"
 #include "app/site_settings.h"
+#include "app/title_choice.h"
 #include "app/translations.h"
 #include "app/window_state.h"
 #include "batch/list_lock.h"
@@ -169,8 +170,12 @@ void bind_window(MainWindow& window) {
         // The window serves events while the lookup runs; a second query
         // meanwhile would write into the same report.
         window.按钮1->setEnabled(false);
-        stdcheck::run_single_query(*window.runtime, window.edit1, window.edit2,
-                                   [&window] { return window.closed(); });
+        stdcheck::run_single_query(
+            *window.runtime, window.edit1, window.edit2, [&window] { return window.closed(); },
+            false,
+            [&window](const std::vector<stdcheck::TitleMatch>& matches) {
+                return choose_title_match(&window, matches);
+            });
         if (!window.closed()) window.按钮1->setEnabled(true);
     });
     QObject::connect(window.按钮2, &QPushButton::clicked, &window, [&window] {

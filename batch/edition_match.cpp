@@ -56,6 +56,7 @@ std::optional<numbers::StandardNumber> typed_number(const text::Text& cell) {
 
 TypedQuery prepare_query(const text::Text& typed_text, bool literal) {
     TypedQuery q;
+    q.literal = literal;
     if (!literal) q.typed = typed_number(typed_text);
     text::Text number = q.typed ? q.typed->text : typed_text;
     q.keyword = q.typed ? numbers::search_keyword_of(*q.typed) : lookup::search_keyword(number);

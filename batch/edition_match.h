@@ -49,6 +49,7 @@ struct TypedQuery {
     std::optional<numbers::StandardNumber> typed;
     text::Text keyword;
     text::Text normalized;
+    bool literal = false;  // taken as written: its report keeps the site's words as written
 };
 TypedQuery prepare_query(const text::Text& typed_text, bool literal);
 

@@ -5,6 +5,7 @@
 
 #include "batch/batch_run.h"
 #include "lookup/normalize.h"
+#include "lookup/site_text.h"
 #include "store/clock.h"
 
 namespace stdcheck {
@@ -251,7 +252,12 @@ KnownAnswer known_answer(const store::Answer& kept) {
     auto page = std::make_shared<lookup::SearchPage>();
     page->current.status = lookup::status_not_found();
     page->result_page = true;  // only the site's result pages are kept
-    for (const store::PageRow& row : kept.rows) {
+    for (const store::PageRow& kept_row : kept.rows) {
+        // Answers kept before the site's trailing spaces were taken off still hold them.
+        store::PageRow row = kept_row;
+        for (text::Text* t : {&row.number, &row.title, &row.publish_date, &row.publisher,
+                              &row.implement_date, &row.site_status})
+            *t = lookup::shown_site_text(*t);
         lookup::ListedEdition e;
         text::Text number = row.number;
         e.normalized_number = lookup::normalize_number(number);

@@ -65,7 +65,10 @@ bool unreadable_page(const TypedQuery& query, const lookup::SearchAnswer& answer
 }
 
 text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answer) {
-    if (!query.typed) return query_report(query.normalized, answer.url, answer.page.current);
+    if (!query.typed) {
+        return query_report(query.normalized, answer.url,
+                            query.literal ? answer.page.written_current : answer.page.current);
+    }
     if (unreadable_page(query, answer)) {
         return text::concat_text(
             GBK("状态未知\r\n\r\n网站返回的页面无法识别\r\n\r\n请查看查询结果网页："), answer.url,

@@ -32,7 +32,8 @@ text::Text verdict_report(const RowResult& verdict, const text::Text& url);
 
 // The report for the page the query's keyword brought: the current edition
 // of the typed standard, never a look-alike listed first (which the report
-// names instead); as written when nothing was recognized.
+// names instead); as written when nothing was recognized, the site's own
+// words as written too when the query is literal.
 // A page the site sent that is not its result page (a block page, another
 // layout, another charset) reads 状态未知 with "网站返回的页面无法识别".
 text::Text report_for(const TypedQuery& query, const lookup::SearchAnswer& answer);

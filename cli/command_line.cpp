@@ -12,6 +12,7 @@
 #include "batch/check_history.h"
 #include "batch/query_report.h"
 #include "batch/row_check.h"
+#include "batch/title_search.h"
 #include "cli/batch_command.h"
 #include "cli/exit_codes.h"
 #include "cli/host_option.h"
@@ -314,16 +315,25 @@ std::shared_ptr<store::Store> open_store(const Arguments& a) {
 }
 
 int run_query(Runtime& runtime, const std::string& number_utf8, bool literal) {
-    const TypedQuery query = prepare_query(text::utf8_to_gbk(number_utf8), literal);
-    const lookup::SearchAnswer answer = runtime.site().search(query.keyword);
-    const text::Text report = "\r\n" + report_for(query, answer);
+    const text::Text typed = text::utf8_to_gbk(number_utf8);
+    const TypedQuery query = prepare_query(typed, literal);
+    const std::optional<text::Text> title = literal ? std::nullopt : title_words(typed);
+    const lookup::SearchAnswer answer =
+        runtime.site().search(title ? title_keyword(*title) : query.keyword);
+    const text::Text report =
+        "\r\n" + (title ? title_report(*title, answer) : report_for(query, answer));
     const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));
     if (code != kExitOk) return code;
-    if (unreadable_page(query, answer)) {
+    if (title && !title_search_failed(answer))
+        return title_matches(answer.page).empty() ? kExitNothingFound : kExitOk;
+    // A title's failed search that brought an answer brought a page not the site's.
+    if (title ? answer.http_status > 0 && answer.http_status < 400
+              : unreadable_page(query, answer)) {
         std::fprintf(stderr, "stdcheck: 网站返回的页面无法识别\n");
         return kExitUnanswered;
     }
-    return lookup_failed(answer.http_status, answer.page.current) ? kExitUnanswered : kExitOk;
+    return title || lookup_failed(answer.http_status, answer.page.current) ? kExitUnanswered
+                                                                           : kExitOk;
 }
 
 // The store is only read: a path with no store there has no history, and

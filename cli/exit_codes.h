@@ -14,6 +14,8 @@ constexpr int kExitOk = 0;           // every row got an answer from the site
 constexpr int kExitWriteFailed = 1;  // the output could not be written whole
 constexpr int kExitUsage = 2;        // a usage error, or a list that cannot be read
 constexpr int kExitUnanswered = 3;   // some lookup went unanswered or refused after its tries
+// A query by a title that the site lists no standard for.
+constexpr int kExitNothingFound = 1;
 // Asked for with --fail-on: every output was written and some row needs attention.
 constexpr int kExitNeedsAttention = 4;
 // A batch ended by a signal exits 128 + the signal (130 for Ctrl+C).

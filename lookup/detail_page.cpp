@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "lookup/site_text.h"
 #include "text/gbk.h"
 #include "text/text.h"
 
@@ -14,25 +15,17 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// ASCII blanks and the full-width space at either end removed.
+// ASCII blanks and the full-width space at the start removed, and spaces of
+// every width at the end.
 std::string_view trimmed(std::string_view s) {
     const std::string_view wide = GBK("　");
     for (bool again = true; again;) {
         again = false;
         while (!s.empty() && is_blank(s.front()))
             s.remove_prefix(1), again = true;
-        while (!s.empty() && is_blank(s.back()))
-            s.remove_suffix(1), again = true;
         if (s.starts_with(wide)) s.remove_prefix(wide.size()), again = true;
-        // A full-width space at the end is a whole character only when the
-        // bytes before it split into characters that end there.
-        if (s.size() >= wide.size() && s.ends_with(wide) &&
-            text::is_char_start(s, 0, s.size() - wide.size())) {
-            s.remove_suffix(wide.size());
-            again = true;
-        }
     }
-    return s;
+    return without_trailing_spaces(s);
 }
 
 // The tag at `at` (a '<') ends the field: a row, paragraph, line break or block.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lookup/normalize.h"
+#include "lookup/site_text.h"
 #include "text/gbk.h"
 
 namespace lookup {
@@ -31,9 +32,28 @@ const std::vector<text::Text>& edition_status_words() {
     return words;
 }
 
+namespace {
+
+// The row's texts as shown: the site leaves blanks after some of them.
+LookupResult shown(LookupResult fields) {
+    for (text::Text* t : {&fields.number, &fields.title, &fields.publish_date, &fields.publisher})
+        *t = shown_site_text(*t);
+    return fields;
+}
+
+RowCells shown(RowCells cells) {
+    for (text::Text* t :
+         {&cells.number, &cells.title, &cells.publisher, &cells.implement_date, &cells.site_status})
+        *t = shown_site_text(*t);
+    return cells;
+}
+
+}  // namespace
+
 SearchPage read_search_page(std::string_view page) {
     SearchPage out;
-    out.current = extract_current_row(page);
+    out.written_current = extract_current_row(page);
+    out.current = shown(out.written_current);
     // Each row runs from its row start to its end tag, or to the next row's
     // start when it has none. What follows the table (a status filter, a
     // legend) is no row's: its words would otherwise go to the last row.
@@ -44,11 +64,11 @@ SearchPage read_search_page(std::string_view page) {
         const std::size_t end = std::min(text::find_aligned(page, kRowEndMarker, body),
                                          next == npos ? page.size() : next);
         const std::string_view row = page.substr(body, end - body);
-        text::Text number = text::text_between(row, GBK("编号："), "&");
-        LookupResult fields = read_row_fields(row);
+        LookupResult fields = shown(read_row_fields(row));
         if (text::find_aligned(row, current_marker(), 0) != npos) fields.status = status_current();
-        out.editions.push_back(
-            {normalize_number(number), row_status(row), std::move(fields), read_row_cells(row)});
+        text::Text number = fields.number;
+        out.editions.push_back({normalize_number(number), row_status(row), std::move(fields),
+                                shown(read_row_cells(row))});
         start = next;
     }
     return out;

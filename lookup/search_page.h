@@ -15,18 +15,22 @@ namespace lookup {
 struct ListedEdition {
     text::Text normalized_number;  // the row's "编号：" text, normalized as a typed number is
     text::Text status;  // 现行, 即将实施, 被代替, 废止, 作废, or "" when none stands there
-    // The row's fields as the site writes them; `fields.status` is 现行 when
-    // the row holds the site's current cell, else "".
+    // The row's fields as shown (shown_site_text); `fields.status` is 现行
+    // when the row holds the site's current cell, else "".
     LookupResult fields;
     // The row's five cells: its 实施日期, the status word as written (any
     // word), the detail page's link, and the number, title and department
-    // as the cells show them.
+    // as the cells show them; trailing spaces taken off each.
     RowCells cells{};
     bool current() const { return !fields.status.empty(); }
 };
 
 struct SearchPage {
-    LookupResult current;                 // as extract_current_row gives it
+    // As extract_current_row gives it, its texts as shown (shown_site_text).
+    LookupResult current;
+    // The same as the site wrote it, for the report of a number taken as
+    // written; a page made again from kept answers has none.
+    LookupResult written_current;
     std::vector<ListedEdition> editions;  // every result row, in page order
     // The body carries the marks of the site's result page (is_result_page);
     // a page without them (a block page, another layout, another charset)

@@ -31,6 +31,7 @@
 #include "app/qt_text.h"
 #include "app/sheet_choice.h"
 #include "app/startup.h"
+#include "app/title_choice.h"
 #include "files/files.h"
 #include "handlers/controls.h"
 #include "lookup/normalize.h"
@@ -958,6 +959,32 @@ wb.save(sys.argv[1])
                     .data(Qt::ToolTipRole)
                     .toString()
                     .endsWith(QString::fromUtf8("\n位置：地方标准!A2")));
+}
+
+// A title typed in 查询 lists the site's matches and offers them; the one
+// chosen is put in 编辑框1 and checked, and a cancel leaves the list.
+TEST_F(Features, ATitleQueryChecksTheChosenStandard) {
+    std::vector<Text> offered;
+    std::optional<std::size_t> answer;  // cancelled first
+    const TitleChoiceSeam outer =
+        set_title_choice_seam([&](const std::vector<stdcheck::TitleMatch>& matches) {
+            offered.clear();
+            for (const stdcheck::TitleMatch& m : matches)
+                offered.push_back(m.number);
+            return answer;
+        });
+    const Text list = query("建筑设计防火规范");
+    EXPECT_EQ(offered, (std::vector<Text>{gbk("GB 50016-2014(2018年版)"), "GB 50016-2006"}));
+    EXPECT_EQ(list.rfind(gbk("\r\n按名称“建筑设计防火规范”找到 2 项标准：\r\n\r\n"), 0), 0u)
+        << text::gbk_to_utf8(list);
+    EXPECT_EQ(window_->编辑框1->text(), QString::fromUtf8("建筑设计防火规范"));
+    answer = 0;
+    const Text report = query("建筑设计防火规范");
+    set_title_choice_seam(outer);
+    EXPECT_EQ(window_->编辑框1->text(), QString::fromUtf8("GB 50016-2014(2018年版)"));
+    EXPECT_EQ(report.rfind(gbk("\r\n标准状态：现行\r\n\r\n标准编号：GB 50016-2014\r\n\r\n"), 0), 0u)
+        << text::gbk_to_utf8(report);
+    EXPECT_TRUE(window_->按钮1->isEnabled());
 }
 
 // A close asks while results are not exported, and a refusal keeps the window.

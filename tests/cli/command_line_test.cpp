@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cli/exit_codes.h"
+#include "store/clock.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/export_support.h"
 #include "tests/support/raw_listener.h"
@@ -71,6 +72,75 @@ TEST_F(CommandLine, QueryPrintsTheReportWithLineFeeds) {
     EXPECT_EQ(o.err, "");
 }
 
+// A text without a standard number is searched as a title: the site's
+// matches listed, the current ones first; exit 0 when it found some, 1 when
+// none, 3 when the site did not answer. --literal keeps the written report.
+TEST_F(CommandLine, QueryByTitle) {
+    const std::string url = "http://" + site_.host() + "/s.jsp?keyword=";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+    } cases[] = {
+        {"found",
+         {"query", "建筑设计防火规范", "--host", site_.host()},
+         0,
+         "\n按名称“建筑设计防火规范”找到 2 项标准：\n\n"
+         "GB 50016-2014(2018年版)　建筑设计防火规范　现行　实施日期：2018-10-01\n\n"
+         "GB 50016-2006　建筑设计防火规范　作废　实施日期：2006-12-01\n\n"
+         "查询结果网页：" +
+             url + "%BD%A8%D6%FE%C9%E8%BC%C6%B7%C0%BB%F0%B9%E6%B7%B6&pageNum=1\n\n"},
+        {"nothing_found",
+         {"query", "没有这个规范", "--host", site_.host()},
+         1,
+         "\n按名称“没有这个规范”没有找到标准\n\n请查看查询结果网页：" + url +
+             "%C3%BB%D3%D0%D5%E2%B8%F6%B9%E6%B7%B6&pageNum=1\n\n"},
+        {"literal",
+         {"query", "建筑设计防火规范", "--literal", "--host", site_.host()},
+         0,
+         "\n状态未知\n\n请查看查询结果网页：" + url + "建筑设计防火&pageNum=1\n\n"},
+        {"no_site",
+         {"query", "建筑设计防火规范", "--host", "127.0.0.1:1"},
+         3,
+         "\n状态未知\n\n请查看查询结果网页：http://127.0.0.1:1/s.jsp?keyword="
+         "%BD%A8%D6%FE%C9%E8%BC%C6%B7%C0%BB%F0%B9%E6%B7%B6&pageNum=1\n\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run_stdcheck(c.args);
+        EXPECT_EQ(o.code, c.code) << c.name << ": " << o.err;
+        EXPECT_EQ(o.out, c.out) << c.name;
+        EXPECT_EQ(o.err, "") << c.name;
+    }
+    site_.set_fault_for_all({search_site::FaultKind::kOtherLayout});
+    const Outcome o = run_stdcheck({"query", "建筑设计防火规范", "--host", site_.host()});
+    EXPECT_EQ(o.code, 3);
+    EXPECT_EQ(o.err, "stdcheck: 网站返回的页面无法识别\n");
+}
+
+// The site's trailing full-width space is not printed, but for the written
+// report under --literal, which keeps the site's text as it was.
+TEST_F(CommandLine, TheSitesTrailingSpacesAreLeftOut) {
+    const struct {
+        std::vector<std::string> more;
+        const char* number_line;
+    } cases[] = {
+        {{}, "\n标准编号：GB/T 50104-2010\n\n"},
+        {{"--literal"}, "\n标准编号：GB/T 50104-2010　\n\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"query", "GB/T50104-2010", "--host", site_.host()};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const Outcome o = run_stdcheck(args);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_NE(o.out.find(c.number_line), std::string::npos) << o.out;
+    }
+    const Outcome o = run_stdcheck({"batch", file("GB/T 50104-2010\r\n"), "--literal", "--format",
+                                    "json", "--host", site_.host()});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("\"latest_number\": \"GB/T 50104-2010\""), std::string::npos) << o.out;
+}
+
 // STDCHECK_HOST reads as --host does, URL forms included, and --host wins.
 TEST_F(CommandLine, HostFromTheEnvironment) {
     const std::string unanswered = "\n状态未知\n\n请查看查询结果网页：http://" + site_.host() +
@@ -119,7 +189,7 @@ TEST_F(CommandLine, BatchPrintsEveryRowInOrder) {
                   "1\tGB/T50001-2017\t现行\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
                   "2\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t房屋建筑制图统一标准\n"
                   "3\tGB/T99999-2020\t未知\t\t\n"
-                  "4\tGB/T 50104-2010\t现行\tGB/T 50104-2010　\t建筑制图标准\n");
+                  "4\tGB/T 50104-2010\t现行\tGB/T 50104-2010\t建筑制图标准\n");
     }
 }
 
@@ -608,6 +678,31 @@ class CommandLineStore : public CommandLine {
     std::string dir_;
     std::string list_;
 };
+
+// An answer kept before the site's trailing spaces were left out is read
+// without them too.
+TEST_F(CommandLineStore, AKeptAnswersTrailingSpacesAreLeftOut) {
+    const std::string path = dir_ + "/answers.sqlite";
+    store::Store::Opened opened = store::Store::open(path);
+    ASSERT_TRUE(opened.store) << opened.message;
+    store::Answer kept;
+    kept.keyword = "http://" + site_.host() + "/s.jsp?keyword=GBT50104&pageNum=1";
+    kept.url = kept.keyword;
+    kept.asked_at = store::unix_now();
+    kept.http_status = 200;
+    kept.rows = {{text::utf8_to_gbk("GB/T 50104-2010　"), text::utf8_to_gbk("建筑制图标准\t"),
+                  "2010-08-18", "", text::utf8_to_gbk("现行"), "2011-03-01 "}};
+    ASSERT_TRUE(opened.store->put_answer(kept));
+    opened.store.reset();
+    list_ = file("GB/T 50104-2010\r\n");
+    const Outcome o = batch(site_, {"--max-age", "12h", "--format", "json"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(site_.requests().empty()) << "the kept answer is used";
+    for (const char* field :
+         {"\"latest_number\": \"GB/T 50104-2010\"", "\"latest_title\": \"建筑制图标准\"",
+          "\"implement_date\": \"2011-03-01\""})
+        EXPECT_NE(o.out.find(field), std::string::npos) << field << "\n" << o.out;
+}
 
 // Within the age a second run asks the site nothing and prints the same
 // list; --max-age 0 asks again.

@@ -298,7 +298,8 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         // GB50045-1995, abolished on its own page, was replaced through its
         // 2005 revision by GB 50016-2014.
         {"外来文件清单!E4", "现行；有新标准"},
-        {"外来文件清单!F4", "GB/T 50104-2010　；GB 50016-2014"},
+        // The site's trailing full-width space after GB/T 50104-2010 left out.
+        {"外来文件清单!F4", "GB/T 50104-2010；GB 50016-2014"},
         {"外来文件清单!G4", "建筑制图标准；建筑设计防火规范"},
         {"外来文件清单!H4", "现行；废止"},
         {"外来文件清单!J4", "；替代：GB 50045-95(2005年版) → GB 50016-2014"},

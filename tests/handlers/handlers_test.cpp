@@ -50,11 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "标准名称：房屋建筑制图统一标准\r\n\r\n发布日期：2017-09-27\r\n\r\n"
                                 "发布部门：中华人民共和国住房和城乡建设部\r\n\r\n",
                                 "查询结果网页："},
+                      // The site's trailing full-width space is not shown.
                       QueryCase{"site_number_with_trailing_full_width_space",
                                 "GB/T50104-2010",
                                 {},
                                 "GBT50104",
-                                "\r\n标准状态：现行\r\n\r\n标准编号：GB/T 50104-2010　\r\n\r\n"
+                                "\r\n标准状态：现行\r\n\r\n标准编号：GB/T 50104-2010\r\n\r\n"
                                 "标准名称：建筑制图标准\r\n\r\n",
                                 "查询结果网页："},
                       QueryCase{"no_current_row",
@@ -68,16 +69,142 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\r\n状态未知\r\n\r\n", "请查看查询结果网页："}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Taken as written, a superseded edition reads 未知 as the report always had it.
+// Taken as written, the report is the one it always was: a superseded edition
+// reads 未知, the site's number keeps its trailing space, and a title is
+// looked up as a number would be, less its last four bytes.
 TEST_F(HandlerTest, TheLiteralQueryKeepsTheWrittenReport) {
-    stdcheck::MemoryEditBox number(gbk("GB/T 50001-2010"));
+    const struct {
+        const char* typed;
+        const char* keyword;  // UTF-8
+        const char* report_before_url;
+    } cases[] = {
+        {"GB/T 50001-2010", "GBT50001",
+         "\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n"
+         "标准名称：房屋建筑制图统一标准\r\n\r\n发布日期：2017-09-27\r\n\r\n"
+         "发布部门：中华人民共和国住房和城乡建设部\r\n\r\n查询结果网页："},
+        {"GB/T50104-2010", "GBT50104",
+         "\r\n标准状态：现行\r\n\r\n标准编号：GB/T 50104-2010　\r\n\r\n"
+         "标准名称：建筑制图标准\r\n\r\n查询结果网页："},
+        {"建筑设计防火规范", "建筑设计防火", "\r\n状态未知\r\n\r\n请查看查询结果网页："},
+    };
+    for (const auto& c : cases) {
+        stdcheck::MemoryEditBox number(gbk(c.typed));
+        stdcheck::MemoryEditBox report("");
+        bool asked = false;
+        stdcheck::run_single_query(runtime_, number, report, {}, true,
+                                   [&asked](const std::vector<stdcheck::TitleMatch>&) {
+                                       asked = true;
+                                       return std::optional<std::size_t>(0);
+                                   });
+        EXPECT_EQ(text::gbk_to_utf8(report.text()),
+                  c.report_before_url + text::gbk_to_utf8(url(gbk(c.keyword).c_str())) + "\r\n\r\n")
+            << c.typed;
+        EXPECT_FALSE(asked) << c.typed;
+    }
+}
+
+struct TitleCase {
+    const char* name;
+    const char* typed;
+    std::optional<search_site::Fault> fault;  // for every keyword
+    const char* keyword;                      // as sent
+    const char* report_before_url;            // UTF-8, CR LF as the box holds it
+    const char* url_label;
+    std::vector<const char*> offered;  // the numbers the choice is given, in order
+    friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TitleQuery : public HandlerTest, public ::testing::WithParamInterface<TitleCase> {};
+
+// Text without a standard number is a title: the site's matches are listed,
+// the current ones first, and the choice is offered them; cancelled, the
+// list stays.
+TEST_P(TitleQuery, ListsTheSitesMatches) {
+    const TitleCase& c = GetParam();
+    if (c.fault) site_.set_fault_for_all(*c.fault);
+    stdcheck::MemoryEditBox number(gbk(c.typed));
+    stdcheck::MemoryEditBox report("left over");
+    std::vector<std::string> offered;
+    stdcheck::run_single_query(runtime_, number, report, {}, false,
+                               [&offered](const std::vector<stdcheck::TitleMatch>& matches) {
+                                   for (const stdcheck::TitleMatch& m : matches)
+                                       offered.push_back(text::gbk_to_utf8(m.number));
+                                   return std::optional<std::size_t>();
+                               });
+    EXPECT_EQ(text::gbk_to_utf8(report.text()), std::string(c.report_before_url) + c.url_label +
+                                                    text::gbk_to_utf8(url(gbk(c.keyword).c_str())) +
+                                                    "\r\n\r\n");
+    EXPECT_EQ(offered, std::vector<std::string>(c.offered.begin(), c.offered.end()));
+    EXPECT_EQ(number.text(), gbk(c.typed)) << "nothing chosen, nothing checked";
+}
+
+// 建筑设计防火规范 in GBK, percent-encoded.
+const char* const kFireCodeKeyword = "%BD%A8%D6%FE%C9%E8%BC%C6%B7%C0%BB%F0%B9%E6%B7%B6";
+const char* const kFireCodeList =
+    "\r\n按名称“建筑设计防火规范”找到 2 项标准：\r\n\r\n"
+    "GB 50016-2014(2018年版)　建筑设计防火规范　现行　实施日期：2018-10-01\r\n\r\n"
+    "GB 50016-2006　建筑设计防火规范　作废　实施日期：2006-12-01\r\n\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, TitleQuery,
+                         ::testing::Values(TitleCase{"current_first",
+                                                     "建筑设计防火规范",
+                                                     {},
+                                                     kFireCodeKeyword,
+                                                     kFireCodeList,
+                                                     "查询结果网页：",
+                                                     {"GB 50016-2014(2018年版)", "GB 50016-2006"}},
+                                           TitleCase{"cited_in_brackets_with_blanks",
+                                                     " 《建筑设计防火规范》　",
+                                                     {},
+                                                     kFireCodeKeyword,
+                                                     kFireCodeList,
+                                                     "查询结果网页：",
+                                                     {"GB 50016-2014(2018年版)", "GB 50016-2006"}},
+                                           TitleCase{"nothing_found",
+                                                     "没有这个规范",
+                                                     {},
+                                                     "%C3%BB%D3%D0%D5%E2%B8%F6%B9%E6%B7%B6",
+                                                     "\r\n按名称“没有这个规范”没有找到标准\r\n\r\n",
+                                                     "请查看查询结果网页：",
+                                                     {}},
+                                           TitleCase{"blanks_and_signs_encoded",
+                                                     "砌体 & 砂浆",
+                                                     {},
+                                                     "%C6%F6%CC%E5%20%26%20%C9%B0%BD%AC",
+                                                     "\r\n按名称“砌体 & 砂浆”没有找到标准\r\n\r\n",
+                                                     "请查看查询结果网页：",
+                                                     {}},
+                                           TitleCase{"no_answer",
+                                                     "建筑设计防火规范",
+                                                     search_site::Fault{FaultKind::kReset, 0},
+                                                     kFireCodeKeyword,
+                                                     "\r\n状态未知\r\n\r\n",
+                                                     "请查看查询结果网页：",
+                                                     {}},
+                                           TitleCase{
+                                               "a_page_that_is_not_the_sites",
+                                               "建筑设计防火规范",
+                                               search_site::Fault{FaultKind::kOtherLayout, 0},
+                                               kFireCodeKeyword,
+                                               "\r\n状态未知\r\n\r\n网站返回的页面无法识别\r\n\r\n",
+                                               "请查看查询结果网页：",
+                                               {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The standard chosen from a title's list is put in the number box and
+// checked as if typed.
+TEST_F(HandlerTest, AChosenTitleMatchIsChecked) {
+    stdcheck::MemoryEditBox number(gbk("建筑设计防火规范"));
     stdcheck::MemoryEditBox report("");
-    stdcheck::run_single_query(runtime_, number, report, {}, true);
+    stdcheck::run_single_query(
+        runtime_, number, report, {}, false,
+        [](const std::vector<stdcheck::TitleMatch>&) { return std::optional<std::size_t>(1); });
+    EXPECT_EQ(text::gbk_to_utf8(number.text()), "GB 50016-2006");
     EXPECT_EQ(text::gbk_to_utf8(report.text()),
-              "\r\n标准状态：未知\r\n\r\n最新标准：GB/T 50001-2017\r\n\r\n"
-              "标准名称：房屋建筑制图统一标准\r\n\r\n发布日期：2017-09-27\r\n\r\n"
+              "\r\n标准状态：有新标准\r\n\r\n最新标准：GB 50016-2014\r\n\r\n"
+              "标准名称：建筑设计防火规范\r\n\r\n发布日期：2014-08-27\r\n\r\n"
               "发布部门：中华人民共和国住房和城乡建设部\r\n\r\n查询结果网页：" +
-                  text::gbk_to_utf8(url("GBT50001")) + "\r\n\r\n");
+                  text::gbk_to_utf8(url("GB50016")) + "\r\n\r\n");
 }
 
 struct ImportCase {

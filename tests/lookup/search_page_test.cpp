@@ -4,6 +4,7 @@
 
 #include "lookup/search.h"
 #include "lookup/search_page.h"
+#include "lookup/site_text.h"
 #include "text/gbk.h"
 #include "tools/search_site/search_site.h"
 
@@ -73,12 +74,64 @@ TEST(SearchPage, KeepsTheCurrentRowAsExtractionGivesIt) {
     const std::string page = search_site::render_page(search_site::default_fixtures());
     const lookup::SearchPage read = lookup::read_search_page(page);
     EXPECT_EQ(read.current, lookup::extract_current_row(page));
+    EXPECT_EQ(read.written_current, lookup::extract_current_row(page));
     EXPECT_EQ(read.editions.size(), search_site::default_fixtures().size());
 }
 
-// Every row of the site's layout read whole: the cells' texts as the site
-// writes them, and the title attribute's fields as the written extraction
-// reads them.
+// The site leaves spaces after a number, a title, a date: the page is read
+// without them, and the current row is kept as written beside it.
+TEST(SearchPage, TakesTheSitesTrailingSpacesOff) {
+    const std::vector<search_site::Edition> rows = {{"K", "GB/T 50104-2010　", "建筑制图标准\t",
+                                                     "2010-08-18 ", "部&nbsp;", "现行",
+                                                     "2011-03-01　"}};
+    const std::string page = search_site::render_page(rows);
+    const lookup::SearchPage read = lookup::read_search_page(page);
+    ASSERT_EQ(read.editions.size(), 1u);
+    const lookup::ListedEdition& e = read.editions[0];
+    const lookup::LookupResult shown{e.fields.detail_ref, gbk("GB/T 50104-2010"),
+                                     gbk("建筑制图标准"), "2010-08-18",
+                                     gbk("部"),           gbk("现行")};
+    EXPECT_EQ(e.fields, shown);
+    EXPECT_EQ(read.current, shown);
+    EXPECT_EQ(e.normalized_number, "GBT501042010");
+    EXPECT_EQ(e.cells.number, gbk("GB/T 50104-2010"));
+    EXPECT_EQ(e.cells.title, gbk("建筑制图标准"));
+    EXPECT_EQ(e.cells.implement_date, "2011-03-01");
+    EXPECT_EQ(read.written_current, lookup::extract_current_row(page));
+    EXPECT_EQ(read.written_current.number, gbk("GB/T 50104-2010　"));
+}
+
+struct SpacesCase {
+    const char* name;
+    std::string written;  // GBK
+    std::string shown;
+    friend void PrintTo(const SpacesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TrailingSpaces : public ::testing::TestWithParam<SpacesCase> {};
+
+TEST_P(TrailingSpaces, AreTakenOffEveryWidth) {
+    EXPECT_EQ(lookup::shown_site_text(GetParam().written), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrailingSpaces,
+    ::testing::Values(
+        SpacesCase{"none", gbk("GB 1-2020"), gbk("GB 1-2020")},
+        SpacesCase{"ascii_space_and_tab", "GB 1-2020 \t\r\n", "GB 1-2020"},
+        SpacesCase{"full_width_space", gbk("GB/T 50104-2010　"), gbk("GB/T 50104-2010")},
+        SpacesCase{"no_break_space_entities", "GB 1-2020&nbsp;&#160;&#XA0; ", "GB 1-2020"},
+        SpacesCase{"a_mixed_run", gbk("建筑制图标准 　\t　"), gbk("建筑制图标准")},
+        SpacesCase{"spaces_inside_stay", gbk("GB 1-2020　（2018年版） "),
+                   gbk("GB 1-2020　（2018年版）")},
+        SpacesCase{"only_spaces", gbk(" 　 "), ""},
+        // 啊 is B0 A1: its second byte and a lone A1 after it are no full-width space.
+        SpacesCase{"a_second_byte_a1_is_no_space", "\xB0\xA1\xA1", "\xB0\xA1\xA1"},
+        SpacesCase{"an_ampersand_of_another_entity_stays", "A&amp;", "A&amp;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every row of the site's layout read whole: the cells' texts and the title
+// attribute's fields as the site shows them, less trailing spaces.
 TEST(SearchPage, ReadsEveryRowWhole) {
     std::vector<search_site::Edition> fixtures = search_site::default_fixtures();
     // A word no one has seen in the status cell is kept as written.
@@ -86,7 +139,8 @@ TEST(SearchPage, ReadsEveryRowWhole) {
     const lookup::SearchPage read = lookup::read_search_page(search_site::render_page(fixtures));
     ASSERT_EQ(read.editions.size(), fixtures.size());
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
-        const search_site::Edition& e = fixtures[i];
+        search_site::Edition e = fixtures[i];
+        if (e.number.ends_with("　")) e.number.resize(e.number.size() - std::string("　").size());
         const lookup::ListedEdition& got = read.editions[i];
         SCOPED_TRACE(e.number);
         EXPECT_EQ(got.cells.number, gbk(e.number));

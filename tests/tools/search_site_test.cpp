@@ -73,30 +73,47 @@ TEST(DefaultFixtures, EachNumberIsListedUnderItsKeywordWithItsDetailPage) {
     SearchSite site;
     const std::vector<Edition> fixtures = default_fixtures();
     int dead = 0;
-    std::set<std::string> elsewhere;
+    std::set<std::string> elsewhere, titled;
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
         const Edition& e = fixtures[i];
         SCOPED_TRACE(e.number);
         const auto number = numbers::parse_site_number(text::utf8_to_gbk(e.number));
         ASSERT_TRUE(number.has_value());
+        // The page is read less the site's trailing spaces.
+        std::string shown = e.number;
+        if (shown.ends_with("　")) shown.resize(shown.size() - std::string("　").size());
         auto listed = [&](const std::string& keyword, const std::string& link) {
             const http::Bytes page = http::http_request(
                 "http://" + site.host() + "/s.jsp?keyword=" + keyword + "&pageNum=1", 0);
             const lookup::SearchPage read = lookup::read_search_page(text::bytes_to_text(page));
             for (const lookup::ListedEdition& row : read.editions) {
-                if (row.cells.number == text::utf8_to_gbk(e.number) &&
+                if (row.cells.number == text::utf8_to_gbk(shown) &&
                     (link.empty() || row.cells.detail_link == link))
                     return true;
             }
             return false;
         };
         const std::string link = "/detail/" + std::to_string(i + 1) + ".html";
-        EXPECT_TRUE(listed(e.keyword, link));
+        // A title's words go as a browser sends them: GBK, percent-encoded.
+        std::string keyword;
+        for (const char c : text::utf8_to_gbk(e.keyword)) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            keyword += byte < 0x80 ? std::string(1, c)
+                                   : std::string{'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+        }
+        EXPECT_TRUE(listed(keyword, link));
         if (e.number == "JGJ 33-2012") continue;
         // A search for the number's own keyword lists it too, but for the
-        // look-alike and the edition listed under its old code.
-        if (numbers::search_keyword_of(*number) != e.keyword) elsewhere.insert(e.number);
-        EXPECT_TRUE(listed(numbers::search_keyword_of(*number), ""));
+        // look-alike and the edition listed under its old code. Editions
+        // listed for a title's words are listed under them alone.
+        const bool by_title = static_cast<unsigned char>(e.keyword[0]) >= 0x80;
+        if (by_title) {
+            titled.insert(e.number);
+        } else {
+            if (numbers::search_keyword_of(*number) != e.keyword) elsewhere.insert(e.number);
+            EXPECT_TRUE(listed(numbers::search_keyword_of(*number), ""));
+        }
         int status = 0;
         const http::Bytes body = http::http_request("http://" + site.host() + link, 0, {}, nullptr,
                                                     nullptr, nullptr, nullptr, &status);
@@ -108,14 +125,13 @@ TEST(DefaultFixtures, EachNumberIsListedUnderItsKeywordWithItsDetailPage) {
         }
         EXPECT_EQ(status, 200);
         // The detail page's fields are read trimmed, full-width spaces too.
-        std::string written = e.number;
-        if (written.ends_with("　")) written.resize(written.size() - std::string("　").size());
-        EXPECT_EQ(detail.number, text::utf8_to_gbk(written));
+        EXPECT_EQ(detail.number, text::utf8_to_gbk(shown));
         EXPECT_EQ(detail.replacement_text, text::utf8_to_gbk(e.replacement));
         EXPECT_EQ(detail.status, text::utf8_to_gbk(e.status));
     }
     EXPECT_EQ(dead, 1);
     EXPECT_EQ(elsewhere, (std::set<std::string>{"GB/T 50001-2017"}));
+    EXPECT_EQ(titled, (std::set<std::string>{"GB 50016-2006", "GB 50016-2014(2018年版)"}));
     int status = 0;
     http::http_request("http://" + site.host() + "/detail/999.html", 0, {}, nullptr, nullptr,
                        nullptr, nullptr, &status);

@@ -7,7 +7,9 @@ namespace search_site {
 
 // Every edition the demo and the tests look up. The first rows keep their
 // places, numbers and words: tests count on them. Each row may name its
-// 实施日期 and its detail page's 替代情况.
+// 实施日期 and its detail page's 替代情况. A keyword may be a title's words
+// (UTF-8 here; a search sends them as percent-encoded GBK), as the site
+// searches titles too.
 std::vector<Edition> default_fixtures() {
     const std::string moc = "中华人民共和国住房和城乡建设部";
     const std::string ministry = "中华人民共和国建设部";
@@ -80,6 +82,12 @@ std::vector<Edition> default_fixtures() {
          "被ZZ 9004-2004代替"},
         {"ZZ9004", "ZZ 9004-2004", "断链乙规程", "2004-01-01", "演示部门", "作废", "2004-06-01",
          "被ZZ 9005-2005代替", true},
+        // A search by a standard's name, as people know it: the site lists an
+        // older edition above the one in force, whose number names its revision.
+        {"建筑设计防火规范", "GB 50016-2006", "建筑设计防火规范", "2006-07-12", ministry, "作废",
+         "2006-12-01", "被GB 50016-2014代替;代替GBJ 16-87"},
+        {"建筑设计防火规范", "GB 50016-2014(2018年版)", "建筑设计防火规范", "2018-03-30", moc,
+         "现行", "2018-10-01", "代替GB 50016-2014"},
     };
 }
 

@@ -177,6 +177,28 @@ std::string keyword_of(const std::string& query) {
     return page == std::string::npos ? k : k.substr(0, page);
 }
 
+// The keyword with its %XX escapes decoded, as the site reads a title a
+// browser's form sent; a '%' not followed by two hex digits stays.
+std::string percent_decoded(const std::string& keyword) {
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        if (keyword[i] == '%' && i + 2 < keyword.size() && hex(keyword[i + 1]) >= 0 &&
+            hex(keyword[i + 2]) >= 0) {
+            out += static_cast<char>(hex(keyword[i + 1]) * 16 + hex(keyword[i + 2]));
+            i += 2;
+        } else {
+            out += keyword[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string RecordedRequest::header(const std::string& name) const {
@@ -583,9 +605,12 @@ void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
         return;
     }
 
+    // A number's keyword comes as it is; a title's words come percent-encoded.
+    const std::string decoded = percent_decoded(keyword);
     std::vector<Edition> rows;
     for (std::size_t i = 0; i < options_.fixtures.size(); ++i) {
-        if (gbk_keywords_[i] == keyword) rows.push_back(options_.fixtures[i]);
+        if (gbk_keywords_[i] == keyword || gbk_keywords_[i] == decoded)
+            rows.push_back(options_.fixtures[i]);
     }
     serve_fault(conn, fault, rows);
 }

@@ -26,7 +26,7 @@ namespace search_site {
 // of "现行" gets the site's exact current cell, any other word a cell in a
 // colour of its own (即将实施 blue, 作废 red, 废止 grey, the rest red).
 struct Edition {
-    std::string keyword;  // the search keyword that lists it, e.g. "GBT50001"
+    std::string keyword;  // the search keyword that lists it, e.g. "GBT50001" or a title
     std::string number;
     std::string title;
     std::string date;  // 发布日期
