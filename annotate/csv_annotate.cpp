@@ -124,7 +124,7 @@ struct ParsedTable {
 ParsedTable parse(std::string_view csv_bytes, char delimiter) {
     ParsedTable parsed;
     if (delimiter == kQuote || delimiter == '\r' || delimiter == '\n' || delimiter == '\0') {
-        parsed.error = "the delimiter cannot be a quote, a line break or a zero byte";
+        parsed.error = "分隔符不能是引号、换行或零字节";
         return parsed;
     }
     const text::DetectedEncoding table = parsed.table = text::detect_encoding(csv_bytes);
@@ -138,12 +138,12 @@ ParsedTable parse(std::string_view csv_bytes, char delimiter) {
                                   delimiter, zero_at)
                           : split(text::ByteUnits(body), delimiter, zero_at);
     if (zero_at < body.size() / parsed.unit_size) {
-        parsed.error = "not a text table: it holds a zero byte";
+        parsed.error = "不是文本表格：含零字节";
     } else if (parsed.records.unclosed_on_line != 0) {
-        parsed.error = "the quoted field opened on line " +
-                       std::to_string(parsed.records.unclosed_on_line) + " never closes";
+        parsed.error =
+            "第 " + std::to_string(parsed.records.unclosed_on_line) + " 行开始的引号没有闭合";
     } else if (parsed.records.records.empty()) {
-        parsed.error = "the table holds no records";
+        parsed.error = "表格里没有记录";
     }
     return parsed;
 }
@@ -164,7 +164,7 @@ Result annotate_csv(std::string_view csv_bytes, char delimiter, const Annotation
     const std::size_t unit_size = parsed.unit_size;
     const text::RecordSplit& records = parsed.records;
 
-    const Layout layout = lay_out(annotation, static_cast<int>(records.records.size()), "record");
+    const Layout layout = lay_out(annotation, static_cast<int>(records.records.size()), "条记录");
     if (!layout.error.empty()) return failed(layout.error);
 
     const bool wide = unit_size == 2;

@@ -114,7 +114,7 @@ class Scanner {
 
     void declaration(const char* encoding) {
         if (encoding != nullptr && !same_ignoring_case(encoding, "UTF-8"))
-            fail(std::string("the first sheet is written in ") + encoding + ", not UTF-8");
+            fail(std::string("第一张工作表是 ") + encoding + " 编码，不是 UTF-8");
     }
 
     void fail(std::string why) {
@@ -136,9 +136,9 @@ class Scanner {
             if (ec != std::errc() || end != s.data() + s.size()) number = 0;
         }
         if (number < 1 || number > kMaxRows)
-            return fail("the first sheet has a row numbered \"" + std::string(r ? r : "") + "\"");
+            return fail("第一张工作表有行号为“" + std::string(r ? r : "") + "”的行");
         if (number <= last_row_)
-            return fail("the first sheet's rows are out of order at row " + std::to_string(number));
+            return fail("第一张工作表的行在第 " + std::to_string(number) + " 行处次序颠倒");
         last_row_ = number;
         in_row_ = true;
         last_column_ = 0;
@@ -155,7 +155,7 @@ class Scanner {
         const int column =
             r != nullptr ? column_of(r).value_or(last_column_ + 1) : last_column_ + 1;
         if (column <= last_column_)
-            return fail("the first sheet's cells are out of order in row " + std::to_string(row));
+            return fail("第一张工作表第 " + std::to_string(row) + " 行的单元格次序颠倒");
         last_column_ = column;
         CellElement c;
         c.column = column;
@@ -235,7 +235,7 @@ void on_declaration(void* user_data, const XML_Char*, const XML_Char* encoding, 
 // No worksheet declares a document type; refusing one rules out entity
 // expansion altogether.
 void on_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    scanner_of(user_data).fail("the first sheet declares a document type");
+    scanner_of(user_data).fail("第一张工作表含文档类型声明（DOCTYPE）");
 }
 
 struct ParserDeleter {
@@ -249,13 +249,13 @@ SheetScan scan_sheet(std::string_view xml, int text_row) {
     if (xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF") ||
         xml.substr(0, 4).find('\0') != std::string_view::npos) {
         SheetScan scan;
-        scan.error = "the first sheet is written in UTF-16, not UTF-8";
+        scan.error = "第一张工作表是 UTF-16 编码，不是 UTF-8";
         return scan;
     }
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
     if (!parser) {
         SheetScan scan;
-        scan.error = "out of memory";
+        scan.error = "内存不足";
         return scan;
     }
     XML_Parser p = parser.get();
@@ -267,12 +267,11 @@ SheetScan scan_sheet(std::string_view xml, int text_row) {
     XML_SetStartDoctypeDeclHandler(p, on_doctype);
     if (XML_Parse(p, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_ERROR &&
         scanner.scan.error.empty()) {
-        scanner.scan.error = std::string("the first sheet is damaged: ") +
-                             XML_ErrorString(XML_GetErrorCode(p)) + " at line " +
-                             std::to_string(XML_GetCurrentLineNumber(p));
+        scanner.scan.error = "第一张工作表已损坏：第 " +
+                             std::to_string(XML_GetCurrentLineNumber(p)) + " 行 XML 格式有误";
     }
     if (scanner.scan.error.empty() && !scanner.scan.has_data)
-        scanner.scan.error = "the first sheet holds no cells (it may be a chart sheet)";
+        scanner.scan.error = "第一张工作表没有单元格（可能是图表工作表）";
     return std::move(scanner.scan);
 }
 

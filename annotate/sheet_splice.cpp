@@ -80,8 +80,8 @@ void widen(const SheetScan& scan, const ColumnWidths& widths, std::vector<Edit>&
 std::string room_for(const SheetScan& scan, std::size_t width) {
     if (static_cast<std::size_t>(scan.max_column) + width <= static_cast<std::size_t>(kMaxColumns))
         return {};
-    return "the first sheet has no room right of column " + column_letters(scan.max_column) +
-           " for " + std::to_string(width) + " more columns";
+    return "第一张工作表 " + column_letters(scan.max_column) + " 列右边放不下另外 " +
+           std::to_string(width) + " 列";
 }
 
 std::string check_sheet(std::string_view xml, std::size_t columns) {

@@ -194,12 +194,12 @@ void on_end(void* data, const XML_Char* name) {
     scanner_of(data).end(name);
 }
 void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    scanner_of(data).fail("the workbook's styles declare a document type");
+    scanner_of(data).fail("工作簿的样式含文档类型声明（DOCTYPE）");
 }
 void on_declaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
     if (encoding != nullptr && std::string_view(encoding) != "UTF-8" &&
         std::string_view(encoding) != "utf-8")
-        scanner_of(data).fail("the workbook's styles are not written in UTF-8");
+        scanner_of(data).fail("工作簿的样式不是 UTF-8 编码");
 }
 
 struct ParserDeleter {
@@ -215,12 +215,12 @@ StyleSheet::StyleSheet(std::string xml) : xml_(std::move(xml)) {
     }
     if (xml_.starts_with("\xFF\xFE") || xml_.starts_with("\xFE\xFF") ||
         xml_.substr(0, 4).find('\0') != std::string::npos) {
-        error_ = "the workbook's styles are not written in UTF-8";
+        error_ = "工作簿的样式不是 UTF-8 编码";
         return;
     }
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
     if (!parser) {
-        error_ = "out of memory";
+        error_ = "内存不足";
         return;
     }
     XML_Parser p = parser.get();
@@ -231,11 +231,11 @@ StyleSheet::StyleSheet(std::string xml) : xml_(std::move(xml)) {
     XML_SetXmlDeclHandler(p, on_declaration);
     if (XML_Parse(p, xml_.data(), static_cast<int>(xml_.size()), XML_TRUE) == XML_STATUS_ERROR &&
         error_.empty())
-        error_ = std::string("the workbook's styles are damaged: ") +
-                 XML_ErrorString(XML_GetErrorCode(p));
+        error_ = "工作簿的样式已损坏：第 " + std::to_string(XML_GetCurrentLineNumber(p)) +
+                 " 行 XML 格式有误";
     if (error_.empty() && (!xfs_.found || xfs_.self_closing || xf_list_.empty() || !fills_.found ||
                            fills_.self_closing))
-        error_ = "the workbook's styles have no cell formats";
+        error_ = "工作簿的样式里没有单元格格式";
 }
 
 int StyleSheet::number_format(int xf) const {

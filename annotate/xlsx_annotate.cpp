@@ -52,24 +52,24 @@ std::string workbook_fault(const XmlArchive& archive) {
     const std::string& part = archive.failed_part();
     switch (archive.fault()) {
         case ArchiveFault::kEmpty:
-            return "not a workbook: the file is empty";
+            return "不是工作簿：文件是空的";
         case ArchiveFault::kNotAnArchive:
-            return "not an .xlsx workbook, or a damaged one";
+            return "不是 .xlsx 工作簿，或已损坏";
         case ArchiveFault::kTooManyEntries:
-            return "more than " + std::to_string(stdcheck::kMaxArchiveEntries) +
-                   " entries in the workbook's archive";
+            return "工作簿压缩包里的条目超过 " + std::to_string(stdcheck::kMaxArchiveEntries) +
+                   " 个";
         case ArchiveFault::kMissingPart:
-            return "the workbook has no " + part;
+            return "工作簿里缺少 " + part;
         case ArchiveFault::kEncrypted:
-            return "the workbook is encrypted";
+            return "工作簿已加密";
         case ArchiveFault::kTooLarge:
-            return "the workbook unpacks to more than " +
-                   std::to_string(stdcheck::kMaxUnpackedArchive >> 20) + " MiB";
+            return "工作簿解压后超过 " + std::to_string(stdcheck::kMaxUnpackedArchive >> 20) +
+                   " MiB";
         case ArchiveFault::kOutOfMemory:
-            return "out of memory";
+            return "内存不足";
         case ArchiveFault::kCannotRebuild:
-            return archive.detail().empty() ? "cannot rebuild the workbook"
-                                            : "cannot rebuild the workbook: " + archive.detail();
+            return archive.detail().empty() ? "无法重新打包工作簿"
+                                            : "无法重新打包工作簿：" + archive.detail();
         case ArchiveFault::kNone:
         case ArchiveFault::kDamaged:
         case ArchiveFault::kDocumentType:
@@ -77,7 +77,7 @@ std::string workbook_fault(const XmlArchive& archive) {
         case ArchiveFault::kHandler:
             break;
     }
-    return "the workbook's " + part + " is damaged";
+    return "工作簿的 " + part + " 已损坏";
 }
 
 // The workbook's sheets and the parts beside them; `error` set when they
@@ -91,10 +91,10 @@ BookRead read_book(std::string_view workbook_bytes, XmlArchive& archive) {
     BookRead read;
     switch (stdcheck::compound_file_kind(workbook_bytes)) {
         case stdcheck::CompoundFile::kEncryptedPackage:
-            read.error = "the workbook is password-protected: save it without a password first";
+            read.error = "工作簿设有密码：请先去掉密码另存";
             return read;
         case stdcheck::CompoundFile::kOlderFormat:
-            read.error = "an older Excel workbook (.xls): save it as .xlsx first";
+            read.error = "旧版 Excel 工作簿（.xls）：请先另存为 .xlsx";
             return read;
         case stdcheck::CompoundFile::kNone:
             break;
@@ -105,7 +105,7 @@ BookRead read_book(std::string_view workbook_bytes, XmlArchive& archive) {
             read.error = workbook_fault(archive);
             break;
         case stdcheck::SheetFinding::kNoSheet:
-            read.error = "the workbook has no sheet";
+            read.error = "工作簿里没有工作表";
             break;
         case stdcheck::SheetFinding::kNoSheetPart:
         case stdcheck::SheetFinding::kFound:
@@ -116,12 +116,12 @@ BookRead read_book(std::string_view workbook_bytes, XmlArchive& archive) {
 
 // How messages name the sheet `name` ("" the first).
 std::string sheet_label(const std::string& name) {
-    return name.empty() ? "the first sheet" : "sheet \"" + name + "\"";
+    return name.empty() ? "第一张工作表" : "工作表“" + name + "”";
 }
 
 // `message` about the first sheet said of sheet `name`.
 std::string about(std::string message, const std::string& name) {
-    static const std::string kFirst = "the first sheet";
+    static const std::string kFirst = "第一张工作表";
     if (!name.empty() && message.starts_with(kFirst))
         message.replace(0, kFirst.size(), sheet_label(name));
     return message;
@@ -138,11 +138,10 @@ std::string find_part(const BookRead& read, const XmlArchive& archive, const std
         std::string listed;
         for (const stdcheck::SheetEntry& s : sheets)
             listed += (listed.empty() ? "" : "、") + s.name;
-        return "the workbook has no sheet named \"" + name + "\" (its sheets: " + listed + ")";
+        return "没有名为“" + name + "”的工作表，工作簿里有：" + listed;
     }
     if (found->part.empty() || !archive.has(found->part))
-        return "the workbook's " + (name.empty() ? "first sheet" : sheet_label(name)) +
-               " is not in its archive";
+        return "工作簿压缩包里没有" + sheet_label(name);
     part = found->part;
     return {};
 }
@@ -397,10 +396,10 @@ std::string find_parts(const BookRead& read, const XmlArchive& archive,
         std::string part;
         if (std::string why = find_part(read, archive, a.sheet, part); !why.empty()) return why;
         if (std::find(parts.begin(), parts.end(), part) != parts.end())
-            return sheet_label(a.sheet) + " is given results twice";
+            return sheet_label(a.sheet) + "被给了两次结果";
         parts.push_back(std::move(part));
     }
-    if (parts.empty()) return "no sheet to write results to";
+    if (parts.empty()) return "没有可写结果的工作表";
     return {};
 }
 
@@ -425,10 +424,10 @@ Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotati
                      const std::string& out_path) {
     std::vector<Layout> layouts;
     for (const Annotation& a : annotations) {
-        layouts.push_back(lay_out(a, kMaxRows, "row"));
+        layouts.push_back(lay_out(a, kMaxRows, "行"));
         if (!layouts.back().error.empty())
             return failed(annotations.size() > 1
-                              ? sheet_label(a.sheet) + ": " + layouts.back().error
+                              ? sheet_label(a.sheet) + "：" + layouts.back().error
                               : layouts.back().error);
     }
 
@@ -447,8 +446,8 @@ Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotati
         const Result r = annotate_sheet(annotations[i], layouts[i], book, sheets[i]);
         if (!r.ok) return r;
         if (!r.message.empty()) {
-            notes += (notes.empty() ? "" : "; ") +
-                     (annotations.size() > 1 ? sheet_label(annotations[i].sheet) + ": " : "") +
+            notes += (notes.empty() ? "" : "；") +
+                     (annotations.size() > 1 ? sheet_label(annotations[i].sheet) + "：" : "") +
                      r.message;
         }
     }
@@ -474,7 +473,7 @@ Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotati
                 !insert_before_end(workbook_rels,
                                    relationship_element(unused_id(workbook_rels, "rIdStyles"),
                                                         kStylesRelationship, "styles.xml")))
-                return failed("the workbook's package is damaged");
+                return failed("工作簿的包结构已损坏");
             parts.push_back({part, styles_xml, true});
             parts.push_back({kContentTypes, content_types});
             parts.push_back({rels, workbook_rels});

@@ -54,8 +54,7 @@ namespace {
 
 void cannot_open_window(const std::string& reason) {
     std::fprintf(stderr,
-                 "stdcheck: cannot open the window: %s; 'stdcheck query' and 'stdcheck batch' "
-                 "work without one\n",
+                 "stdcheck: 无法打开窗口：%s；stdcheck query 和 stdcheck batch 不用窗口也能运行\n",
                  reason.c_str());
 }
 
@@ -331,7 +330,7 @@ std::string window_unavailable_reason(const std::function<const char*(const char
     // A platform named outright (offscreen, vnc, ...) needs no display server.
     if (set("QT_QPA_PLATFORM")) return {};
     if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
-    return "no display (DISPLAY is not set)";
+    return "没有显示器（未设置 DISPLAY）";
 }
 
 std::unique_ptr<MainWindow> start_program(const std::string& host) {

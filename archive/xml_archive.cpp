@@ -19,13 +19,32 @@ constexpr std::string_view kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
 constexpr std::string_view kEncryptedPackageName("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0",
                                                  32);
 
-std::string lower_first(std::string s) {
-    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-    return s;
-}
-
+// libzip's failure in the words of our messages; its own texts are English.
 std::string zip_message(zip_error_t* error) {
-    return lower_first(zip_error_strerror(error));
+    switch (zip_error_code_zip(error)) {
+        case ZIP_ER_CRC:
+            return "校验和不符";
+        case ZIP_ER_COMPRESSED_DATA:
+        case ZIP_ER_ZLIB:
+            return "压缩数据无效";
+        case ZIP_ER_INCONS:
+        case ZIP_ER_NOZIP:
+            return "不是完好的 zip 压缩包";
+        case ZIP_ER_EOF:
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+            return "数据不完整";
+        case ZIP_ER_MEMORY:
+            return "内存不足";
+        case ZIP_ER_COMPNOTSUPP:
+        case ZIP_ER_ENCRNOTSUPP:
+            return "不支持的压缩或加密方式";
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+            return "已加密";
+        default:
+            return "libzip 错误 " + std::to_string(zip_error_code_zip(error));
+    }
 }
 
 // The fixed sizes of the zip records read below, and their signatures.
@@ -126,11 +145,11 @@ std::uint64_t entries_libzip_would_read(std::string_view bytes) {
 }
 
 std::string too_many_entries() {
-    return "more than " + std::to_string(kMaxArchiveEntries) + " entries in the archive";
+    return "压缩包里的条目超过 " + std::to_string(kMaxArchiveEntries) + " 个";
 }
 
 std::string too_large() {
-    return "unpacks to more than " + std::to_string(kMaxUnpackedArchive >> 20) + " MiB";
+    return "解压后超过 " + std::to_string(kMaxUnpackedArchive >> 20) + " MiB";
 }
 
 struct ParserDeleter {
@@ -153,7 +172,7 @@ struct XmlCallbacks {
         if (++h.depth_ > kMaxXmlNesting) {
             h.fault_ = ArchiveFault::kTooDeep;
             h.halt(FileError::kNotASpreadsheet,
-                   "elements nested more than " + std::to_string(kMaxXmlNesting) + " deep");
+                   "元素嵌套超过 " + std::to_string(kMaxXmlNesting) + " 层");
             return;
         }
         h.start(local_name(name), attributes);
@@ -176,7 +195,7 @@ struct XmlCallbacks {
     static void doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         XmlHandler& h = of(user_data);
         h.fault_ = ArchiveFault::kDocumentType;
-        h.halt(FileError::kNotASpreadsheet, "a document type declaration");
+        h.halt(FileError::kNotASpreadsheet, "含文档类型声明（DOCTYPE）");
     }
 };
 
@@ -220,7 +239,7 @@ CompoundFile compound_file_kind(std::string_view bytes) {
 XmlArchive::XmlArchive(std::string_view bytes, ArchiveUse use) {
     // libzip takes no bytes at all for an archive without entries.
     if (bytes.empty()) {
-        fail(ArchiveFault::kEmpty, FileError::kNotASpreadsheet, "an empty file");
+        fail(ArchiveFault::kEmpty, FileError::kNotASpreadsheet, "空文件");
         return;
     }
     // Counted before libzip opens the archive: it reads and holds the whole
@@ -244,7 +263,7 @@ XmlArchive::XmlArchive(std::string_view bytes, ArchiveUse use) {
         void* owned = std::malloc(bytes.size());
         if (owned == nullptr) {
             zip_error_fini(&error);
-            fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
+            fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "内存不足");
             return;
         }
         std::memcpy(owned, bytes.data(), bytes.size());
@@ -300,18 +319,17 @@ zip_file_t* XmlArchive::open_part(const std::string& name) {
     if (failed()) return nullptr;
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) {
-        fail_part(name, ArchiveFault::kMissingPart, FileError::kNotASpreadsheet,
-                  name + " is missing");
+        fail_part(name, ArchiveFault::kMissingPart, FileError::kNotASpreadsheet, "缺少 " + name);
         return nullptr;
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
-        fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet, "damaged " + name);
+        fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet, name + " 已损坏");
         return nullptr;
     }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-        fail_part(name, ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
+        fail_part(name, ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "已加密");
         return nullptr;
     }
     // The header's claim is only a shortcut: the count while unpacking is what holds.
@@ -324,10 +342,10 @@ zip_file_t* XmlArchive::open_part(const std::string& name) {
     if (file == nullptr) {
         zip_error_t* error = zip_get_error(zip_);
         if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD) {
-            fail_part(name, ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "encrypted");
+            fail_part(name, ArchiveFault::kEncrypted, FileError::kNotASpreadsheet, "已加密");
         } else {
             fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
-                      "damaged " + name + ": " + zip_message(error));
+                      name + " 已损坏：" + zip_message(error));
         }
     }
     return file;
@@ -343,9 +361,8 @@ bool XmlArchive::read(const std::string& name, std::string& out) {
         const zip_int64_t n = zip_fread(file.get(), out.data() + used, kChunk);
         if (n < 0) {
             out.clear();
-            return fail_part(
-                name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
-                "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
+            return fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
+                             name + " 已损坏：" + zip_message(zip_file_get_error(file.get())));
         }
         out.resize(used + static_cast<std::size_t>(n));
         unpacked_ += n;
@@ -364,12 +381,12 @@ bool XmlArchive::rewrite(const std::vector<NewPart>& parts, std::string& out) {
     const auto cannot = [&](std::string why) {
         return fail(ArchiveFault::kCannotRebuild, FileError::kUnreadable, std::move(why));
     };
-    if (source_ == nullptr) return cannot("opened for reading only");
+    if (source_ == nullptr) return cannot("只以读取方式打开");
     for (const NewPart& p : parts) {
         const zip_int64_t index = zip_name_locate(zip_, p.name.c_str(), ZIP_FL_NOCASE);
         if (index < 0 && !p.may_add)
             return fail_part(p.name, ArchiveFault::kMissingPart, FileError::kNotASpreadsheet,
-                             p.name + " is missing");
+                             "缺少 " + p.name);
         zip_source_t* part = zip_source_buffer(zip_, p.content.data(), p.content.size(), 0);
         // The part goes in as a new entry under the same name, not as a
         // replacement: libzip keeps a replaced entry's own compression level
@@ -381,13 +398,13 @@ bool XmlArchive::rewrite(const std::vector<NewPart>& parts, std::string& out) {
             added = zip_file_add(zip_, p.name.c_str(), part, ZIP_FL_ENC_UTF_8);
         if (added < 0) {
             if (part != nullptr) zip_source_free(part);
-            return cannot(zip_strerror(zip_));
+            return cannot(zip_message(zip_get_error(zip_)));
         }
         if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) !=
             0)
-            return cannot(zip_strerror(zip_));
+            return cannot(zip_message(zip_get_error(zip_)));
     }
-    if (zip_close(zip_) != 0) return cannot(zip_strerror(zip_));
+    if (zip_close(zip_) != 0) return cannot(zip_message(zip_get_error(zip_)));
     zip_ = nullptr;
     zip_stat_t st;
     zip_stat_init(&st);
@@ -413,7 +430,7 @@ bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
     const std::unique_ptr<zip_file_t, FileCloser> file(open_part(name));
     if (!file) return false;
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
-    if (!parser) return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
+    if (!parser) return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "内存不足");
     XML_Parser p = parser.get();
     handler.parser_ = p;
     handler.depth_ = 0;
@@ -425,12 +442,11 @@ bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
     for (;;) {
         void* buffer = XML_GetBuffer(p, kChunk);
         if (buffer == nullptr)
-            return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "out of memory");
+            return fail(ArchiveFault::kOutOfMemory, FileError::kUnreadable, "内存不足");
         const zip_int64_t n = zip_fread(file.get(), buffer, kChunk);
         if (n < 0) {
-            return fail_part(
-                name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
-                "damaged " + name + ": " + zip_message(zip_file_get_error(file.get())));
+            return fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
+                             name + " 已损坏：" + zip_message(zip_file_get_error(file.get())));
         }
         unpacked_ += n;
         if (unpacked_ > kMaxUnpackedArchive)
@@ -438,8 +454,8 @@ bool XmlArchive::parse(const std::string& name, XmlHandler& handler) {
         if (XML_ParseBuffer(p, static_cast<int>(n), n == 0) == XML_STATUS_ERROR) {
             if (handler.halted_) break;
             return fail_part(name, ArchiveFault::kDamaged, FileError::kNotASpreadsheet,
-                             "damaged " + name + ": " + XML_ErrorString(XML_GetErrorCode(p)) +
-                                 " at line " + std::to_string(XML_GetCurrentLineNumber(p)));
+                             name + " 已损坏：第 " + std::to_string(XML_GetCurrentLineNumber(p)) +
+                                 " 行 XML 格式有误");
         }
         if (n == 0) break;
     }

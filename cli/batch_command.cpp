@@ -243,8 +243,7 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
         } else {
             // The checked list is not lost: it goes to standard output instead.
-            std::fprintf(stderr, "stdcheck: %s; the list follows on standard output\n",
-                         why.c_str());
+            std::fprintf(stderr, "stdcheck: %s；清单改写到标准输出\n", why.c_str());
             std::ostringstream tsv;
             write_tsv(tsv, rows);
             if (const std::string lost = write_standard_output(tsv.str()); !lost.empty())

@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
         code = stdcheck::run_command_line(argc, argv);
     } else {
         std::fprintf(stderr,
-                     "stdcheck: this build has no window; it needs a command: 'stdcheck query' "
-                     "or 'stdcheck batch'\n");
+                     "stdcheck: 这个版本没有窗口，需要给出命令，如 stdcheck query 或 stdcheck "
+                     "batch\n");
     }
     std::fflush(stdout);
     std::fflush(stderr);

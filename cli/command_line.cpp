@@ -37,92 +37,84 @@ namespace stdcheck {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stdcheck [--host HOST] [--speed N] [--retries N] [--max-age AGE]\n"
-    "                [--store PATH | --no-store]  open the window, these over its own\n"
-    "       stdcheck query NUMBER [--literal]     check one standard number, e.g. GB/T50001-2010\n"
-    "       stdcheck history NUMBER [--store PATH] [--literal]\n"
-    "                                             every kept check of that standard, oldest\n"
-    "                                             first: when, status, the edition in force,\n"
-    "                                             the site's words, from the site or the\n"
-    "                                             store; \"没有 NUMBER 的查询记录\" (exit 0)\n"
-    "                                             when there is none\n"
-    "       stdcheck schedule FILE [--every E] [--annotate]\n"
-    "                                             re-check FILE every E (default 30d; 1h to\n"
-    "                                             12h dividing a day, 1d to 28d, 30d monthly,\n"
-    "                                             90d, 365d) by a systemd user timer in\n"
-    "                                             $XDG_CONFIG_HOME/systemd/user: the report\n"
-    "                                             beside FILE, a notification when rows need\n"
-    "                                             attention, with --annotate the results\n"
-    "                                             written into FILE; enabled when a user\n"
-    "                                             manager runs\n"
-    "       stdcheck schedule --list | --remove FILE\n"
-    "                                             the schedules, and when each runs next;\n"
-    "                                             or one of them disabled and deleted\n"
-    "       stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
-    "                           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
-    "                           [--sheet NAME]... [--report OUT] [--fail-on WHAT]\n"
-    "                                             check every number of a list file: text\n"
-    "                                             (UTF-8, UTF-16, GBK), .csv, .tsv, .xlsx or\n"
-    "                                             .xls; - reads standard input; or the\n"
-    "                                             standards a .docx, .pdf or .html document\n"
-    "                                             cites\n"
-    "options: --host HOST   the search site: a host, host:port or http://host:port/\n"
-    "                       (default www.csres.com; also STDCHECK_HOST); https is not spoken\n"
-    "         --speed N     rows in progress at once for batch, 1 to 64 (default 2); lookups\n"
-    "                       run one at a time, so more only keeps rows ready\n"
-    "         --retries N   tries again after a lookup the site did not answer or refused\n"
-    "                       (default 2); while the site refuses, the batch slows down (as the\n"
-    "                       site asks, at least 1 s) and only refusals at its slowest pace\n"
-    "                       use up a row's tries; 0 is the plain mode: it asks once for\n"
-    "                       every row, at once, with no second try\n"
-    "         --format F    how batch hands the list on: tsv (the default: the five\n"
-    "                       columns, tab-separated), csv, json or xlsx (the five columns,\n"
-    "                       then date, department, own status, why 未知, the URL, the\n"
-    "                       line it came from, the previous check and what changed, and\n"
-    "                       when and where the answer came from)\n"
-    "         --output OUT  write the list to OUT (in place, whole or not at all) instead\n"
-    "                       of standard output; its extension (.xlsx, .csv, .json, .tsv,\n"
-    "                       .txt) gives the format, or --format must; xlsx needs it\n"
-    "         --store PATH  keep the site's answers for batch in the SQLite file PATH (also\n"
-    "                       STDCHECK_STORE; default $XDG_DATA_HOME/stdcheck/answers.sqlite),\n"
-    "                       and note in each row what changed since its last check\n"
-    "         --no-store    neither read nor keep answers\n"
-    "         --max-age AGE reuse a kept answer younger than AGE instead of asking the site:\n"
-    "                       0 (always ask), or a number with s, m, h or d: 30m, 12h, 7d\n"
-    "                       (default 24h)\n"
-    "         --literal     look every line (or the query's NUMBER) up exactly as written,\n"
-    "                       not as the standard numbers recognized in it\n"
-    "         --sheet NAME  read the workbook's sheet NAME (again for more sheets); without\n"
-    "                       it every sheet whose header names a standard-number column,\n"
-    "                       else the sheet with the most numbers\n"
-    "         --annotate    with --output OUT: the .xlsx, .csv or .tsv list written to OUT\n"
-    "                       as it was, with the result columns added right of its own;\n"
-    "                       a .docx document with a Word comment (批注) at the first\n"
-    "                       citation of each standard not 现行 or with a note\n"
-    "         --comment-all with --annotate on a .docx: a comment at every standard\n"
-    "         --report OUT  with batch: also write the 查新报告 to OUT, a page to print\n"
-    "                       (.html: the counts, what needs attention first, then every\n"
-    "                       row with its place in the file) or the same as Markdown (.md)\n"
-    "         --fail-on WHAT exit 4 when, after everything is written, some row is WHAT:\n"
-    "                       changed (since its last check), outdated (not 现行, or a newer\n"
-    "                       edition upcoming), or changed,outdated for either\n"
-    "         --notify      after batch, one desktop notification when rows need attention\n"
-    "                       (not 现行, a newer edition coming, or changed since the last\n"
-    "                       check); without a session bus one line says so\n"
-    "         --help, --version\n"
-    "exit codes: 0 every number got an answer from the site; 1 the output could not be\n"
-    "  written; 2 a usage error or a list that cannot be read; 3 some lookup went\n"
-    "  unanswered or refused after its tries (the rows are written all the same);\n"
-    "  4 with --fail-on, when a row needs attention and none of the above applies;\n"
-    "  128 + the signal when Ctrl+C (130), SIGTERM or SIGHUP stopped a batch before every\n"
-    "  row was checked: it finishes the lookups under way and writes what was checked;\n"
-    "  a second signal ends at once.\n";
+    "用法：\n"
+    "  stdcheck [--host HOST] [--speed N] [--retries N] [--max-age AGE]\n"
+    "           [--store PATH | --no-store]\n"
+    "      打开窗口，以这些选项代替窗口保存的设置\n"
+    "  stdcheck query NUMBER|TITLE [--literal]\n"
+    "      查询一个标准编号（如 GB/T50001-2010），输出查询页的报告；没有标准编号的\n"
+    "      文字按标准名称查询，列出网站找到的标准，现行的在前\n"
+    "  stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
+    "           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
+    "           [--sheet NAME]... [--annotate [--comment-all]] [--report OUT]\n"
+    "           [--fail-on WHAT] [--notify]\n"
+    "      批量查询清单文件里的每个标准编号：文本（UTF-8、UTF-16、GBK）、.csv、\n"
+    "      .tsv、.xlsx 或 .xls，- 为标准输入；或 .docx、.pdf、.html 文档引用的标准\n"
+    "  stdcheck history NUMBER [--store PATH] [--literal]\n"
+    "      该标准保存过的每次查询，从早到晚：时间、状态、现行版本、网站的说明、\n"
+    "      答复来自网站还是本地记录；没有时显示“没有 NUMBER 的查询记录”（退出码 0）\n"
+    "  stdcheck schedule FILE [--every E] [--annotate]\n"
+    "      用 systemd 用户定时器每隔 E 复查 FILE，单元文件写在\n"
+    "      $XDG_CONFIG_HOME/systemd/user：查新报告写在 FILE 旁边，有需处理的行时\n"
+    "      发桌面通知，加 --annotate 时结果写回 FILE；有运行中的用户管理器时立即启用\n"
+    "  stdcheck schedule --list | --remove FILE\n"
+    "      列出定期复查及下次运行的时间；或停用并删除 FILE 的定期复查\n"
+    "选项：\n"
+    "  --host HOST       查询网站：主机名、主机名:端口或 http://主机名:端口/（默认\n"
+    "                    www.csres.com；也可用环境变量 STDCHECK_HOST）；不支持 https\n"
+    "  --speed N         batch 同时进行的行数，1 到 64（默认 2）；查询逐个进行，再快\n"
+    "                    只会多占内存\n"
+    "  --retries N       网站没有答复或拒绝后再试的次数，0 到 100（默认 2）；网站拒绝\n"
+    "                    时整批放慢（按网站的要求，至少 1 秒），只有最慢时的拒绝才\n"
+    "                    耗用该行的次数；0 为简单模式：每行只问一次，不再重试\n"
+    "  --format F        batch 输出的格式：tsv（默认：五列，以制表符分隔）、csv、json\n"
+    "                    或 xlsx（五列之外还有日期、发布部门、本版状态、未知的原因、\n"
+    "                    查询网址、所在位置、上次查询及变化说明、答复的时间和来源）\n"
+    "  --output OUT      把清单写到 OUT（整个写成或不写），不写到标准输出；由扩展名\n"
+    "                    .xlsx、.csv、.json、.tsv、.txt 决定格式，否则须给 --format；\n"
+    "                    xlsx 必须用它\n"
+    "  --store PATH      batch 把网站的答复保存在 SQLite 文件 PATH（也可用环境变量\n"
+    "                    STDCHECK_STORE；默认为\n"
+    "                    $XDG_DATA_HOME/stdcheck/answers.sqlite），并在每行注明与上次\n"
+    "                    查询相比的变化\n"
+    "  --no-store        不读也不存本地记录\n"
+    "  --max-age AGE     比 AGE 新的本地记录直接使用，不再问网站：0（总是问网站），或\n"
+    "                    数字加 s、m、h、d，如 30m、12h、7d（默认 24h）\n"
+    "  --literal         每行（或 query 的 NUMBER）按原样查询，不从中识别标准编号\n"
+    "  --sheet NAME      读工作簿中名为 NAME 的工作表（可多次给出）；不给时读表头有\n"
+    "                    标准编号列的每张工作表，都没有时读编号最多的一张\n"
+    "  --annotate        与 --output OUT 同用：.xlsx、.csv 或 .tsv 清单原样写到 OUT，\n"
+    "                    右边加上结果列；.docx 文档在每个非现行或有说明的标准第一次\n"
+    "                    出现处加 Word 批注\n"
+    "  --comment-all     与 --annotate 同用于 .docx：每个标准都加批注\n"
+    "  --report OUT      batch 另把查新报告写到 OUT：.html 为可打印的网页（统计、先列\n"
+    "                    需处理的行、再列全部行及其在文件中的位置），.md 为内容相同的\n"
+    "                    Markdown 文件\n"
+    "  --fail-on WHAT    全部写完后，若有行属于 WHAT，退出码为 4：changed（与上次查询\n"
+    "                    相比有变化）、outdated（非现行，或有即将实施的新版本），或\n"
+    "                    changed,outdated（两者之一）\n"
+    "  --notify          batch 结束后，若有需处理的行（非现行、有即将实施的新版本或与\n"
+    "                    上次相比有变化），发一条桌面通知；没有会话总线时提示一行\n"
+    "  --every E         schedule 复查的间隔（默认 30d）：1h 到 12h 中能整除一天的、\n"
+    "                    1d 到 28d、30d（每月）、90d（每季）或 365d（每年）\n"
+    "  --list            schedule：列出定期复查\n"
+    "  --remove FILE     schedule：停用并删除 FILE 的定期复查\n"
+    "  --help            显示本帮助\n"
+    "  --version         显示版本\n"
+    "退出码：\n"
+    "  0      每个编号都得到了网站的答复\n"
+    "  1      输出写不成，或窗口打不开；按名称查询时网站没有找到标准\n"
+    "  2      用法错误，或清单读不了、没有标准编号\n"
+    "  3      有查询在重试之后仍无答复或被拒绝（各行照样写出）\n"
+    "  4      用了 --fail-on，有行需处理，且以上各项都不适用\n"
+    "  128+n  信号 n（Ctrl+C 为 130，还有 SIGTERM、SIGHUP）在查完之前停止了 batch：\n"
+    "         进行中的查询做完，已查的行照样写出；再来一次信号立即结束\n";
 
 // The most tries a user may ask for; past this the back-off alone is hours.
 constexpr int kMaxRetries = 100;
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "stdcheck: %s (see stdcheck --help)\n", message.c_str());
+    std::fprintf(stderr, "stdcheck: %s（用法见 stdcheck --help）\n", message.c_str());
     return kExitUsage;
 }
 
@@ -192,29 +184,29 @@ std::string parse(int argc, char** argv, Arguments& a) {
         if (arg != "--host" && arg != "--speed" && arg != "--retries" && arg != "--format" &&
             arg != "--output" && arg != "--store" && arg != "--max-age" && arg != "--sheet" &&
             arg != "--report" && arg != "--fail-on" && arg != "--every") {
-            if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
+            if (arg.size() > 1 && arg[0] == '-') return "不认识的选项 " + text::one_line(arg);
             a.positional.push_back(arg);
             continue;
         }
-        if (i + 1 >= argc) return arg + " needs a value";
+        if (i + 1 >= argc) return arg + " 后面要给一个值";
         const std::string value = argv[++i];
         std::string why;
         if (arg == "--every") {
             a.every = value;
         } else if (arg == "--sheet") {
-            if (value.empty()) return "--sheet needs a sheet's name";
+            if (value.empty()) return "--sheet 后面要给工作表名";
             a.sheets.push_back(value);
         } else if (arg == "--host") {
             if (!(a.host = host_option(value, why))) return why;
         } else if (arg == "--speed") {
             const auto speed = whole_number(value, 1, kMaxSpeed);
-            if (!speed) return "--speed takes a number from 1 to " + std::to_string(kMaxSpeed);
+            if (!speed) return "--speed 只接受 1 到 " + std::to_string(kMaxSpeed) + " 的整数";
             a.speed = *speed;
             a.speed_given = true;
         } else if (arg == "--format") {
-            if (!(a.format = format_named(value))) return "--format takes tsv, csv, json or xlsx";
+            if (!(a.format = format_named(value))) return "--format 只接受 tsv、csv、json 或 xlsx";
         } else if (arg == "--output") {
-            if (value.empty()) return "--output needs a file";
+            if (value.empty()) return "--output 后面要给文件名";
             a.output = value;
         } else if (arg == "--report") {
             if (!report_format_of_path(value)) {
@@ -229,7 +221,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
                        text::one_line(value);
             }
         } else if (arg == "--store") {
-            if (value.empty()) return "--store needs a file";
+            if (value.empty()) return "--store 后面要给文件名";
             a.store = value;
         } else if (arg == "--max-age") {
             const auto age = store::parse_max_age(value);
@@ -238,8 +230,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
             a.max_age_given = true;
         } else {
             const auto retries = whole_number(value, 0, kMaxRetries);
-            if (!retries)
-                return "--retries takes a number from 0 to " + std::to_string(kMaxRetries);
+            if (!retries) return "--retries 只接受 0 到 " + std::to_string(kMaxRetries) + " 的整数";
             a.options.retries = *retries;
             a.retries_given = true;
         }
@@ -262,11 +253,11 @@ std::string resolve_format(Arguments& a) {
     if (a.output.empty()) return {};
     const std::optional<ExportFormat> named = format_of_path(a.output);
     if (a.format && named && *a.format != *named) {
-        return std::string("--format ") + format_name(*a.format) + " but --output names a ." +
-               format_name(*named) + " file";
+        return std::string("--format 是 ") + format_name(*a.format) + "，--output 却是 ." +
+               format_name(*named) + " 文件";
     }
     if (!a.format && !named) {
-        return "--output needs --format: its extension is not .xlsx, .csv, .json, .tsv or .txt";
+        return "--output 的扩展名不是 .xlsx、.csv、.json、.tsv 或 .txt，须用 --format 指明格式";
     }
     if (!a.format) a.format = named;
     return {};
@@ -274,9 +265,9 @@ std::string resolve_format(Arguments& a) {
 
 // "" when --annotate fits the rest of the arguments, else why not.
 std::string annotate_usage(const Arguments& a) {
-    if (a.positional[0] != "batch") return "--annotate is for batch";
-    if (a.format) return "--annotate writes the list's own kind: no --format";
-    if (a.output.empty()) return "--annotate needs --output OUT";
+    if (a.positional[0] != "batch") return "--annotate 只用于 batch";
+    if (a.format) return "--annotate 按清单自己的格式写回，不能再给 --format";
+    if (a.output.empty()) return "--annotate 需要 --output OUT";
     const std::string& file = a.positional[1];
     if (!can_write_back(file)) {
         if (std::string save_as = describe_save_to_write_back(file); !save_as.empty())
@@ -285,14 +276,13 @@ std::string annotate_usage(const Arguments& a) {
         if (extension == "pdf" || extension == "html" || extension == "htm")
             return "--annotate 不能写回 ." + extension + " 文件：PDF 和网页里加不了批注；" +
                    "请用 Word 文档原稿（.docx），或用 --output 导出结果";
-        return "--annotate needs an .xlsx, .csv or .tsv list, or a .docx document, not " +
+        return "--annotate 只能写回 .xlsx、.csv、.tsv 清单或 .docx 文档，不能写回 " +
                text::one_line(file);
     }
     if (a.comment_all && lowered_extension(file) != "docx")
         return "--comment-all 只用于给 .docx 文档加批注";
     if (!can_write_back(a.output) || lowered_extension(a.output) != lowered_extension(file)) {
-        return "--annotate --output must name a ." + lowered_extension(file) +
-               " file, as the list is";
+        return "--annotate 的 --output 须与清单一样是 ." + lowered_extension(file) + " 文件";
     }
     return {};
 }
@@ -388,46 +378,48 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     if (a.help) return print(kUsage);
     if (a.version) return print(std::string("stdcheck ") + STDCHECK_VERSION + "\n");
     // Before the command is asked for: the window would take these too.
-    if (a.store && a.no_store) return usage_error("--store and --no-store together");
-    if (a.positional.empty())
-        return usage_error("a command is needed: query, batch, history or schedule");
+    if (a.store && a.no_store) return usage_error("--store 和 --no-store 不能同时给");
+    if (a.positional.empty()) return usage_error("缺少命令：query、batch、history 或 schedule");
     const std::string& name = a.positional[0];
     if (name != "query" && name != "batch" && name != "history" && name != "schedule")
-        return usage_error("unknown command " + name);
+        return usage_error("不认识的命令 " + text::one_line(name));
     if (a.list || a.remove || a.every) {
-        if (name != "schedule") return usage_error("--every, --list and --remove are for schedule");
+        if (name != "schedule") return usage_error("--every、--list 和 --remove 只用于 schedule");
     }
     if (name == "schedule") {
-        if (a.positional.size() > 2) return usage_error("unexpected argument " + a.positional[2]);
+        if (a.positional.size() > 2)
+            return usage_error("多余的参数 " + text::one_line(a.positional[2]));
         if (a.format || !a.output.empty() || !a.sheets.empty() || a.store || a.no_store ||
             a.notify || a.speed_given || a.retries_given || a.max_age_given || a.options.literal)
-            return usage_error("schedule takes only FILE, --every, --annotate, --list, --remove");
+            return usage_error("schedule 只接受 FILE、--every、--annotate、--list 和 --remove");
         const ScheduleCommand command{a.positional.size() > 1 ? a.positional[1] : std::string(),
                                       a.every.value_or(schedule::kDefaultEvery), a.annotate, a.list,
                                       a.remove};
         if (const std::string why = schedule_usage(command); !why.empty()) return usage_error(why);
         return run_schedule_command(command);
     }
-    if (a.notify && name != "batch") return usage_error("--notify is for batch");
+    if (a.notify && name != "batch") return usage_error("--notify 只用于 batch");
     if (a.positional.size() < 2) {
-        return usage_error(name + " needs " + (name == "batch" ? "a FILE" : "a NUMBER"));
+        return usage_error(name +
+                           (name == "batch" ? " 需要清单文件 FILE" : " 需要标准编号 NUMBER"));
     }
-    if (a.positional.size() > 2) return usage_error("unexpected argument " + a.positional[2]);
+    if (a.positional.size() > 2)
+        return usage_error("多余的参数 " + text::one_line(a.positional[2]));
     if (name == "history") {
         if (a.format || !a.output.empty() || a.annotate || a.comment_all || !a.sheets.empty() ||
             a.no_store || a.speed_given || a.retries_given || a.max_age_given)
-            return usage_error("history takes only NUMBER, --store PATH and --literal");
+            return usage_error("history 只接受 NUMBER、--store PATH 和 --literal");
         return run_history(a);
     }
     if (name == "query" && (a.format || !a.output.empty())) {
-        return usage_error("--format and --output are for batch");
+        return usage_error("--format 和 --output 只用于 batch");
     }
     if (name == "query" && (a.store || a.no_store)) {
-        return usage_error("--store and --no-store are for batch");
+        return usage_error("--store 和 --no-store 只用于 batch");
     }
-    if (name == "query" && !a.sheets.empty()) return usage_error("--sheet is for batch");
+    if (name == "query" && !a.sheets.empty()) return usage_error("--sheet 只用于 batch");
     if (name == "query" && (!a.report.empty() || a.fail_on))
-        return usage_error("--report and --fail-on are for batch");
+        return usage_error("--report 和 --fail-on 只用于 batch");
     if (a.comment_all && !a.annotate) return usage_error("--comment-all 需要 --annotate");
     if (a.annotate) {
         if (const std::string why = annotate_usage(a); !why.empty()) return usage_error(why);
@@ -436,7 +428,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     }
     const ExportFormat format = a.format.value_or(ExportFormat::kTsv);
     if (format == ExportFormat::kXlsx && a.output.empty()) {
-        return usage_error("--format xlsx needs --output FILE");
+        return usage_error("--format xlsx 需要 --output FILE");
     }
 
     BatchCommand batch{a.positional[1],

@@ -40,13 +40,13 @@ bool valid_port(std::string_view port) {
 std::optional<std::string> host_option(std::string_view value, std::string& why) {
     why.clear();
     if (starts_ignoring_case(value, kHttps)) {
-        why = "--host: https:// is not supported; the lookup speaks plain HTTP";
+        why = "--host：不支持 https://，查询只用 HTTP";
         return std::nullopt;
     }
     if (starts_ignoring_case(value, kHttp)) {
         value.remove_prefix(kHttp.size());
     } else if (value.find(kSchemeEnd) != std::string_view::npos) {
-        why = "--host takes a host, host:port or an http:// address";
+        why = "--host 只接受主机名、主机名:端口或 http:// 地址";
         return std::nullopt;
     }
     if (!value.empty() && value.back() == '/') value.remove_suffix(1);
@@ -61,7 +61,7 @@ std::optional<std::string> host_option(std::string_view value, std::string& why)
     const std::string_view name = value.substr(0, colon);
     if (name.empty() || !std::all_of(name.begin(), name.end(), host_character) ||
         (colon != std::string_view::npos && !valid_port(value.substr(colon + 1)))) {
-        why = "--host takes a host, host:port or an http:// address";
+        why = "--host 只接受主机名、主机名:端口或 http:// 地址";
         return std::nullopt;
     }
     return std::string(value);

@@ -46,18 +46,19 @@ int print_lines(const std::string& text) {
 std::string schedule_usage(const ScheduleCommand& command) {
     if (command.list) {
         if (command.remove || !command.file.empty() || command.annotate)
-            return "schedule --list takes nothing else";
+            return "schedule --list 不接受别的参数";
         return {};
     }
     if (command.file.empty())
-        return command.remove ? "schedule --remove needs a FILE" : "schedule needs a FILE";
-    if (command.remove) return command.annotate ? "schedule --remove takes only a FILE" : "";
+        return command.remove ? "schedule --remove 需要清单文件 FILE"
+                              : "schedule 需要清单文件 FILE";
+    if (command.remove) return command.annotate ? "schedule --remove 只接受清单文件 FILE" : "";
     if (!schedule::calendar_of(command.every)) return schedule::every_message(command.every);
     struct stat info {};
     if (::stat(command.file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return "找不到清单文件 " + text::one_line(command.file);
     if (command.annotate && !can_write_back(command.file))
-        return "--annotate needs an .xlsx, .csv or .tsv list, or a .docx document, not " +
+        return "--annotate 只能写回 .xlsx、.csv、.tsv 清单或 .docx 文档，不能写回 " +
                text::one_line(command.file);
     return {};
 }

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/system_reason.h"
+
 namespace stdcheck {
 
 namespace {
 
 std::string failure(int error) {
-    return std::string("cannot write standard output: ") + std::strerror(error);
+    return "无法写入标准输出：" + text::system_reason(error);
 }
 
 }  // namespace

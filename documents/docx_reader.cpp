@@ -126,13 +126,13 @@ std::string clause_of(const stdcheck::XmlArchive& archive) {
     using stdcheck::ArchiveFault;
     switch (archive.fault()) {
         case ArchiveFault::kNotAnArchive:
-            return "not a .docx file";
+            return "不是 .docx 文档";
         case ArchiveFault::kMissingPart:
-            return "not a .docx file (no " + kBodyPart + ")";
+            return "不是 .docx 文档（缺少 " + kBodyPart + "）";
         case ArchiveFault::kEncrypted:
-            return "protected by a password";
+            return "设有密码";
         case ArchiveFault::kDocumentType:
-            return "a document type declaration in it";
+            return "含文档类型声明（DOCTYPE）";
         default:
             return archive.detail();
     }
@@ -142,9 +142,9 @@ std::string clause_of(const stdcheck::XmlArchive& archive) {
 
 Read read_docx(std::string_view bytes, DocxLayout* layout) {
     Read read;
-    if (bytes.empty()) return fail(read, "an empty file");
+    if (bytes.empty()) return fail(read, "空文件");
     if (stdcheck::compound_file_kind(bytes) != stdcheck::CompoundFile::kNone)
-        return fail(read, "protected by a password, or a Word 97-2003 .doc");
+        return fail(read, "设有密码，或是 Word 97-2003 的 .doc 文档");
     stdcheck::XmlArchive archive(bytes);
     BodyHandler body(read, layout);
     if (!archive.parse(kBodyPart, body)) return fail(read, clause_of(archive));

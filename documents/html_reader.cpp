@@ -188,7 +188,7 @@ class HtmlReader {
 
 Read read_html(std::string_view bytes) {
     Read read;
-    if (bytes.empty()) return fail(read, "an empty file");
+    if (bytes.empty()) return fail(read, "空文件");
     std::size_t bom = 0;
     const Charset charset = html_charset(bytes, bom);
     const std::string_view body = bytes.substr(bom);

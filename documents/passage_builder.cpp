@@ -105,7 +105,7 @@ bool PassageBuilder::finish(std::string place) {
     total_ += gbk.size();
     if (total_ > kMaxDocumentText) {
         full_ = true;
-        fail(read_, "more than " + std::to_string(kMaxDocumentText >> 20) + " MiB of text");
+        fail(read_, "文字超过 " + std::to_string(kMaxDocumentText >> 20) + " MiB");
         return false;
     }
     read_.passages.push_back({std::move(gbk), std::move(place), unreadable});
@@ -163,7 +163,7 @@ Read& fail(Read& read, std::string clause) {
 }
 
 Read& require_text(Read& read) {
-    if (read.ok() && read.passages.empty()) fail(read, "no text in it");
+    if (read.ok() && read.passages.empty()) fail(read, "里面没有文字");
     return read;
 }
 

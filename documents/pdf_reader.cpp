@@ -42,18 +42,18 @@ void add_lines(const poppler::byte_array& utf8, int page, PassageBuilder& builde
 
 Read read_pdf(std::string_view bytes) {
     Read read;
-    if (bytes.empty()) return fail(read, "an empty file");
+    if (bytes.empty()) return fail(read, "空文件");
     // poppler takes an int length.
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(read, "too large a file");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(read, "文件过大");
     // poppler would also take a PDF buried in other bytes; a file that does
     // not open as one is no PDF.
     if (bytes.substr(0, 1024).find(kPdfMagic) == std::string_view::npos)
-        return fail(read, "not a PDF file");
+        return fail(read, "不是 PDF 文件");
     silence_poppler();
     const std::unique_ptr<poppler::document> document(
         poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-    if (!document) return fail(read, "a damaged PDF file");
-    if (document->is_locked()) return fail(read, "protected by a password");
+    if (!document) return fail(read, "PDF 文件已损坏");
+    if (document->is_locked()) return fail(read, "设有密码");
 
     PassageBuilder builder(read);
     const int pages = document->pages();

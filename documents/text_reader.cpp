@@ -16,7 +16,7 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 Read read_plain_text(std::string_view bytes) {
     Read read;
-    if (bytes.empty()) return fail(read, "an empty file");
+    if (bytes.empty()) return fail(read, "空文件");
     const bool bom = bytes.starts_with(kUtf8Bom);
     if (bom) bytes.remove_prefix(kUtf8Bom.size());
     const bool gbk = !bom && !text::is_valid_utf8(bytes);

@@ -59,7 +59,7 @@ TableKind kind_of(const std::string& path) {
 }
 
 std::string not_a_table(const RegisterSource& source) {
-    return text::one_line(source.path + " is no .xlsx, .csv or .tsv table to write back to");
+    return text::one_line(source.path + " 不是能写回的 .xlsx、.csv、.tsv 表格或 .docx 文档");
 }
 
 // What a row's comment says, a paragraph a line (UTF-8): the status, the
@@ -162,8 +162,7 @@ std::string check_register(const RegisterSource& source) {
             ? annotate::check_docx(source.bytes)
             : annotate::check_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t');
     if (result.ok) return {};
-    return text::one_line("cannot write the results back to " + source.path + ": " +
-                          result.message);
+    return text::one_line("结果写不回 " + source.path + "：" + result.message);
 }
 
 RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
@@ -179,7 +178,7 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
             annotate::annotate_docx(source.bytes, document_comments(rows, comment_all), out_path);
         (result.ok ? written.note : written.error) = text::one_line(result.message);
         if (!result.ok && written.error.empty())
-            written.error = "cannot write " + text::one_line(out_path);
+            written.error = "无法写入 " + text::one_line(out_path);
         return written;
     }
     std::vector<annotate::Annotation> sheets = sheet_annotations(source);
@@ -217,8 +216,7 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
             : annotate::annotate_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t',
                                      sheets.front(), out_path);
     (result.ok ? written.note : written.error) = text::one_line(result.message);
-    if (!result.ok && written.error.empty())
-        written.error = "cannot write " + text::one_line(out_path);
+    if (!result.ok && written.error.empty()) written.error = "无法写入 " + text::one_line(out_path);
     return written;
 }
 

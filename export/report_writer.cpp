@@ -215,7 +215,7 @@ std::string write_report_file(const std::vector<Row>& rows, const ReportFacts& f
                               const std::string& path) {
     AtomicFile file(path);
     const std::optional<ReportFormat> format = report_format_of_path(path);
-    if (!format) return file.failure("a report's name ends in .html or .md");
+    if (!format) return file.failure("查新报告的文件名须以 .html 或 .md 结尾");
     if (std::string why = file.open(); !why.empty()) return why;
     write_report(file.stream(), *format, facts, rows);
     return file.commit();

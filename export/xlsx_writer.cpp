@@ -13,6 +13,7 @@
 #include "export/export_columns.h"
 #include "export/xlsx_writer.h"
 #include "text/escape.h"
+#include "text/system_reason.h"
 #include "text/utf8.h"
 
 namespace stdcheck {
@@ -37,22 +38,41 @@ struct WorkbookFree {
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
-// The library's text, as a clause of our one-line messages: without its full stop.
+// The library's failures in the words of our one-line messages; its own
+// texts are English.
 std::string lxw_failure(lxw_error error) {
-    std::string why = lxw_strerror(error);
-    if (!why.empty() && why.back() == '.') why.pop_back();
-    return why;
+    switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return "内存不足";
+        case LXW_ERROR_CREATING_XLSX_FILE:
+            return "无法创建文件";
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+            return "临时文件无法创建或读取";
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return "写压缩包出错";
+        case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+            return "单元格文字过长";
+        case LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED:
+        case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED:
+            return "链接过长或过多";
+        default:
+            return "写工作簿出错（libxlsxwriter 错误 " + std::to_string(static_cast<int>(error)) +
+                   "）";
+    }
 }
 
 // The library's own failures name no cause; errno holds the system's.
 std::string close_failure(lxw_error error, int saved_errno) {
     std::string why = lxw_failure(error);
-    if (saved_errno != 0) why += std::string(" (") + std::strerror(saved_errno) + ")";
+    if (saved_errno != 0) why += "（" + text::system_reason(saved_errno) + "）";
     return why;
 }
 
 std::string cell_failure(std::size_t row, int column, lxw_error error) {
-    return "row " + std::to_string(row + 1) + ", " + export_column_title(column) + ": " +
+    return "第 " + std::to_string(row + 1) + " 行 " + export_column_title(column) + "：" +
            lxw_failure(error);
 }
 
@@ -118,8 +138,8 @@ std::string xlsx_cell_text(std::string_view utf8) {
 
 std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
     if (rows.size() >= kMaxSheetRows)
-        return "more rows (" + std::to_string(rows.size()) + ") than a sheet holds (" +
-               std::to_string(kMaxSheetRows - 1) + ")";
+        return "行数（" + std::to_string(rows.size()) + "）超过一张工作表能放的 " +
+               std::to_string(kMaxSheetRows - 1) + " 行";
 
     // Rows go to disk as they are written, so memory stays flat however long
     // the list is.

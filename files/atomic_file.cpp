@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 
+#include "text/system_reason.h"
+
 namespace stdcheck {
 namespace {
 
@@ -87,7 +89,7 @@ std::string AtomicFile::failure(std::string_view why) const {
     for (char& c : shown) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
-    std::string line = "cannot write " + shown + ": ";
+    std::string line = "无法写入 " + shown + "：";
     for (const char c : why)
         line.push_back(c == '\n' || c == '\r' ? ' ' : c);
     return line;
@@ -95,7 +97,7 @@ std::string AtomicFile::failure(std::string_view why) const {
 
 std::string AtomicFile::fail(int error) {
     discard();
-    return failure(std::strerror(error));
+    return failure(text::system_reason(error));
 }
 
 void AtomicFile::discard() {
@@ -108,7 +110,7 @@ void AtomicFile::discard() {
 }
 
 std::string AtomicFile::open() {
-    if (path_.empty()) return failure("no file name given");
+    if (path_.empty()) return failure("没有给出文件名");
     target_ = path_;
     struct stat st {};
     if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -121,7 +123,7 @@ std::string AtomicFile::open() {
     if (::stat(target_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return fail(EISDIR);
         // Renaming over a device or a pipe would replace it rather than write to it.
-        if (!S_ISREG(st.st_mode)) return failure("not a regular file");
+        if (!S_ISREG(st.st_mode)) return failure("它不是普通文件");
         // The directory may let us replace a file the user marked read-only;
         // the mark says not to.
         if (::access(target_.c_str(), W_OK) != 0) return fail(errno);

@@ -41,7 +41,7 @@ class AtomicFile {
     // target as it was.
     std::string commit();
 
-    // "cannot write PATH: WHY", on one line whatever the path holds.
+    // "无法写入 PATH：WHY", on one line whatever the path holds.
     std::string failure(std::string_view why) const;
 
   private:

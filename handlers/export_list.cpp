@@ -45,8 +45,8 @@ ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list,
     outcome.path = dialog.file_name.string();
     if (!has_extension(outcome.path)) outcome.path += extension;
     if (extension_of(outcome.path) != extension) {
-        outcome.error = "cannot write " + outcome.path + " back: the name must end in " +
-                        extension + ", as the table does";
+        outcome.error =
+            "不能写回 " + outcome.path + "：文件名须与原表一样以 " + extension + " 结尾";
         return outcome;
     }
     const std::vector<Row> rows = list.snapshot();
@@ -75,8 +75,8 @@ ExportOutcome export_list(SaveDialog& dialog, BatchList& list,
     }
     const std::optional<ExportFormat> format = format_of_path(outcome.path);
     if (!format) {
-        outcome.error = "cannot export " + outcome.path +
-                        ": the name must end in .xlsx, .csv or .json (or .tsv, .txt)";
+        outcome.error =
+            "不能导出到 " + outcome.path + "：文件名须以 .xlsx、.csv 或 .json（或 .tsv、.txt）结尾";
         return outcome;
     }
     const std::vector<Row> rows = list.snapshot();

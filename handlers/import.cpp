@@ -82,10 +82,10 @@ ImportOutcome paste_numbers(std::string_view utf8, BatchList& list, bool literal
     if (!read.ok()) {
         ImportOutcome outcome;
         outcome.asked = true;
-        outcome.error = describe(read, "the clipboard");
+        outcome.error = describe(read, "剪贴板");
         return outcome;
     }
-    return replace_list(list, read, "the clipboard", literal, agree);
+    return replace_list(list, read, "剪贴板", literal, agree);
 }
 
 ImportOutcome import_number_list(FileDialog& dialog, BatchList& list, bool literal,

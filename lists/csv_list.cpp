@@ -75,7 +75,7 @@ ListRead read_csv_list(std::string_view raw, char separator) {
             if (s[i] == '\n' || (s[i] == '\r' && s[i + 1] != '\n')) ++line;
         }
         read.error = FileError::kNotText;
-        read.detail = "a zero byte on line " + std::to_string(line);
+        read.detail = "第 " + std::to_string(line) + " 行有零字节";
         return read;
     }
 
@@ -94,8 +94,7 @@ ListRead read_csv_list(std::string_view raw, char separator) {
             if (!scanner.next_field(field)) {
                 read.entries.clear();
                 read.error = FileError::kBadCsv;
-                read.detail = "the quoted field opened on line " + std::to_string(opened_on) +
-                              " never closes";
+                read.detail = "第 " + std::to_string(opened_on) + " 行开始的引号没有闭合";
                 return read;
             }
             if (taker.wants(column)) {

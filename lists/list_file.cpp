@@ -21,6 +21,7 @@
 #include "files/files.h"
 #include "lists/number_column.h"
 #include "text/one_line.h"
+#include "text/system_reason.h"
 
 namespace stdcheck {
 namespace {
@@ -60,10 +61,6 @@ class ReadBuffer {
     std::size_t capacity_ = 0;
 };
 
-std::string error_text(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
 ListRead failure(FileError error, std::string detail = {}) {
     ListRead read;
     read.error = error;
@@ -74,7 +71,7 @@ ListRead failure(FileError error, std::string detail = {}) {
 // Reads `fd` to its end into `buffer`; a failed read instead of a list.
 std::optional<ListRead> read_all(int fd, ReadBuffer& buffer) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return failure(FileError::kUnreadable, error_text(errno));
+    if (::fstat(fd, &st) != 0) return failure(FileError::kUnreadable, text::system_reason(errno));
     if (S_ISDIR(st.st_mode)) return failure(FileError::kIsDirectory);
     if (S_ISREG(st.st_mode) && st.st_size > kMaxReadFile) return failure(FileError::kTooLarge);
     // A regular file's size is known, so it fits at once with a byte to spare
@@ -83,17 +80,17 @@ std::optional<ListRead> read_all(int fd, ReadBuffer& buffer) {
                                   ? static_cast<std::size_t>(st.st_size) + 1
                                   : kFirstChunk;
     if (!buffer.reserve(std::min(first, kReadLimit)))
-        return failure(FileError::kUnreadable, error_text(ENOMEM));
+        return failure(FileError::kUnreadable, text::system_reason(ENOMEM));
     for (;;) {
         if (buffer.room() == 0) {
             if (buffer.capacity() >= kReadLimit) return failure(FileError::kTooLarge);
             const std::size_t grown = buffer.capacity() + buffer.capacity() / 2;
             if (!buffer.reserve(std::min(grown, kReadLimit)))
-                return failure(FileError::kUnreadable, error_text(ENOMEM));
+                return failure(FileError::kUnreadable, text::system_reason(ENOMEM));
         }
         const ssize_t n = ::read(fd, buffer.end(), buffer.room());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failure(FileError::kUnreadable, error_text(errno));
+        if (n < 0) return failure(FileError::kUnreadable, text::system_reason(errno));
         if (n == 0) break;
         buffer.grew_by(static_cast<std::size_t>(n));
     }
@@ -122,7 +119,7 @@ ListKind kind_of(std::string_view path) {
 
 // How a message names the list's file.
 std::string shown_name(const std::string& path) {
-    return path == kStandardInput ? "standard input" : path;
+    return path == kStandardInput ? "标准输入" : path;
 }
 
 std::string reason(const ListRead& read) {
@@ -132,22 +129,21 @@ std::string reason(const ListRead& read) {
         case FileError::kUnreadable:
             return read.detail;
         case FileError::kIsDirectory:
-            return "it is a folder, not a file";
+            return "这是文件夹，不是文件";
         case FileError::kTooLarge:
-            return read.detail.empty()
-                       ? "larger than " + std::to_string(kMaxReadFile >> 20) + " MiB"
-                       : read.detail;
+            return read.detail.empty() ? "超过 " + std::to_string(kMaxReadFile >> 20) + " MiB"
+                                       : read.detail;
         case FileError::kNotASpreadsheet:
-            return "not a spreadsheet (" +
-                   (read.detail.empty() ? "damaged, truncated or encrypted" : read.detail) + ")";
+            return "不是可读的表格（" +
+                   (read.detail.empty() ? "文件损坏、不完整或已加密" : read.detail) + "）";
         case FileError::kTooManyNumbers:
-            return "more than " + grouped(kMaxListNumbers) + " standard numbers";
+            return "标准编号超过 " + grouped(kMaxListNumbers) + " 个";
         case FileError::kTooManyEntries:
             return read.detail;
         case FileError::kBadCsv:
             return read.detail;
         case FileError::kNotText:
-            return "not a text list (" + read.detail + ")";
+            return "不是文本清单（" + read.detail + "）";
         case FileError::kNoSuchSheet:
             return read.detail;
         case FileError::kSaveAs:
@@ -175,7 +171,7 @@ ListRead read_document_list(std::string_view bytes, const std::string& path) {
     for (documents::Passage& passage : document.passages) {
         if (passage.unreadable) note_mended(read, passage.place);
         if (!add_entry(read, {std::move(passage.text), std::move(passage.place), ++order, {}},
-                       kMaxListPassages, "passages"))
+                       kMaxListPassages, "段"))
             return read;
     }
     return read;
@@ -189,7 +185,7 @@ std::string describe(const ListRead& read, const std::string& path) {
         return text::one_line(shown_name(path) + "：" + kind_name(path) + "，请另存为 " +
                               read.detail + " 后再导入");
     }
-    return text::one_line("cannot read " + shown_name(path) + ": " + reason(read));
+    return text::one_line("无法读取 " + shown_name(path) + "：" + reason(read));
 }
 
 bool holds_numbers(const std::vector<text::Text>& numbers) {
@@ -198,7 +194,7 @@ bool holds_numbers(const std::vector<text::Text>& numbers) {
 }
 
 std::string describe_no_numbers(const std::string& path) {
-    return text::one_line(shown_name(path) + " holds no standard numbers");
+    return text::one_line(shown_name(path) + " 中没有找到标准编号");
 }
 
 std::string describe_save_to_write_back(const std::string& path) {
@@ -224,7 +220,7 @@ ListRead read_list_file(const std::string& path, std::string* bytes,
     if (kind == ListKind::kSaveAsXlsx) return failure(FileError::kSaveAs, ".xlsx");
     if (kind == ListKind::kSaveAsDocx) return failure(FileError::kSaveAs, ".docx");
     const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure(FileError::kUnreadable, error_text(errno));
+    if (fd < 0) return failure(FileError::kUnreadable, text::system_reason(errno));
     ReadBuffer buffer;
     std::optional<ListRead> failed = read_all(fd, buffer);
     if (!from_stdin) ::close(fd);

@@ -9,7 +9,7 @@ namespace {
 
 void note(ListRead& read, const std::string& place, std::string_view what) {
     if (read.notes.size() < kMaxListNotes)
-        read.notes.push_back(text::one_line(place + ": " + std::string(what)));
+        read.notes.push_back(text::one_line(place + "：" + std::string(what)));
 }
 
 }  // namespace
@@ -24,19 +24,17 @@ std::vector<text::Text> ListRead::numbers() const {
 
 void note_too_long(ListRead& read, const std::string& place) {
     ++read.too_long;
-    note(read, place,
-         "longer than " + std::to_string(kMaxListField >> 10) +
-             " KiB, so no standard number; left out");
+    note(read, place, "超过 " + std::to_string(kMaxListField >> 10) + " KiB，不会是标准编号，未读");
 }
 
 void note_mended(ListRead& read, const std::string& place) {
     ++read.mended;
-    note(read, place, "bytes that are no character of the file's encoding were dropped");
+    note(read, place, "不属于文件编码的字节已略去");
 }
 
 void fail_too_many(ListRead& read, std::size_t cap, std::string_view what) {
     read.error = FileError::kTooManyEntries;
-    read.detail = "more than " + grouped(cap) + " " + std::string(what);
+    read.detail = "超过 " + grouped(cap) + " " + std::string(what);
     read.entries.clear();
     read.entries.shrink_to_fit();
 }

@@ -104,7 +104,7 @@ bool NumberTaker::take(int row, text::Text gbk, CellState state) {
     }
     ListEntry entry{std::move(gbk), place(row), row, sheet_};
     if (state == CellState::kMended) note_mended(read_, entry.place);
-    return add_entry(read_, std::move(entry), kMaxListEntries, "cells in the number column");
+    return add_entry(read_, std::move(entry), kMaxListEntries, "个编号列单元格");
 }
 
 bool NumberTaker::chose_from_header() {

@@ -77,8 +77,7 @@ ListRead choose_sheets(std::vector<SheetList> sheets, const std::vector<std::str
             list.notes.push_back(std::move(note));
         }
         for (ListEntry& entry : read.entries) {
-            if (!add_entry(list, std::move(entry), kMaxListEntries, "cells in the number column"))
-                return list;
+            if (!add_entry(list, std::move(entry), kMaxListEntries, "个编号列单元格")) return list;
         }
     }
     return list;

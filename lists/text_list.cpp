@@ -38,14 +38,14 @@ ListRead read_text_list(std::string_view raw) {
         const std::size_t end = next_break(s, pos);
         if (std::memchr(s.data() + pos, '\0', end - pos) != nullptr) {
             read.error = FileError::kNotText;
-            read.detail = "a zero byte on line " + std::to_string(lines + 1);
+            read.detail = "第 " + std::to_string(lines + 1) + " 行有零字节";
             return read;
         }
         ++lines;
         pos = end < s.size() ? after_break(s, end) : end;
     }
     if (lines > kMaxListEntries) {
-        fail_too_many(read, kMaxListEntries, "lines");
+        fail_too_many(read, kMaxListEntries, "行");
         return read;
     }
     read.entries.reserve(lines);

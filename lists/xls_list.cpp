@@ -25,6 +25,7 @@
 #include "archive/xml_archive.h"
 #include "lists/list_encoding.h"
 #include "lists/number_column.h"
+#include "text/system_reason.h"
 
 namespace stdcheck {
 namespace {
@@ -41,10 +42,6 @@ ListRead failed(FileError error, std::string detail) {
     read.error = error;
     read.detail = std::move(detail);
     return read;
-}
-
-std::string system_reason(int error) {
-    return std::error_code(error, std::generic_category()).message();
 }
 
 // FreeXL opens workbooks by path only: the bytes already read go to a private
@@ -95,16 +92,16 @@ class TemporaryCopy {
 std::string damage(int code) {
     switch (code) {
         case FREEXL_INSUFFICIENT_MEMORY:
-            return "too large to read";
+            return "太大，读不下";
         case FREEXL_INVALID_CFBF_HEADER:
         case FREEXL_CFBF_INVALID_SIGNATURE:
-            return "not an Excel workbook";
+            return "不是 Excel 工作簿";
         case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-            return "no workbook inside";
+            return "里面没有工作簿";
         case FREEXL_UNSUPPORTED_CHARSET:
-            return "a code page that cannot be read";
+            return "代码页无法识别";
         default:
-            return "damaged or truncated";
+            return "文件损坏或不完整";
     }
 }
 
@@ -283,12 +280,12 @@ std::optional<std::string> pieces_from_child(const std::string& path, std::int64
                                              ListRead& failure) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        failure = failed(FileError::kUnreadable, "cannot start reading: " + system_reason(errno));
+        failure = failed(FileError::kUnreadable, "无法开始读取：" + text::system_reason(errno));
         return std::nullopt;
     }
     const pid_t child = ::fork();
     if (child < 0) {
-        failure = failed(FileError::kUnreadable, "cannot start reading: " + system_reason(errno));
+        failure = failed(FileError::kUnreadable, "无法开始读取：" + text::system_reason(errno));
         ::close(ends[0]);
         ::close(ends[1]);
         return std::nullopt;
@@ -327,11 +324,11 @@ std::optional<std::string> pieces_from_child(const std::string& path, std::int64
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (too_much) {
-        failure = failed(FileError::kTooLarge, "its cells hold too much text");
+        failure = failed(FileError::kTooLarge, "单元格文字过多");
     } else if (silent) {
-        failure = failed(FileError::kNotASpreadsheet, "damaged: its reading stopped answering");
+        failure = failed(FileError::kNotASpreadsheet, "文件损坏：读取时没有响应");
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        failure = failed(FileError::kNotASpreadsheet, "damaged: its reading broke off");
+        failure = failed(FileError::kNotASpreadsheet, "文件损坏：读取中断");
     } else {
         return pieces;
     }
@@ -419,15 +416,15 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
         failure = failed(error, std::move(detail));
         return std::vector<SheetList>{};
     };
-    if (bytes.empty()) return fail(FileError::kNotASpreadsheet, "an empty file");
+    if (bytes.empty()) return fail(FileError::kNotASpreadsheet, "空文件");
     if (compound_file_kind(bytes) == CompoundFile::kEncryptedPackage)
-        return fail(FileError::kNotASpreadsheet, "password-protected");
+        return fail(FileError::kNotASpreadsheet, "设有密码");
 
     const std::optional<std::uint64_t> stated = stated_cells(bytes);
-    if (!stated) return fail(FileError::kNotASpreadsheet, "damaged, or no workbook inside");
+    if (!stated) return fail(FileError::kNotASpreadsheet, "文件损坏，或里面没有工作簿");
     if (*stated > kMaxStatedCells) {
         return fail(FileError::kTooLarge,
-                    "its sheets state more than " + grouped(kMaxStatedCells) + " cells");
+                    "工作表声明的单元格超过 " + grouped(kMaxStatedCells) + " 个");
     }
 
     const std::int64_t most_text = std::min(
@@ -437,7 +434,7 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
         TemporaryCopy copy(bytes);
         if (copy.error() != 0) {
             return fail(FileError::kUnreadable,
-                        "cannot make a temporary copy to read: " + system_reason(copy.error()));
+                        "无法建立读取用的临时副本：" + text::system_reason(copy.error()));
         }
         pieces = pieces_from_child(copy.path(), most_text, failure);
         if (!pieces) return {};
@@ -447,7 +444,7 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
     std::optional<SheetReader> sheet;
     PieceReader in(*pieces);
     const auto damaged = [&fail] {
-        return fail(FileError::kNotASpreadsheet, "damaged: its reading broke off");
+        return fail(FileError::kNotASpreadsheet, "文件损坏：读取中断");
     };
     for (;;) {
         char kind = 0;
@@ -473,13 +470,12 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
                 if (!in.number(code)) return damaged();
                 return fail(FileError::kNotASpreadsheet, damage(static_cast<int>(code)));
             case kPasswordPiece:
-                return fail(FileError::kNotASpreadsheet, "password-protected");
+                return fail(FileError::kNotASpreadsheet, "设有密码");
             case kTooMuchPiece:
-                return fail(
-                    FileError::kTooLarge,
-                    "its cells hold more than " + std::to_string(most_text >> 20) + " MiB of text");
+                return fail(FileError::kTooLarge,
+                            "单元格文字超过 " + std::to_string(most_text >> 20) + " MiB");
             case kEndPiece:
-                if (!sheet) return fail(FileError::kNotASpreadsheet, "no sheet in the workbook");
+                if (!sheet) return fail(FileError::kNotASpreadsheet, "工作簿里没有工作表");
                 result.push_back(sheet->finish());
                 return result;
             default:

@@ -143,9 +143,9 @@ class SheetHandler final : public XmlHandler {
                 std::from_chars(value_.data(), value_.data() + value_.size(), index);
             if (ec != std::errc() || end != value_.data() + value_.size() ||
                 index >= shared_.count()) {
-                halt(FileError::kNotASpreadsheet, "a cell refers to shared string \"" +
-                                                      value_.substr(0, 20) + "\" of " +
-                                                      std::to_string(shared_.count()));
+                halt(FileError::kNotASpreadsheet, "单元格引用的共享字符串“" + value_.substr(0, 20) +
+                                                      "”不存在（共 " +
+                                                      std::to_string(shared_.count()) + " 个）");
                 return;
             }
             too_long = shared_.too_long(index);
@@ -165,8 +165,7 @@ class SheetHandler final : public XmlHandler {
         const std::int64_t most =
             std::min(kMaxWorkbookText, archive_.unpacked() + kWorkbookTextAllowance);
         if (taken_ > most) {
-            halt(FileError::kTooLarge,
-                 "its cells hold more than " + std::to_string(most >> 20) + " MiB of text");
+            halt(FileError::kTooLarge, "单元格文字超过 " + std::to_string(most >> 20) + " MiB");
             return;
         }
         if (cell.empty()) return;
@@ -218,7 +217,7 @@ ListRead read_xlsx_list(std::string_view bytes, const std::vector<std::string>& 
         case SheetFinding::kArchiveFault:
             return failed(archive);
         case SheetFinding::kNoSheet:
-            return failed(FileError::kNotASpreadsheet, "no sheet in the workbook");
+            return failed(FileError::kNotASpreadsheet, "工作簿里没有工作表");
         case SheetFinding::kNoSheetPart:
         case SheetFinding::kFound:
             break;
@@ -226,7 +225,7 @@ ListRead read_xlsx_list(std::string_view bytes, const std::vector<std::string>& 
     // The first sheet must be there, as it always had to; a later one whose
     // part is missing is left out like a chart sheet without cells.
     if (book.sheets.front().part.empty())
-        return failed(FileError::kNotASpreadsheet, "the first sheet is not in the archive");
+        return failed(FileError::kNotASpreadsheet, "压缩包里没有第一张工作表");
 
     SharedStringsHandler shared(kMaxListField);
     if (!book.shared_strings.empty() && archive.has(book.shared_strings) &&

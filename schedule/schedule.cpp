@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "files/atomic_file.h"
+#include "text/system_reason.h"
 
 namespace stdcheck::schedule {
 
@@ -164,7 +165,7 @@ std::string write_units(const std::string& folder, const Schedule& s, const std:
     if (!calendar_of(s.every)) return every_message(s.every);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return "无法创建 " + folder + "：" + error.message();
+    if (error) return "无法创建 " + folder + "：" + text::system_reason(error.value());
     const std::string base = folder + "/" + s.name;
     if (std::string why = write_file_whole(base + ".service", service_text(s, program));
         !why.empty())

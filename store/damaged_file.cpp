@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/system_reason.h"
+
 namespace store {
 namespace {
 
@@ -47,13 +49,13 @@ SetAside set_aside(const std::string& path, std::time_t now) {
         if (taken) continue;
         const int error = rename_no_replace(path, aside);
         if (error == EEXIST) continue;
-        if (error != 0) return {"", std::strerror(error)};
+        if (error != 0) return {"", text::system_reason(error)};
         for (const char* suffix : kCompanionSuffixes) {
             if (exists(path + suffix)) rename_no_replace(path + suffix, aside + suffix);
         }
         return {aside, ""};
     }
-    return {"", "no free name to keep it under"};
+    return {"", "找不到可用的新文件名"};
 }
 
 }  // namespace store

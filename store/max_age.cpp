@@ -52,9 +52,8 @@ std::string max_age_message(std::string_view value) {
         const auto byte = static_cast<unsigned char>(c);
         shown += (byte < 0x20 || byte == 0x7F) ? '?' : c;
     }
-    return "--max-age: \"" + shown +
-           "\" is not an age; give 0 (never reuse) or a number with s, m, h or d, as in 30m, "
-           "12h or 7d";
+    return "--max-age：“" + shown +
+           "”不是时长；请给 0（不用本地记录）或数字加 s、m、h、d，如 30m、12h、7d";
 }
 
 }  // namespace store

@@ -95,11 +95,11 @@ std::string refusal(sqlite3* db) {
     const std::int64_t application = pragma_value(db, "PRAGMA application_id");
     if (application == kApplicationId) {
         if (pragma_value(db, "PRAGMA user_version") > kSchemaVersion)
-            return "was written by a newer stdcheck";
+            return "由更新版本的 stdcheck 写成";
         return "";
     }
     if (application != 0 || pragma_value(db, "SELECT count(*) FROM sqlite_schema") != 0)
-        return "is a database of another program";
+        return "是其他程序的数据库";
     return "";
 }
 

@@ -4,14 +4,42 @@
 
 namespace store {
 
+std::string sqlite_reason(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_CORRUPT:
+            return "文件已损坏";
+        case SQLITE_NOTADB:
+            return "不是数据库文件";
+        case SQLITE_FULL:
+            return "磁盘已满";
+        case SQLITE_IOERR:
+            return "读写出错";
+        case SQLITE_READONLY:
+            return "只读";
+        case SQLITE_CANTOPEN:
+            return "无法打开";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "被其他程序锁住";
+        case SQLITE_NOMEM:
+            return "内存不足";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "没有权限";
+        case SQLITE_TOOBIG:
+            return "内容过大";
+        default:
+            return "SQLite 错误 " + std::to_string(code);
+    }
+}
+
 void check(sqlite3* db, int code) {
     if (code == SQLITE_OK) return;
     const int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
-    // The connection's message belongs to the latest failure, which is this one
+    // The connection's code belongs to the latest failure, which is this one
     // only when the codes agree.
-    const char* what = (db != nullptr && (extended & 0xFF) == (code & 0xFF)) ? sqlite3_errmsg(db)
-                                                                             : sqlite3_errstr(code);
-    throw SqliteError((extended & 0xFF) == (code & 0xFF) ? extended : code, what);
+    const int failure = (extended & 0xFF) == (code & 0xFF) ? extended : code;
+    throw SqliteError(failure, sqlite_reason(failure));
 }
 
 void execute(sqlite3* db, const char* sql) {
@@ -29,7 +57,7 @@ Statement::~Statement() {
 
 Statement& Statement::bind(int index, std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw SqliteError(SQLITE_TOOBIG, "a text too long to store");
+        throw SqliteError(SQLITE_TOOBIG, "文字过长，存不下");
     // A zero-length blob, never NULL, so an empty text reads back as "".
     check(db_, sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : bytes.data(),
                                  static_cast<int>(bytes.size()), SQLITE_STATIC));

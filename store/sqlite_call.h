@@ -28,6 +28,9 @@ struct ConnectionClose {
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
 
+// What an SQLite result code means, in the words of our messages.
+std::string sqlite_reason(int code);
+
 // Throws SqliteError for `code` unless it is SQLITE_OK.
 void check(sqlite3* db, int code);
 

@@ -108,17 +108,16 @@ Store::~Store() {
 
 void Store::disable(const char* doing, const std::string& reason) {
     disabled_ = true;
-    message_ = "answer store " + text::one_line(path_) + ": could not " + doing + " (" +
-               text::one_line(reason) + "); running without it for the rest of this run";
+    message_ = "本地记录 " + text::one_line(path_) + "：无法" + doing + "（" +
+               text::one_line(reason) + "），本次运行余下部分不再使用";
     statements_.reset();
     db_.reset();  // lets go of its locks for the other processes sharing the file
 }
 
 void Store::stop_writing(const std::string& reason) {
     writable_ = false;
-    message_ = "answer store " + text::one_line(path_) + ": could not write (" +
-               text::one_line(reason) +
-               "); the answers kept there are still used, new ones are not kept";
+    message_ = "本地记录 " + text::one_line(path_) + "：无法写入（" + text::one_line(reason) +
+               "），已有的记录照常使用，新的查询结果不再保存";
 }
 
 // A write that fails leaves the store readable: what it holds is still good.
@@ -136,7 +135,7 @@ bool Store::guarded_write(Work work) {
         } catch (const std::exception& e) {
             stop_writing(e.what());
         } catch (...) {
-            stop_writing("unknown error");
+            stop_writing("未知错误");
         }
         return false;
     }
@@ -151,7 +150,7 @@ Result Store::guarded(const char* doing, Result fallback, Work work) {
     } catch (const std::exception& e) {
         disable(doing, e.what());
     } catch (...) {
-        disable(doing, "unknown error");
+        disable(doing, "未知错误");
     }
     return fallback;
 }
@@ -217,7 +216,7 @@ std::optional<Answer> Store::read_answer(Statements& s, Statement& found,
 std::optional<Answer> Store::fresh_answer(const text::Text& keyword, std::int64_t now,
                                           std::int64_t max_age_seconds) {
     if (max_age_seconds <= 0) return std::nullopt;
-    return guarded("read", std::optional<Answer>(), [&](Statements& s) {
+    return guarded("读取", std::optional<Answer>(), [&](Statements& s) {
         Statement& found = s.select_fresh;
         found.bind(1, keyword).bind(2, earliest(now, max_age_seconds)).bind(3, now);
         return read_answer(s, found, keyword);
@@ -225,7 +224,7 @@ std::optional<Answer> Store::fresh_answer(const text::Text& keyword, std::int64_
 }
 
 std::optional<Answer> Store::latest_answer(const text::Text& keyword) {
-    return guarded("read", std::optional<Answer>(), [&](Statements& s) {
+    return guarded("读取", std::optional<Answer>(), [&](Statements& s) {
         Statement& found = s.select_latest;
         found.bind(1, keyword);
         return read_answer(s, found, keyword);
@@ -265,7 +264,7 @@ std::optional<Detail> Store::read_detail(Statement& found, const text::Text& url
 std::optional<Detail> Store::fresh_detail(const text::Text& url, std::int64_t now,
                                           std::int64_t max_age_seconds) {
     if (max_age_seconds <= 0) return std::nullopt;
-    return guarded("read", std::optional<Detail>(), [&](Statements& s) {
+    return guarded("读取", std::optional<Detail>(), [&](Statements& s) {
         Statement& found = s.select_fresh_detail;
         found.bind(1, url).bind(2, earliest(now, max_age_seconds)).bind(3, now);
         return read_detail(found, url);
@@ -273,7 +272,7 @@ std::optional<Detail> Store::fresh_detail(const text::Text& url, std::int64_t no
 }
 
 std::optional<Detail> Store::latest_detail(const text::Text& url) {
-    return guarded("read", std::optional<Detail>(), [&](Statements& s) {
+    return guarded("读取", std::optional<Detail>(), [&](Statements& s) {
         Statement& found = s.select_latest_detail;
         found.bind(1, url);
         return read_detail(found, url);
@@ -308,7 +307,7 @@ bool Store::record_check(const Check& check) {
 }
 
 std::optional<Check> Store::previous_check(const text::Text& number, std::int64_t run) {
-    return guarded("read", std::optional<Check>(), [&](Statements& s) -> std::optional<Check> {
+    return guarded("读取", std::optional<Check>(), [&](Statements& s) -> std::optional<Check> {
         Statement& found = s.select_previous;
         found.bind(1, number).bind(2, run);
         if (!found.step()) {
@@ -322,7 +321,7 @@ std::optional<Check> Store::previous_check(const text::Text& number, std::int64_
 }
 
 std::vector<Check> Store::checks_of(const text::Text& number) {
-    return guarded("read", std::vector<Check>(), [&](Statements& s) {
+    return guarded("读取", std::vector<Check>(), [&](Statements& s) {
         Statement& found = s.select_history;
         found.bind(1, number);
         std::vector<Check> checks;

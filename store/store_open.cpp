@@ -11,6 +11,7 @@
 #include "store/schema.h"
 #include "store/store.h"
 #include "text/one_line.h"
+#include "text/system_reason.h"
 
 namespace store {
 namespace {
@@ -41,13 +42,13 @@ Attempt judge(const SqliteError& error) {
             return {Verdict::kDamaged, nullptr, error.what()};
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return unusable("locked by another program past a " +
-                            std::to_string(kBusyTimeoutMs / 1000) + " s wait");
+            return unusable("被其他程序锁住，等了 " + std::to_string(kBusyTimeoutMs / 1000) +
+                            " 秒仍未释放");
         case SQLITE_READONLY:
-            return unwritable("read-only");
+            return unwritable("只读");
         case SQLITE_CANTOPEN:
             // SQLite's text does not say that the folder must take new files too.
-            return unwritable("cannot open it, or make the -wal and -shm files beside it");
+            return unwritable("无法打开，或无法在旁边建立 -wal 和 -shm 文件");
         case SQLITE_FULL:
         case SQLITE_IOERR:
             return unwritable(error.what());
@@ -64,34 +65,21 @@ std::string single_value(sqlite3* db, const char* sql) {
     return value;
 }
 
-// The integrity check's first finding on one line, without its heading
-// ("*** in database main ***"), which names SQLite's schema, not the file.
-std::string finding(const std::string& health) {
-    constexpr std::string_view kHeading = "*** in database main ***";
-    std::string out;
-    std::size_t start = health.compare(0, kHeading.size(), kHeading) == 0 ? kHeading.size() : 0;
-    for (std::size_t i = start; i < health.size(); ++i) {
-        if (health[i] != '\n')
-            out.push_back(health[i]);
-        else if (!out.empty())
-            out += "; ";
-    }
-    return out;
-}
-
 Attempt attempt(const std::string& path) {
-    if (path.empty()) return unusable("no file named");
+    if (path.empty()) return unusable("没有给出文件名");
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return unusable("a folder is in its place");
+        if (S_ISDIR(info.st_mode)) return unusable("那里是一个文件夹");
         // A device or a pipe would swallow the answers, or hang the open.
-        if (!S_ISREG(info.st_mode)) return unusable("not a regular file");
+        if (!S_ISREG(info.st_mode)) return unusable("它不是普通文件");
     }
 
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code made;
     if (!folder.empty()) std::filesystem::create_directories(folder, made);
-    if (made) return unusable("cannot make its folder " + folder.string() + ": " + made.message());
+    if (made)
+        return unusable("无法建立文件夹 " + folder.string() + "：" +
+                        text::system_reason(made.value()));
 
     sqlite3* raw = nullptr;
     const int opened =
@@ -102,10 +90,10 @@ Attempt attempt(const std::string& path) {
         sqlite3_extended_result_codes(db.get(), 1);
         check(db.get(), sqlite3_busy_timeout(db.get(), kBusyTimeoutMs));
         // SQLite falls back to reading a file it may not write; a store must write.
-        if (sqlite3_db_readonly(db.get(), "main") == 1) return unwritable("read-only");
+        if (sqlite3_db_readonly(db.get(), "main") == 1) return unwritable("只读");
 
         const std::string health = single_value(db.get(), "PRAGMA quick_check(1)");
-        if (health != "ok") return {Verdict::kDamaged, nullptr, finding(health)};
+        if (health != "ok") return {Verdict::kDamaged, nullptr, "完整性检查未通过"};
 
         if (std::string refused = refusal(db.get()); !refused.empty())
             return unusable(std::move(refused));
@@ -114,7 +102,7 @@ Attempt attempt(const std::string& path) {
         // each answer's own commit cheap; NORMAL syncs at checkpoints only,
         // which loses at most the latest answers on a power cut, never the file.
         if (single_value(db.get(), "PRAGMA journal_mode = WAL") != "wal")
-            return unusable("cannot keep a write-ahead log beside it");
+            return unusable("无法在旁边建立预写日志（-wal）");
         execute(db.get(), "PRAGMA synchronous = NORMAL");
 
         std::string refused = prepare_schema(db.get());
@@ -145,7 +133,7 @@ std::string file_uri(const std::string& path, const char* query) {
 // made (a read-only folder, a full disk) the file is read as it stands.
 Attempt attempt_reading(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return unusable("not there");
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return unusable("文件不存在");
     std::string why;
     for (const char* query : {"mode=ro", "immutable=1"}) {
         sqlite3* raw = nullptr;
@@ -157,7 +145,7 @@ Attempt attempt_reading(const std::string& path) {
             sqlite3_extended_result_codes(db.get(), 1);
             check(db.get(), sqlite3_busy_timeout(db.get(), kBusyTimeoutMs));
             // Only a store of this layout: an older one cannot be brought up to date.
-            if (!schema_current(db.get())) return unusable("not a store this build can read");
+            if (!schema_current(db.get())) return unusable("不是本版程序能读的记录文件");
             return {Verdict::kReady, std::move(db), ""};
         } catch (const SqliteError& error) {
             why = error.what();
@@ -167,7 +155,7 @@ Attempt attempt_reading(const std::string& path) {
 }
 
 std::string where(const std::string& path) {
-    return "answer store " + text::one_line(path);
+    return "本地记录 " + text::one_line(path);
 }
 
 }  // namespace
@@ -179,13 +167,13 @@ Store::Opened Store::open(const std::string& path) {
     if (first.verdict == Verdict::kUnusable && first.readable) {
         if (Attempt reading = attempt_reading(path); reading.verdict == Verdict::kReady) {
             return {std::unique_ptr<Store>(new Store(path, std::move(reading.db), false)),
-                    where(path) + ": " + text::one_line(first.reason) +
-                        "; the answers kept there are used, new ones are not kept"};
+                    where(path) + "：" + text::one_line(first.reason) +
+                        "；已有的记录照常使用，新的查询结果不再保存"};
         }
     }
     if (first.verdict == Verdict::kUnusable)
         return {nullptr,
-                where(path) + ": " + text::one_line(first.reason) + "; running without it"};
+                where(path) + "：" + text::one_line(first.reason) + "；本次不使用本地记录"};
 
     const SetAside aside = set_aside(path, std::time(nullptr));
     struct stat info {};
@@ -196,19 +184,18 @@ Store::Opened Store::open(const std::string& path) {
             return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db), true)), ""};
     }
     if (aside.path.empty()) {
-        return {nullptr, where(path) + " is damaged (" + text::one_line(first.reason) +
-                             ") and could not be set aside (" + aside.error +
-                             "); running without it"};
+        return {nullptr, where(path) + " 已损坏（" + text::one_line(first.reason) +
+                             "），也无法改名留存（" + aside.error + "）；本次不使用本地记录"};
     }
-    const std::string kept = " is damaged (" + text::one_line(first.reason) + "); kept it as " +
-                             text::one_line(aside.path) + " and ";
+    const std::string kept = " 已损坏（" + text::one_line(first.reason) + "），已改名留存为 " +
+                             text::one_line(aside.path) + "，";
     Attempt fresh = attempt(path);
     if (fresh.verdict != Verdict::kReady) {
-        return {nullptr, where(path) + kept + "could not start a fresh one (" +
-                             text::one_line(fresh.reason) + "); running without it"};
+        return {nullptr, where(path) + kept + "但无法新建（" + text::one_line(fresh.reason) +
+                             "）；本次不使用本地记录"};
     }
     return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db), true)),
-            where(path) + kept + "started a fresh one"};
+            where(path) + kept + "并已新建"};
 }
 
 }  // namespace store

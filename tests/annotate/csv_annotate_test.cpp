@@ -179,7 +179,7 @@ TEST_F(ScratchDir, UnknownHeaderPutsTitlesOnTheFirstRecordAndSaysSo) {
     const Result r =
         annotate_csv("GB 1\nGB 2\n", ',', Annotation{{"s"}, {{2, {"x"}}}, 0}, path("out.csv"));
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_NE(r.message.find("titles on record 1"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("结果列的标题写在第 1 条记录"), std::string::npos) << r.message;
     EXPECT_EQ(read(path("out.csv")), "GB 1,s\nGB 2,x\n");
 }
 
@@ -188,7 +188,7 @@ TEST_F(ScratchDir, UnknownHeaderWithAResultOnTheFirstRecordKeepsTheResult) {
     const Result r =
         annotate_csv("GB 1\nGB 2\n", ',', Annotation{{"s"}, {{1, {"x"}}}, 0}, path("out.csv"));
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_NE(r.message.find("no titles"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("结果列没有标题"), std::string::npos) << r.message;
     EXPECT_EQ(read(path("out.csv")), "GB 1,x\nGB 2,\n");
 }
 
@@ -207,14 +207,14 @@ TEST_F(ScratchDir, RefusedTablesWriteNothing) {
         Annotation annotation;
         std::string error;
     } cases[] = {
-        {"unclosed quote", "a\n\"b\nc\n", Annotation{{"s"}, {}, 1},
-         "opened on line 2 never closes"},
-        {"zero byte", std::string("a\0b\n", 4), Annotation{{"s"}, {}, 1}, "zero byte"},
-        {"empty", "", Annotation{{"s"}, {}, 1}, "no records"},
-        {"record past the end", "a\nb\n", Annotation{{"s"}, {{3, {"x"}}}, 1}, "record 3 is not"},
-        {"too few cells", "a\nb\n", Annotation{{"s", "t"}, {{2, {"x"}}}, 1}, "has 1 results"},
-        {"no titles", "a\nb\n", Annotation{{}, {}, 1}, "no result columns"},
-        {"results on the header", "a\nb\n", Annotation{{"s"}, {{1, {"x"}}}, 1}, "also has results"},
+        {"unclosed quote", "a\n\"b\nc\n", Annotation{{"s"}, {}, 1}, "第 2 行开始的引号没有闭合"},
+        {"zero byte", std::string("a\0b\n", 4), Annotation{{"s"}, {}, 1}, "零字节"},
+        {"empty", "", Annotation{{"s"}, {}, 1}, "没有记录"},
+        {"record past the end", "a\nb\n", Annotation{{"s"}, {{3, {"x"}}}, 1},
+         "第 3 条记录不在文件里"},
+        {"too few cells", "a\nb\n", Annotation{{"s", "t"}, {{2, {"x"}}}, 1}, "有 1 个结果"},
+        {"no titles", "a\nb\n", Annotation{{}, {}, 1}, "没有要加的结果列"},
+        {"results on the header", "a\nb\n", Annotation{{"s"}, {{1, {"x"}}}, 1}, "也有结果"},
     };
     for (const auto& c : cases) {
         const Result r = annotate_csv(c.input, ',', c.annotation, path("out.csv"));
@@ -224,7 +224,7 @@ TEST_F(ScratchDir, RefusedTablesWriteNothing) {
     }
     const Result r = annotate_csv("a\n", ',', Annotation{{"s"}, {}, 1}, path("no/such/dir.csv"));
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("cannot write"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("无法写入"), std::string::npos) << r.message;
 }
 
 }  // namespace

@@ -192,17 +192,16 @@ TEST(SpliceTest, RefusesSheetsItCannotSpliceSafely) {
         std::string xml;
         std::string error;
     } cases[] = {
-        {"chart sheet", "<chartsheet><drawing/></chartsheet>", "holds no cells"},
+        {"chart sheet", "<chartsheet><drawing/></chartsheet>", "没有单元格"},
         {"rows out of order",
-         R"(<worksheet><sheetData><row r="3"/><row r="2"/></sheetData></worksheet>)",
-         "out of order"},
+         R"(<worksheet><sheetData><row r="3"/><row r="2"/></sheetData></worksheet>)", "次序颠倒"},
         {"document type", "<!DOCTYPE w [<!ENTITY a \"b\">]><worksheet><sheetData/></worksheet>",
-         "document type"},
-        {"not XML", "<worksheet><sheetData>", "damaged"},
+         "文档类型声明"},
+        {"not XML", "<worksheet><sheetData>", "已损坏"},
         {"UTF-16", std::string("\xFF\xFE<\0w\0", 6), "UTF-16"},
         {"no room",
          R"(<worksheet><sheetData><row r="1"><c r="XFD1"/></row></sheetData></worksheet>)",
-         "no room"},
+         "放不下"},
     };
     for (const auto& c : cases) {
         const SplicedSheet out = splice_right(c.xml, {{1, {"a"}}});

@@ -74,7 +74,7 @@ TEST_F(Workbook, UnknownHeaderPutsTitlesOnRowOneAndSaysSo) {
     a.header_row = 0;
     const Result r = annotate_xlsx(bytes_, {a}, path("out.xlsx"));
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_NE(r.message.find("titles on row 1"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("结果列的标题写在第 1 行"), std::string::npos) << r.message;
     const Facts after = annotatetest::run_helper({"dump", path("out.xlsx")});
     EXPECT_EQ(value(after, "F1"), "str:是否现行");
     EXPECT_EQ(value(after, "F2"), "<absent>");
@@ -282,9 +282,9 @@ TEST_F(Workbook, SheetsThatCannotBeAnnotatedAreNamed) {
     } cases[] = {
         {"unknown",
          {kResults, unknown},
-         "no sheet named \"国家标准\" (its sheets: 外来文件清单、说明)"},
-        {"twice", {kResults, first}, "given results twice"},
-        {"none", {}, "no sheet"},
+         "没有名为“国家标准”的工作表，工作簿里有：外来文件清单、说明"},
+        {"twice", {kResults, first}, "被给了两次结果"},
+        {"none", {}, "没有可写结果的工作表"},
     };
     for (const auto& c : cases) {
         const Result r = annotate_xlsx(bytes_, c.sheets, path("out.xlsx"));
@@ -307,12 +307,12 @@ TEST_F(Workbook, RefusedWorkbooksWriteNothing) {
         std::string bytes;
         std::string error;
     } cases[] = {
-        {"damaged", bytes_.substr(0, bytes_.size() / 2), "damaged"},
-        {"password-protected", ole + encrypted_name, "password-protected"},
+        {"damaged", bytes_.substr(0, bytes_.size() / 2), "损坏"},
+        {"password-protected", ole + encrypted_name, "设有密码"},
         {"older .xls", ole + std::string("W\0o\0r\0k\0b\0o\0o\0k\0", 16), ".xls"},
-        {"zip bomb", read(path("bomb.xlsx")), "more than 256 MiB"},
-        {"no sheet", read(path("nosheet.xlsx")), "no sheet"},
-        {"empty", "", "empty"},
+        {"zip bomb", read(path("bomb.xlsx")), "超过 256 MiB"},
+        {"no sheet", read(path("nosheet.xlsx")), "没有工作表"},
+        {"empty", "", "空"},
     };
     const std::vector<std::string> files = listing();
     for (const auto& c : cases) {

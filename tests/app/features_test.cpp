@@ -574,7 +574,7 @@ TEST_F(Features, ImportThatCannotBeReadLeavesTheListAndSaysWhy) {
     window_->按钮2->click();
     EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB/T50001-2010"});
     EXPECT_TRUE(
-        status_message(*window_).startsWith(QString::fromUtf8("导入失败，列表未改动：cannot read")))
+        status_message(*window_).startsWith(QString::fromUtf8("导入失败，列表未改动：无法读取")))
         << status_message(*window_).toStdString();
     import_bytes("\r\n\r\n");
     EXPECT_EQ(column(kColumnNumber), std::vector<Text>{"GB/T50001-2010"});

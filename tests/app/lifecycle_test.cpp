@@ -90,8 +90,8 @@ TEST_P(NoDisplay, OneLineAndExitCodeOne) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.out, "");
-    const std::string prefix = "stdcheck: cannot open the window: ";
-    const std::string suffix = "; 'stdcheck query' and 'stdcheck batch' work without one\n";
+    const std::string prefix = "stdcheck: 无法打开窗口：";
+    const std::string suffix = "；stdcheck query 和 stdcheck batch 不用窗口也能运行\n";
     if (GetParam().reason != nullptr) {
         EXPECT_EQ(o.err, prefix + GetParam().reason + suffix);
     } else {
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"DISPLAY", std::nullopt},
                                    {"WAYLAND_DISPLAY", std::nullopt},
                                    {"QT_QPA_PLATFORM", std::nullopt}},
-                                  "no display (DISPLAY is not set)"},
+                                  "没有显示器（未设置 DISPLAY）"},
                       // A display that is set but cannot be reached: Qt gives up on its
                       // platform plugin, which would otherwise abort the process.
                       DisplayCase{"display_unreachable",

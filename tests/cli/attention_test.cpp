@@ -174,9 +174,8 @@ TEST_F(Attention, UsageErrors) {
         {{"batch", file, "--report", dir_ + "/report.pdf"}, "--report 的文件名须以 .html 或 .md"},
         {{"batch", file, "--report", file + ".html", "--output", file + ".html", "--format", "csv"},
          "与要读的清单或 --output 是同一个文件"},
-        {{"query", "GB/T50001-2017", "--fail-on", "changed"},
-         "--report and --fail-on are for batch"},
-        {{"--fail-on", "changed"}, "a command is needed"},
+        {{"query", "GB/T50001-2017", "--fail-on", "changed"}, "--report 和 --fail-on 只用于 batch"},
+        {{"--fail-on", "changed"}, "缺少命令"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -196,7 +195,7 @@ TEST_F(Attention, AReportThatCannotBeWrittenIsToldFirst) {
     const Outcome o = batch(list("list.txt", "GB/T50001-2017\n"),
                             {"--no-store", "--report", "/nonexistent/dir/report.html"});
     EXPECT_EQ(o.code, stdcheck::kExitUsage);
-    EXPECT_EQ(o.err.rfind("stdcheck: cannot write /nonexistent/dir/report.html: ", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.rfind("stdcheck: 无法写入 /nonexistent/dir/report.html：", 0), 0u) << o.err;
     EXPECT_TRUE(site_.requests().empty());
 }
 

@@ -167,8 +167,7 @@ TEST_F(CommandLine, HostFromTheEnvironment) {
          {std::vector<std::string>{"query", "GB50045-1995"}, std::vector<std::string>{}}) {
         const Outcome o = run_stdcheck(args, true, "https://" + site_.host() + "/");
         EXPECT_EQ(o.code, 2) << args.size();
-        EXPECT_EQ(o.err.rfind("stdcheck: STDCHECK_HOST: https:// is not supported", 0), 0u)
-            << o.err;
+        EXPECT_EQ(o.err.rfind("stdcheck: STDCHECK_HOST：不支持 https://", 0), 0u) << o.err;
         EXPECT_TRUE(site_.requests().empty());
     }
 }
@@ -203,7 +202,7 @@ TEST_F(CommandLine, AListWithoutNumbersIsOneLineAndExitCodeTwo) {
         const Outcome o = run_stdcheck(
             {"batch", path, "--format", "csv", "--output", output, "--host", site_.host()});
         EXPECT_EQ(o.code, 2);
-        EXPECT_EQ(o.err, "stdcheck: " + path + " holds no standard numbers\n");
+        EXPECT_EQ(o.err, "stdcheck: " + path + " 中没有找到标准编号\n");
         EXPECT_EQ(o.out, "");
     }
     std::ifstream kept(output);
@@ -406,7 +405,7 @@ TEST_F(CommandLine, AnOutputThatCannotBeWrittenIsToldBeforeTheBatchRuns) {
         run_stdcheck({"batch", file("GB/T50001-2010\r\n"), "--output", "/nonexistent/dir/out.xlsx",
                       "--format", "xlsx", "--host", site_.host()});
     EXPECT_EQ(o.code, 2);
-    EXPECT_EQ(o.err.rfind("stdcheck: cannot write /nonexistent/dir/out.xlsx: ", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.rfind("stdcheck: 无法写入 /nonexistent/dir/out.xlsx：", 0), 0u) << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
     EXPECT_TRUE(site_.requests().empty());
 }
@@ -436,7 +435,7 @@ TEST_F(CommandLine, AListFileOverTheCapIsRefused) {
     const Outcome o = run_stdcheck({"batch", path, "--host", site_.host()});
     EXPECT_EQ(o.code, 2);
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-    EXPECT_NE(o.err.find("cannot read"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("无法读取"), std::string::npos) << o.err;
     ::truncate(path.c_str(), 0);
 }
 
@@ -466,8 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"unknown_option", {"--bogus"}}, ErrorCase{"unknown_command", {"check", "x"}},
         ErrorCase{"query_without_number", {"query"}}, ErrorCase{"batch_without_file", {"batch"}},
-        ErrorCase{"history_without_number", {"history"}, "history needs a NUMBER"},
-        ErrorCase{"output_for_history", {"history", "x", "--output", "o.tsv"}, "history takes"},
+        ErrorCase{"history_without_number", {"history"}, "history 需要标准编号 NUMBER"},
+        ErrorCase{"output_for_history", {"history", "x", "--output", "o.tsv"}, "history 只接受"},
         ErrorCase{"host_without_value", {"query", "x", "--host"}},
         ErrorCase{"unreadable_file", {"batch", "/nonexistent/numbers.txt"}},
         ErrorCase{"directory", {"batch", "/"}}, ErrorCase{"extra_argument", {"query", "a", "b"}},
@@ -505,14 +504,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "--no-store"},
         ErrorCase{"store_and_no_store_for_the_window",
                   {"--store", "s.sqlite", "--no-store"},
-                  "--store and --no-store together"}),
+                  "--store 和 --no-store 不能同时给"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineInfo, HelpAndVersion) {
     Outcome o = run_stdcheck({"--help"});
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find("stdcheck batch FILE"), std::string::npos);
-    for (const char* exit_code : {"0 every", "1 the output", "2 a usage", "3 some lookup", "128 +"})
+    for (const char* exit_code : {"  0      每个编号", "  1      输出写不成", "  2      用法错误",
+                                  "  3      有查询", "  4      用了 --fail-on", "  128+n  信号"})
         EXPECT_NE(o.out.find(exit_code), std::string::npos) << exit_code;
     o = run_stdcheck({"--version"});
     EXPECT_EQ(o.code, 0);
@@ -611,8 +611,7 @@ TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenIsExitCodeOne) {
     for (const auto& c : cases) {
         const Outcome o = run_isolated(STDCHECK_BINARY, c.args, options);
         EXPECT_EQ(o.code, 1) << c.name;
-        EXPECT_EQ(o.err, "stdcheck: cannot write standard output: No space left on device\n")
-            << c.name;
+        EXPECT_EQ(o.err, "stdcheck: 无法写入标准输出：磁盘已满\n") << c.name;
     }
 }
 
@@ -632,7 +631,7 @@ TEST_F(CommandLine, AFullDiskIsAFailureNotAShortFile) {
     const std::string out = dir + "/out.json";
     Outcome o = run_stdcheck({"batch", list, "--output", out, "--host", site_.host()});
     EXPECT_EQ(o.code, 1) << o.err;
-    EXPECT_EQ(o.err.rfind("stdcheck: cannot write " + out + ": ", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.rfind("stdcheck: 无法写入 " + out + "：", 0), 0u) << o.err;
     EXPECT_NE(o.out.find("300\tGB/T50001-2010\t"), std::string::npos);  // the list is not lost
 
     testsupport::RunOptions options;
@@ -640,7 +639,7 @@ TEST_F(CommandLine, AFullDiskIsAFailureNotAShortFile) {
     o = run_isolated(STDCHECK_BINARY, {"batch", list, "--format", "json", "--host", site_.host()},
                      options);
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err, "stdcheck: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(o.err, "stdcheck: 无法写入标准输出：磁盘已满\n");
     ::umount(dir.c_str());
     ::rmdir(dir.c_str());
 }
@@ -653,9 +652,9 @@ TEST(CommandLineWindow, OptionsAloneOpenTheWindow) {
         options.env[name] = std::nullopt;
     const Outcome o = run_isolated(STDCHECK_BINARY, {"--host", "127.0.0.1:1"}, options);
     EXPECT_EQ(o.code, 1) << o.err;
-    if (o.err.find("this build has no window") != std::string::npos) return;  // no Qt build
-    EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find("command"), std::string::npos) << o.err;
+    if (o.err.find("这个版本没有窗口") != std::string::npos) return;  // no Qt build
+    EXPECT_NE(o.err.find("没有显示器"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("缺少命令"), std::string::npos) << o.err;
 }
 
 // --- The answer store -------------------------------------------------------
@@ -906,7 +905,7 @@ TEST_F(CommandLineStore, AReadOnlyStoreIsStillRead) {
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(second.out, first.out);
     EXPECT_TRUE(site_.requests().empty());
-    EXPECT_NE(second.err.find("new ones are not kept"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("新的查询结果不再保存"), std::string::npos) << second.err;
 }
 
 // A store that cannot be opened is one line on stderr; the batch runs and

@@ -166,10 +166,10 @@ TEST_F(Schedule, WhatCannotBeScheduledIsOneLineAndExitCodeTwo) {
     } cases[] = {
         {"every_not_offered", {"schedule", text, "--every", "5h"}, "--every 5h 无法安排"},
         {"no_such_file", {"schedule", dir_ + "/none.xlsx"}, "找不到清单文件"},
-        {"annotate_a_text_list", {"schedule", text, "--annotate"}, "--annotate needs"},
-        {"no_file", {"schedule"}, "schedule needs a FILE"},
-        {"list_with_a_file", {"schedule", "--list", text}, "--list takes nothing else"},
-        {"every_for_batch", {"batch", text, "--every", "7d"}, "are for schedule"},
+        {"annotate_a_text_list", {"schedule", text, "--annotate"}, "--annotate 只能写回"},
+        {"no_file", {"schedule"}, "schedule 需要清单文件 FILE"},
+        {"list_with_a_file", {"schedule", "--list", text}, "--list 不接受别的参数"},
+        {"every_for_batch", {"batch", text, "--every", "7d"}, "只用于 schedule"},
     };
     for (const auto& c : cases) {
         const Outcome o = stdcheck(c.args);

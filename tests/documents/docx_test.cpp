@@ -111,23 +111,22 @@ std::string nested(int depth) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocxErrors,
     testing::Values(
-        BadCase{"Empty", [] { return std::string(); }, "an empty file"},
+        BadCase{"Empty", [] { return std::string(); }, "空文件"},
         BadCase{"CompoundFile",
                 [] {
                     return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
                            std::string(504, '\0');
                 },
-                "protected by a password, or a Word 97-2003 .doc"},
-        BadCase{"NotAZip", [] { return std::string("GB 50016-2014"); }, "not a .docx file"},
+                "设有密码，或是 Word 97-2003 的 .doc 文档"},
+        BadCase{"NotAZip", [] { return std::string("GB 50016-2014"); }, "不是 .docx 文档"},
         BadCase{"NoBody",
                 [] {
                     return documents_test::zip_of({{"xl/workbook.xml", "<workbook/>"}});
                 },
-                "not a .docx file (no word/document.xml)"},
-        BadCase{"EncryptedEntry", [] { return docx_of(paragraph("GB 1"), "secret"); },
-                "protected by a password"},
+                "不是 .docx 文档（缺少 word/document.xml）"},
+        BadCase{"EncryptedEntry", [] { return docx_of(paragraph("GB 1"), "secret"); }, "设有密码"},
         BadCase{"BrokenXml", [] { return docx_of("<w:p><w:r><w:t>GB 1</w:r></w:p>"); },
-                "damaged word/document.xml: mismatched tag at line 2"},
+                "word/document.xml 已损坏：第 2 行 XML 格式有误"},
         BadCase{"EntityExpansion",
                 [] {
                     return documents_test::zip_of(
@@ -135,9 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
                           "<d><p><t>&b;</t></p></d>"}});
                 },
-                "a document type declaration in it"},
-        BadCase{"DeepNesting", [] { return docx_of(nested(1'000'000)); },
-                "elements nested more than 256 deep"},
+                "含文档类型声明（DOCTYPE）"},
+        BadCase{"DeepNesting", [] { return docx_of(nested(1'000'000)); }, "元素嵌套超过 256 层"},
         BadCase{"TooManyEntries",
                 [] {
                     std::string json =
@@ -146,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                         json += R"(, {"name": "e)" + std::to_string(i) + "\"}";
                     return make_document("zip", json + "]}");
                 },
-                "more than 10000 entries in the archive"},
+                "压缩包里的条目超过 10000 个"},
         BadCase{"ZipBomb",
                 [] {
                     // 300 MiB of one paragraph's spaces, deflated to well under 1 MiB.
@@ -154,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "zip", R"({"entries": [{"name": "word/document.xml", "prefix": "<d><p><t>",
                                    "text": "          ", "repeat": 31457280}]})");
                 },
-                "unpacks to more than 256 MiB"},
+                "解压后超过 256 MiB"},
         BadCase{"NoText", [] { return docx_of("<w:p/><w:p><w:r><w:t> </w:t></w:r></w:p>"); },
-                "no text in it"}),
+                "里面没有文字"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A paragraph past the cap is cut and counted; the one after it is whole.
@@ -182,7 +180,7 @@ TEST(DocxDamaged, InsideTheBodyNamesThePart) {
     for (std::size_t i = data; i < data + 16; ++i)
         docx[i] = static_cast<char>(~docx[i]);
     const documents::Read read = documents::read_docx(docx);
-    EXPECT_TRUE(read.error.starts_with("damaged word/document.xml: ")) << read.error;
+    EXPECT_TRUE(read.error.starts_with("word/document.xml 已损坏：")) << read.error;
     EXPECT_TRUE(read.passages.empty());
 }
 

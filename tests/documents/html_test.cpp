@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HtmlErrors, EachBadPageGivesItsClause) {
-    EXPECT_EQ(documents::read_html("").error, "an empty file");
+    EXPECT_EQ(documents::read_html("").error, "空文件");
     EXPECT_EQ(documents::read_html("<html><script>GB 1</script><p> </p></html>").error,
-              "no text in it");
+              "里面没有文字");
 }
 
 // A parser that built a tree would hold a million open elements here.

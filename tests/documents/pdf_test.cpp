@@ -67,18 +67,18 @@ TEST_P(PdfErrors, GiveTheirClauseQuietly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PdfErrors,
     testing::Values(
-        BadCase{"Empty", [] { return std::string(); }, "an empty file"},
-        BadCase{"NotAPdf", [] { return std::string("GB 50016-2014\n"); }, "not a PDF file"},
+        BadCase{"Empty", [] { return std::string(); }, "空文件"},
+        BadCase{"NotAPdf", [] { return std::string("GB 50016-2014\n"); }, "不是 PDF 文件"},
         BadCase{"Damaged", [] { return std::string("%PDF-1.4\n1 0 obj << /Type /Catalog >>\n"); },
-                "a damaged PDF file"},
+                "PDF 文件已损坏"},
         BadCase{"Password",
                 [] {
                     return make_document("pdf",
                                          R"({"password": "secret", "pages": [["GB 50016-2014"]]})");
                 },
-                "protected by a password"},
+                "设有密码"},
         BadCase{"NoText", [] { return make_document("pdf", R"({"pages": [[], []]})"); },
-                "no text in it"}),
+                "里面没有文字"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file cut short in transfer: poppler rebuilds what it can or says it is

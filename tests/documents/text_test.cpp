@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlainTextErrors, EachBadFileGivesItsClause) {
-    EXPECT_EQ(documents::read_plain_text("").error, "an empty file");
-    EXPECT_EQ(documents::read_plain_text(" \n\r\n\t").error, "no text in it");
+    EXPECT_EQ(documents::read_plain_text("").error, "空文件");
+    EXPECT_EQ(documents::read_plain_text(" \n\r\n\t").error, "里面没有文字");
 }
 
 // The extension picks the reader: markup is stripped only from a page.
@@ -50,7 +50,7 @@ TEST(ReadDocument, ExtensionPicksTheReader) {
               (std::vector<Seen>{{"GB 1-2000", "第1段"}}));
     EXPECT_EQ(seen(documents::read_document(page, "dir.html/a")),
               (std::vector<Seen>{{page, "第1行"}}));
-    EXPECT_EQ(documents::read_document(page, "a.PDF").error, "not a PDF file");
+    EXPECT_EQ(documents::read_document(page, "a.PDF").error, "不是 PDF 文件");
     EXPECT_FALSE(documents::read_document(page, "a.docx").ok());
 }
 
@@ -102,7 +102,7 @@ TEST(DocumentText, PastTheCapIsRefused) {
     for (std::size_t text = 0; text <= documents::kMaxDocumentText; text += line.size())
         many += line + "\n";
     const documents::Read read = documents::read_plain_text(many);
-    EXPECT_EQ(read.error, "more than 64 MiB of text");
+    EXPECT_EQ(read.error, "文字超过 64 MiB");
     EXPECT_TRUE(read.passages.empty());
 }
 

@@ -51,14 +51,14 @@ void expect_failure(const FailureCase& c) {
         const std::string path = c.prepare(dir);
         const auto before = dir.entries();
         const std::string why = stdcheck::export_rows(some_rows(), format, path);
-        EXPECT_EQ(why, "cannot write " + path + ": " + c.reason);
+        EXPECT_EQ(why, "无法写入 " + path + "：" + c.reason);
         EXPECT_EQ(dir.entries(), before);
         struct stat st {};
         const bool there = ::stat(dir.file("out").c_str(), &st) == 0;
         if (there && S_ISREG(st.st_mode)) {
             EXPECT_EQ(exporttest::read_whole(dir.file("out")), kOldContent);
         }
-        if (there && c.reason == "Is a directory") {
+        if (there && c.reason == "这是一个文件夹") {
             EXPECT_TRUE(S_ISDIR(st.st_mode));
         }
     }
@@ -67,26 +67,26 @@ void expect_failure(const FailureCase& c) {
 TEST(AtomicWrite, FailuresSayWhyAndLeaveTheFolderAsItWas) {
     const FailureCase cases[] = {
         {"missing_directory", [](const ScratchDir& d) { return d.file("missing/out"); },
-         "No such file or directory"},
+         "没有这个文件或文件夹"},
         {"target_is_a_directory",
          [](const ScratchDir& d) {
              ::mkdir(d.file("out").c_str(), 0755);
              return d.file("out");
          },
-         "Is a directory"},
+         "这是一个文件夹"},
         {"parent_is_a_file",
          [](const ScratchDir& d) {
              exporttest::write_whole(d.file("out"), kOldContent);
              return d.file("out/x");
          },
-         "Not a directory"},
+         "路径中有一段不是文件夹"},
         {"target_is_a_pipe",
          [](const ScratchDir& d) {
              ::mkfifo(d.file("pipe").c_str(), 0644);
              return d.file("pipe");
          },
-         "not a regular file"},
-        {"empty_path", [](const ScratchDir&) { return std::string(); }, "no file name given"},
+         "它不是普通文件"},
+        {"empty_path", [](const ScratchDir&) { return std::string(); }, "没有给出文件名"},
     };
     for (const FailureCase& c : cases)
         expect_failure(c);
@@ -101,14 +101,14 @@ TEST(AtomicWrite, ReadOnlyPlacesAreRefused) {
              ::chmod(d.path().c_str(), 0555);
              return d.file("out");
          },
-         "Permission denied"},
+         "没有权限"},
         {"read_only_file",
          [](const ScratchDir& d) {
              exporttest::write_whole(d.file("out"), kOldContent);
              ::chmod(d.file("out").c_str(), 0444);
              return d.file("out");
          },
-         "Permission denied"},
+         "没有权限"},
     };
     for (const FailureCase& c : cases)
         expect_failure(c);
@@ -118,7 +118,7 @@ TEST(AtomicWrite, AMessageStaysOnOneLine) {
     ScratchDir dir;
     const std::string path = dir.file("new\nline/out.csv");
     const std::string why = stdcheck::export_rows(some_rows(), ExportFormat::kCsv, path);
-    EXPECT_EQ(why, "cannot write " + dir.file("new?line/out.csv") + ": No such file or directory");
+    EXPECT_EQ(why, "无法写入 " + dir.file("new?line/out.csv") + "：没有这个文件或文件夹");
 }
 
 // The file-size limit makes writes fail part-way, as a full disk does.
@@ -158,8 +158,8 @@ TEST(AtomicWrite, AWriteFailingPartWayKeepsTheOldFile) {
             FileSizeLimit limit(4096);
             why = stdcheck::export_rows(rows, format, path);
         }
-        EXPECT_EQ(why.rfind("cannot write " + path + ": ", 0), 0u) << why;
-        EXPECT_NE(why.find("File too large"), std::string::npos) << why;
+        EXPECT_EQ(why.rfind("无法写入 " + path + "：", 0), 0u) << why;
+        EXPECT_NE(why.find("文件过大"), std::string::npos) << why;
         EXPECT_EQ(why.find('\n'), std::string::npos);
         EXPECT_EQ(exporttest::read_whole(path), kOldContent);
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});

@@ -54,7 +54,7 @@ TEST(ExportList, WritesTheFormatTheNameSays) {
         const stdcheck::ExportOutcome outcome = stdcheck::export_list(dialog, list);
         EXPECT_TRUE(outcome.asked);
         if (*c.written == '\0') {
-            EXPECT_NE(outcome.error.find("cannot export"), std::string::npos) << c.name;
+            EXPECT_NE(outcome.error.find("不能导出到"), std::string::npos) << c.name;
             EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << c.name;
             EXPECT_NE(::access((base + c.chosen).c_str(), F_OK), 0) << c.name;
             continue;

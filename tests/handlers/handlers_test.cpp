@@ -264,7 +264,7 @@ TEST_F(HandlerTest, AnImportThatGivesNoNumbersLeavesTheList) {
 
     AnsweredDialog missing(std::string("/nonexistent/list.txt"));
     EXPECT_EQ(stdcheck::import_number_list(missing, *list_).error,
-              "cannot read /nonexistent/list.txt: No such file or directory");
+              "无法读取 /nonexistent/list.txt：没有这个文件或文件夹");
     AnsweredDialog folder(::testing::TempDir());
     EXPECT_NE(stdcheck::import_number_list(folder, *list_).error, "");
     EXPECT_TRUE(import_bytes("").no_numbers);

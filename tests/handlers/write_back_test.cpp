@@ -87,7 +87,7 @@ TEST_F(WriteBack, ANameOfAnotherKindIsRefused) {
     ASSERT_EQ(kept(stdcheck::import_list_file(file("register.csv", kRegister), list_)).rows, 2);
     ChosenName dialog(path("out.xlsx"));
     const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_, table_);
-    EXPECT_NE(outcome.error.find("must end in .csv"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error.find("以 .csv 结尾"), std::string::npos) << outcome.error;
     EXPECT_NE(::access(path("out.xlsx").c_str(), F_OK), 0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
              ASSERT_EQ(made.code, 0) << made.err;
              const stdcheck::ImportOutcome outcome = kept(stdcheck::import_list_file(book, list_));
              EXPECT_EQ(outcome.rows, 2);
-             EXPECT_NE(outcome.cannot_write_back.find("out of order"), std::string::npos)
+             EXPECT_NE(outcome.cannot_write_back.find("次序颠倒"), std::string::npos)
                  << outcome.cannot_write_back;
          }},
     };

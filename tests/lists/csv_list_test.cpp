@@ -85,13 +85,11 @@ TEST_P(CsvRefused, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvRefused,
     ::testing::Values(RefusedCsv{"unclosed_quote", "GB 1\nGB 2\n\"GB 3\r\nGB 4\nGB 5\n",
-                                 stdcheck::FileError::kBadCsv,
-                                 "the quoted field opened on line 3 never closes"},
+                                 stdcheck::FileError::kBadCsv, "第 3 行开始的引号没有闭合"},
                       RefusedCsv{"unclosed_after_quoted_breaks", "\"a\nb\",x\n\"GB\n",
-                                 stdcheck::FileError::kBadCsv,
-                                 "the quoted field opened on line 3 never closes"},
+                                 stdcheck::FileError::kBadCsv, "第 3 行开始的引号没有闭合"},
                       RefusedCsv{"zero_byte", std::string("a\nb,\0", 5),
-                                 stdcheck::FileError::kNotText, "a zero byte on line 2"}),
+                                 stdcheck::FileError::kNotText, "第 2 行有零字节"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

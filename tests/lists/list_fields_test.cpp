@@ -56,7 +56,7 @@ TEST_P(ListFields, KeepPlacesAndLeaveOutWhatCannotBeANumber) {
     EXPECT_EQ(read.mended, c.mended);
     ASSERT_EQ(read.notes.size(), c.noted.size());
     for (std::size_t i = 0; i < c.noted.size(); ++i) {
-        EXPECT_TRUE(read.notes[i].starts_with(c.noted[i] + ": ")) << read.notes[i];
+        EXPECT_TRUE(read.notes[i].starts_with(c.noted[i] + "：")) << read.notes[i];
         EXPECT_EQ(read.notes[i].find('\n'), std::string::npos);
     }
 }

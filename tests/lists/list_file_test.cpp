@@ -85,7 +85,7 @@ TEST_F(ListFile, FolderMissingAndTooLarge) {
 
     const stdcheck::ListRead missing = stdcheck::read_list_file(dir_.path("missing.txt"));
     EXPECT_EQ(missing.error, FileError::kUnreadable);
-    EXPECT_EQ(missing.detail, "No such file or directory");
+    EXPECT_EQ(missing.detail, "没有这个文件或文件夹");
 
     // Sparse: one byte over the cap, with no disk behind it.
     const std::string big = dir_.write("big.txt", "");
@@ -113,7 +113,7 @@ TEST_F(ListFile, CapsCountWhatTheyName) {
         {"one_number_among_a_million_paragraphs", "design.docx",
          documents_test::docx_of(prose + documents_test::paragraph("依据 GB 50016-2014")), 1, ""},
         {"two_numbers_a_line_on_half_a_million_lines", "crowded.txt", crowded, 0,
-         "more than 1,000,000 standard numbers"},
+         "标准编号超过 1,000,000 个"},
     };
     for (const auto& c : cases) {
         const std::string path = dir_.write(c.file, c.bytes);
@@ -123,7 +123,7 @@ TEST_F(ListFile, CapsCountWhatTheyName) {
         EXPECT_EQ(listed.rows.size(), c.numbers) << c.name;
         EXPECT_EQ(listed.too_many, c.numbers == 0) << c.name;
         EXPECT_EQ(stdcheck::describe_too_many(listed, path),
-                  c.numbers == 0 ? "cannot read " + path + ": " + c.says : "")
+                  c.numbers == 0 ? "无法读取 " + path + "：" + c.says : "")
             << c.name;
     }
 }
@@ -216,33 +216,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Describe,
     ::testing::Values(
         DescribeCase{"ok", FileError::kNone, "", "a.txt", ""},
-        DescribeCase{"unreadable", FileError::kUnreadable, "Permission denied", "a.txt",
-                     "cannot read a.txt: Permission denied"},
+        DescribeCase{"unreadable", FileError::kUnreadable, "没有权限", "a.txt",
+                     "无法读取 a.txt：没有权限"},
         DescribeCase{"folder", FileError::kIsDirectory, "", "lists",
-                     "cannot read lists: it is a folder, not a file"},
+                     "无法读取 lists：这是文件夹，不是文件"},
         DescribeCase{"too_large", FileError::kTooLarge, "", "big.txt",
-                     "cannot read big.txt: larger than 256 MiB"},
-        DescribeCase{"bomb", FileError::kTooLarge, "unpacks to more than 256 MiB", "b.xlsx",
-                     "cannot read b.xlsx: unpacks to more than 256 MiB"},
+                     "无法读取 big.txt：超过 256 MiB"},
+        DescribeCase{"bomb", FileError::kTooLarge, "解压后超过 256 MiB", "b.xlsx",
+                     "无法读取 b.xlsx：解压后超过 256 MiB"},
         DescribeCase{"not_a_spreadsheet", FileError::kNotASpreadsheet, "", "numbers.xlsx",
-                     "cannot read numbers.xlsx: not a spreadsheet (damaged, truncated or "
-                     "encrypted)"},
-        DescribeCase{"encrypted", FileError::kNotASpreadsheet, "encrypted", "n.xlsx",
-                     "cannot read n.xlsx: not a spreadsheet (encrypted)"},
+                     "无法读取 numbers.xlsx：不是可读的表格（文件损坏、不完整或已加密）"},
+        DescribeCase{"encrypted", FileError::kNotASpreadsheet, "已加密", "n.xlsx",
+                     "无法读取 n.xlsx：不是可读的表格（已加密）"},
         DescribeCase{"too_many_numbers", FileError::kTooManyNumbers, "", "full.txt",
-                     "cannot read full.txt: more than 1,000,000 standard numbers"},
-        DescribeCase{"too_many_cells", FileError::kTooManyEntries,
-                     "more than 1,000,000 cells in the number column", "full.xlsx",
-                     "cannot read full.xlsx: more than 1,000,000 cells in the number column"},
-        DescribeCase{"bad_csv", FileError::kBadCsv,
-                     "the quoted field opened on line 3 never closes", "a.csv",
-                     "cannot read a.csv: the quoted field opened on line 3 never closes"},
-        DescribeCase{"not_text", FileError::kNotText, "a zero byte on line 2", "a.txt",
-                     "cannot read a.txt: not a text list (a zero byte on line 2)"},
-        DescribeCase{"standard_input", FileError::kNotText, "a zero byte on line 1", "-",
-                     "cannot read standard input: not a text list (a zero byte on line 1)"},
+                     "无法读取 full.txt：标准编号超过 1,000,000 个"},
+        DescribeCase{"too_many_cells", FileError::kTooManyEntries, "超过 1,000,000 个编号列单元格",
+                     "full.xlsx", "无法读取 full.xlsx：超过 1,000,000 个编号列单元格"},
+        DescribeCase{"bad_csv", FileError::kBadCsv, "第 3 行开始的引号没有闭合", "a.csv",
+                     "无法读取 a.csv：第 3 行开始的引号没有闭合"},
+        DescribeCase{"not_text", FileError::kNotText, "第 2 行有零字节", "a.txt",
+                     "无法读取 a.txt：不是文本清单（第 2 行有零字节）"},
+        DescribeCase{"standard_input", FileError::kNotText, "第 1 行有零字节", "-",
+                     "无法读取 标准输入：不是文本清单（第 1 行有零字节）"},
         DescribeCase{"control_characters_in_path", FileError::kIsDirectory, "", "a\nb\x1B[2J",
-                     "cannot read a\\x0Ab\\x1B[2J: it is a folder, not a file"}),
+                     "无法读取 a\\x0Ab\\x1B[2J：这是文件夹，不是文件"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -93,11 +93,11 @@ TEST_P(TextListRefused, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextListRefused,
     ::testing::Values(RefusedText{"zero_byte", std::string("a\r\nb\0c", 6),
-                                  stdcheck::FileError::kNotText, "a zero byte on line 2"},
+                                  stdcheck::FileError::kNotText, "第 2 行有零字节"},
                       RefusedText{"utf16_without_mark", std::string("G\0B\0", 4),
-                                  stdcheck::FileError::kNotText, "a zero byte on line 1"},
+                                  stdcheck::FileError::kNotText, "第 1 行有零字节"},
                       RefusedText{"zero_unit_in_utf16", kUtf16Le + std::string("a\0\n\0\0\0", 6),
-                                  stdcheck::FileError::kNotText, "a zero byte on line 2"}),
+                                  stdcheck::FileError::kNotText, "第 2 行有零字节"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string lines(std::size_t count) {
@@ -114,7 +114,7 @@ TEST(TextListCap, HoldsTheMostAndRefusesOneMore) {
     EXPECT_EQ(full.entries.size(), stdcheck::kMaxListEntries);
     const stdcheck::ListRead over = stdcheck::read_text_list(lines(stdcheck::kMaxListEntries + 1));
     EXPECT_EQ(over.error, stdcheck::FileError::kTooManyEntries);
-    EXPECT_EQ(over.detail, "more than 1,000,000 lines");
+    EXPECT_EQ(over.detail, "超过 1,000,000 行");
     EXPECT_TRUE(over.entries.empty());
 }
 

@@ -195,14 +195,13 @@ TEST_P(XlsRefused, InOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, XlsRefused,
     ::testing::Values(
-        BadCase{"truncated", "d = d[:len(d) // 2]", FileError::kNotASpreadsheet,
-                "not a spreadsheet"},
-        BadCase{"header_only", "d = d[:512]", FileError::kNotASpreadsheet, "not a spreadsheet"},
+        BadCase{"truncated", "d = d[:len(d) // 2]", FileError::kNotASpreadsheet, "不是可读的表格"},
+        BadCase{"header_only", "d = d[:512]", FileError::kNotASpreadsheet, "不是可读的表格"},
         BadCase{"sectors_overwritten", "d[512:] = b'\\xff' * (len(d) - 512)",
-                FileError::kNotASpreadsheet, "not a spreadsheet"},
+                FileError::kNotASpreadsheet, "不是可读的表格"},
         // A FILEPASS record in place of WRITEACCESS: the workbook has a password.
         BadCase{"password", "i = d.find(b'\\x5c\\x00\\x70\\x00'); d[i:i + 2] = b'\\x2f\\x00'",
-                FileError::kNotASpreadsheet, "password-protected"},
+                FileError::kNotASpreadsheet, "设有密码"},
         // A workbook found by fuzzing the reader with the one above: FreeXL reads
         // past its buffers and crashes on it.
         BadCase{"crashes_freexl",
@@ -228,14 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "mDoznU6ULsfl35hx1oP+Mw19es0J2m17RK27dlHhiVu5C1YMPLFt/qw0e"
                 "Ldxt71+1PRGiZe5qdv9iC/XvptZCsIVQFtoqi4uaj3URGgg4qF+L0kP5iPrzCz7a+FgB0qJ5tQ=="
                 "'))",
-                FileError::kNotASpreadsheet, "damaged"},
+                FileError::kNotASpreadsheet, "损坏"},
         // Every sheet claims 65,536 x 256 cells, which the reader would make up front.
         BadCase{"stated_size",
                 "i = 0\n"
                 "while d.find(b'\\x00\\x02\\x0e\\x00', i) >= 0:\n"
                 "    i = d.find(b'\\x00\\x02\\x0e\\x00', i) + 4\n"
                 "    struct.pack_into('<IIHH', d, i, 0, 65536, 0, 256)",
-                FileError::kTooLarge, "cells"}),
+                FileError::kTooLarge, "单元格超过"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // WPS's own files and older Word documents are asked for in the kind that is

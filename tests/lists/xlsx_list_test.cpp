@@ -245,7 +245,7 @@ def end_records(directory, entries, zip64=False):
 INSTANTIATE_TEST_SUITE_P(
     Cases, XlsxRefused,
     ::testing::Values(
-        RefusedXlsx{"empty", "", "", stdcheck::FileError::kNotASpreadsheet, "an empty file"},
+        RefusedXlsx{"empty", "", "", stdcheck::FileError::kNotASpreadsheet, "空文件"},
         RefusedXlsx{"binary_garbage", "", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
                     stdcheck::FileError::kNotASpreadsheet, ""},
         RefusedXlsx{"truncated",
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "open(out, 'wb').write(data[:len(data) // 2])\n",
                     "", stdcheck::FileError::kNotASpreadsheet, ""},
         RefusedXlsx{"encryption_flag", std::string(kOpenpyxlBook) + "set_flag(1)\n", "",
-                    stdcheck::FileError::kNotASpreadsheet, "encrypted"},
+                    stdcheck::FileError::kNotASpreadsheet, "已加密"},
         RefusedXlsx{"damaged_deflate_data", R"PY(
 write_zip(handmade([('sheet1.xml', ''.join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, i)
                                           for i in range(1, 2000)))]))
@@ -262,74 +262,71 @@ at = data.find(b'xl/worksheets/sheet1.xml') + 200
 data[at:at + 64] = bytes(64)
 open(out, 'wb').write(data)
 )PY",
-                    "", stdcheck::FileError::kNotASpreadsheet, "damaged xl/worksheets/sheet1.xml"},
+                    "", stdcheck::FileError::kNotASpreadsheet, "xl/worksheets/sheet1.xml 已损坏"},
         RefusedXlsx{"no_sheet", R"PY(
 p = handmade([])
 write_zip(p)
 )PY",
-                    "", stdcheck::FileError::kNotASpreadsheet, "no sheet"},
+                    "", stdcheck::FileError::kNotASpreadsheet, "没有工作表"},
         RefusedXlsx{"sheet_missing_from_archive", R"PY(
 p = handmade([('sheet1.xml', '')])
 del p['xl/worksheets/sheet1.xml']
 write_zip(p)
 )PY",
-                    "", stdcheck::FileError::kNotASpreadsheet,
-                    "xl/worksheets/sheet1.xml is missing"},
+                    "", stdcheck::FileError::kNotASpreadsheet, "缺少 xl/worksheets/sheet1.xml"},
         RefusedXlsx{"broken_xml", R"PY(
 write_zip(handmade([('sheet1.xml', '<row r="1"><c r="A1"><v>1</v></row>')]))
 )PY",
-                    "", stdcheck::FileError::kNotASpreadsheet, "damaged xl/worksheets/sheet1.xml"},
+                    "", stdcheck::FileError::kNotASpreadsheet, "xl/worksheets/sheet1.xml 已损坏"},
         RefusedXlsx{"document_type_declaration", R"PY(
 p = handmade([('sheet1.xml', '')])
 p['xl/worksheets/sheet1.xml'] = ('<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "GB">]>'
     '<worksheet><sheetData><row><c t="inlineStr"><is><t>&a;</t></is></c></row></sheetData></worksheet>')
 write_zip(p)
 )PY",
-                    "", stdcheck::FileError::kNotASpreadsheet, "document type"},
+                    "", stdcheck::FileError::kNotASpreadsheet, "文档类型声明"},
         RefusedXlsx{"shared_string_out_of_range", R"PY(
 write_zip(handmade([('sheet1.xml', '<row r="1"><c r="A1" t="s"><v>5</v></c></row>')],
                    shared='<si><t>only</t></si>'))
 )PY",
-                    "", stdcheck::FileError::kNotASpreadsheet, "shared string"},
+                    "", stdcheck::FileError::kNotASpreadsheet, "共享字符串"},
         // A small part handed out many times over: 4,097 cells of 64 KiB each
         // would come to 256 MiB, far past what the workbook unpacks to.
         RefusedXlsx{"shared_string_taken_past_the_cap", R"PY(
 rows = ''.join('<row r="%d"><c r="A%d" t="s"><v>0</v></c></row>' % (r, r) for r in range(1, 4098))
 write_zip(handmade([('sheet1.xml', rows)], shared='<si><t>%s</t></si>' % ('GB' * 32768)))
 )PY",
-                    "", stdcheck::FileError::kTooLarge, "more than 16 MiB of text"},
+                    "", stdcheck::FileError::kTooLarge, "单元格文字超过 16 MiB"},
         // expat holds every open element, so depth alone would cost memory.
         RefusedXlsx{"deep_nesting", R"PY(
 write_zip(handmade([('sheet1.xml', '<row r="1">' + '<x>' * 100000)]))
 )PY",
-                    "", stdcheck::FileError::kNotASpreadsheet,
-                    "elements nested more than 256 deep"},
+                    "", stdcheck::FileError::kNotASpreadsheet, "元素嵌套超过 256 层"},
         RefusedXlsx{"too_many_entries", R"PY(
 p = handmade([('sheet1.xml', '')])
 for i in range(10001):
     p['pad/%d' % i] = ''
 write_zip(p)
 )PY",
-                    "", stdcheck::FileError::kTooLarge, "entries"},
+                    "", stdcheck::FileError::kTooLarge, "条目"},
         // The directories below are garbage past what the check reads, so only
         // a refusal made before libzip reads them can name the entries.
         RefusedXlsx{"end_record_claims_too_many_entries",
                     std::string(kEndRecords) + "end_records(b'\\xAB' * 200, 10001)\n", "",
-                    stdcheck::FileError::kTooLarge, "more than 10000 entries"},
+                    stdcheck::FileError::kTooLarge, "条目超过 10000 个"},
         RefusedXlsx{"zip64_end_record_claims_too_many_entries",
                     std::string(kEndRecords) + "end_records(b'\\xAB' * 200, (1 << 32) + 1, True)\n",
-                    "", stdcheck::FileError::kTooLarge, "more than 10000 entries"},
+                    "", stdcheck::FileError::kTooLarge, "条目超过 10000 个"},
         // libzip reads on past a count that wrapped at 16 bits while the
         // directory holds more entries.
         RefusedXlsx{"directory_longer_than_its_count",
                     std::string(kEndRecords) +
                         "end_records((b'PK\\1\\2' + bytes(42)) * 10001 + b'\\xAB' * 46, 0)\n",
-                    "", stdcheck::FileError::kTooLarge, "more than 10000 entries"},
-        RefusedXlsx{"bomb", kBomb, "", stdcheck::FileError::kTooLarge,
-                    "unpacks to more than 256 MiB"},
+                    "", stdcheck::FileError::kTooLarge, "条目超过 10000 个"},
+        RefusedXlsx{"bomb", kBomb, "", stdcheck::FileError::kTooLarge, "解压后超过 256 MiB"},
         RefusedXlsx{"bomb_claiming_to_be_small",
                     std::string(kBomb) + "claim_size('xl/worksheets/sheet1.xml', 1000)\n", "",
-                    stdcheck::FileError::kTooLarge, "unpacks to more than 256 MiB"},
+                    stdcheck::FileError::kTooLarge, "解压后超过 256 MiB"},
         RefusedXlsx{"full_sheet", R"PY(
 def rows():
     yield b'<worksheet><sheetData>'
@@ -344,8 +341,7 @@ parts = handmade([('sheet1.xml', '')])
 del parts['xl/worksheets/sheet1.xml']
 write_zip(parts, ('xl/worksheets/sheet1.xml', rows()))
 )PY",
-                    "", stdcheck::FileError::kTooManyEntries,
-                    "more than 1,000,000 cells in the number column"}),
+                    "", stdcheck::FileError::kTooManyEntries, "超过 1,000,000 个编号列单元格"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Registers as people keep them: a cover before the register, a register in
@@ -443,7 +439,7 @@ TEST(XlsxSheetsByName, AnUnknownNameIsRefusedNamingTheSheets) {
     EXPECT_EQ(read.error, stdcheck::FileError::kNoSuchSheet);
     EXPECT_TRUE(read.entries.empty());
     EXPECT_EQ(stdcheck::describe(read, "book.xlsx"),
-              "cannot read book.xlsx: 没有名为“省标”的工作表，工作簿里有：“封面”、“国家标准”、"
+              "无法读取 book.xlsx：没有名为“省标”的工作表，工作簿里有：“封面”、“国家标准”、"
               "“地方标准”、“说明”");
 }
 

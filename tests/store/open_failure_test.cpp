@@ -31,7 +31,7 @@ void expect_refused(const store::Store::Opened& opened, const std::string& path,
     EXPECT_EQ(opened.store, nullptr);
     EXPECT_TRUE(contains(opened.message, path)) << opened.message;
     EXPECT_TRUE(contains(opened.message, reason)) << opened.message;
-    EXPECT_TRUE(contains(opened.message, "running without it")) << opened.message;
+    EXPECT_TRUE(contains(opened.message, "本次不使用本地记录")) << opened.message;
     EXPECT_FALSE(contains(opened.message, "\n")) << opened.message;
 }
 
@@ -45,12 +45,12 @@ TEST_F(StoreTest, MakesMissingFolders) {
 TEST_F(StoreTest, FolderThatCannotBeMade) {
     write_file(path("plain"), "a file where a folder should be");
     const std::string under_file = path("plain/stdcheck/answers.sqlite");
-    expect_refused(store::Store::open(under_file), under_file, "cannot make its folder");
+    expect_refused(store::Store::open(under_file), under_file, "无法建立文件夹");
 }
 
 TEST_F(StoreTest, FolderInTheStoresPlace) {
     std::filesystem::create_directory(path());
-    expect_refused(store::Store::open(path()), path(), "folder");
+    expect_refused(store::Store::open(path()), path(), "文件夹");
 }
 
 TEST_F(StoreTest, LineBreakInThePathStaysOnOneLine) {
@@ -64,11 +64,11 @@ TEST_F(StoreTest, LineBreakInThePathStaysOnOneLine) {
 
 TEST_F(StoreTest, PipeInTheStoresPlace) {
     ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
-    expect_refused(store::Store::open(path()), path(), "not a regular file");
+    expect_refused(store::Store::open(path()), path(), "它不是普通文件");
 }
 
 TEST_F(StoreTest, NoPath) {
-    expect_refused(store::Store::open(""), "answer store", "no file");
+    expect_refused(store::Store::open(""), "本地记录", "没有给出文件名");
 }
 
 // A store that cannot be written is still read: its answers are reused, and
@@ -77,7 +77,7 @@ TEST_F(StoreTest, NoPath) {
 void expect_read_only(const store::Store::Opened& opened, const std::string& path) {
     ASSERT_NE(opened.store, nullptr) << opened.message;
     EXPECT_TRUE(contains(opened.message, path)) << opened.message;
-    EXPECT_TRUE(contains(opened.message, "new ones are not kept")) << opened.message;
+    EXPECT_TRUE(contains(opened.message, "新的查询结果不再保存")) << opened.message;
     EXPECT_EQ(opened.message.find('\n'), std::string::npos) << opened.message;
     EXPECT_TRUE(opened.store->fresh_answer("GB 1", kNow, kDay).has_value());
     EXPECT_FALSE(opened.store->writable());
@@ -112,7 +112,7 @@ TEST_F(StoreTest, FolderNotWritableWithoutAStore) {
     ::chmod(folder_.c_str(), 0555);
     if (::access(folder_.c_str(), W_OK) == 0 && !storetest::set_immutable(folder_, true))
         GTEST_SKIP() << "no way to make a folder read-only for this user on this file system";
-    expect_refused(store::Store::open(path()), path(), "running without it");
+    expect_refused(store::Store::open(path()), path(), "本次不使用本地记录");
     storetest::set_immutable(folder_, false);
     ::chmod(folder_.c_str(), 0755);
 }
@@ -124,7 +124,7 @@ TEST_F(StoreTest, LockedPastTheWait) {
         "BEGIN EXCLUSIVE; INSERT INTO checks (number, status, latest_number, checked_at)"
         " VALUES ('x', 'y', 'z', 1)"));
     const auto start = std::chrono::steady_clock::now();
-    expect_refused(store::Store::open(path()), path(), "locked");
+    expect_refused(store::Store::open(path()), path(), "锁住");
     EXPECT_GE(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(store::kBusyTimeoutMs));
     holder.exec("ROLLBACK");
@@ -136,7 +136,7 @@ TEST_F(StoreTest, AnotherProgramsDatabaseIsLeftAlone) {
         ASSERT_TRUE(other.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x')"));
     }
     const std::string before = read_file(path());
-    expect_refused(store::Store::open(path()), path(), "another program");
+    expect_refused(store::Store::open(path()), path(), "其他程序的数据库");
     // Compared as a whole: a store file is no text to print.
     EXPECT_TRUE(read_file(path()) == before);
 }
@@ -144,7 +144,7 @@ TEST_F(StoreTest, AnotherProgramsDatabaseIsLeftAlone) {
 TEST_F(StoreTest, NewerStoreLayoutIsLeftAlone) {
     open_ok(path());
     RawConnection(path()).exec("PRAGMA user_version = 99");
-    expect_refused(store::Store::open(path()), path(), "newer");
+    expect_refused(store::Store::open(path()), path(), "更新版本");
 }
 
 // --- Damaged files -----------------------------------------------------------
@@ -187,8 +187,8 @@ TEST_P(DamagedStore, IsSetAsideAndAFreshOneMade) {
 
     store::Store::Opened opened = store::Store::open(path());
     ASSERT_NE(opened.store, nullptr) << opened.message;
-    EXPECT_TRUE(contains(opened.message, "damaged")) << opened.message;
-    EXPECT_TRUE(contains(opened.message, "fresh")) << opened.message;
+    EXPECT_TRUE(contains(opened.message, "已损坏")) << opened.message;
+    EXPECT_TRUE(contains(opened.message, "并已新建")) << opened.message;
     EXPECT_FALSE(contains(opened.message, "\n")) << opened.message;
     EXPECT_FALSE(contains(opened.message, "\\x0A")) << opened.message;
 

@@ -115,8 +115,8 @@ TEST_F(StoreTest, AWriteThatFailsStopsTheWritesOnly) {
     EXPECT_FALSE(s->writable());
     const std::string message = s->message();
     EXPECT_NE(message.find(path()), std::string::npos) << message;
-    EXPECT_NE(message.find("could not write"), std::string::npos) << message;
-    EXPECT_NE(message.find("new ones are not kept"), std::string::npos) << message;
+    EXPECT_NE(message.find("无法写入"), std::string::npos) << message;
+    EXPECT_NE(message.find("新的查询结果不再保存"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_EQ(s->take_message(), message);
     EXPECT_EQ(s->take_message(), "");
@@ -167,7 +167,7 @@ TEST_F(StoreTest, AFullDiskStopsTheWritesOnly) {
     ::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(written);
     EXPECT_FALSE(s->writable());
-    EXPECT_NE(s->message().find("could not write"), std::string::npos) << s->message();
+    EXPECT_NE(s->message().find("无法写入"), std::string::npos) << s->message();
     EXPECT_TRUE(s->fresh_answer("GB 1", kNow, kDay).has_value());
 }
 
