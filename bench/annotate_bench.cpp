@@ -10,6 +10,7 @@
 
 #include "annotate/annotate.h"
 #include "documents/documents.h"
+#include "tests/documents/zip_support.h"
 #include "text/codepage.h"
 
 namespace {
@@ -126,29 +127,10 @@ std::string make_document() {
         body += "<w:r><w:t xml:space=\"preserve\"> 第3.2.1条的规定。</w:t></w:r></w:p>";
     }
     body += "</w:body></w:document>";
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(out);
-    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &error);
-    const std::pair<const char*, std::string> parts[] = {
-        {"[Content_Types].xml",
-         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"></Types>)"},
-        {"word/document.xml", body},
-    };
-    for (const auto& [name, text] : parts)
-        zip_file_add(z, name, zip_source_buffer(z, text.data(), text.size(), 0), 0);
-    zip_close(z);
-    std::string bytes;
-    zip_source_open(out);
-    zip_source_seek(out, 0, SEEK_END);
-    bytes.resize(static_cast<std::size_t>(zip_source_tell(out)));
-    zip_source_seek(out, 0, SEEK_SET);
-    zip_source_read(out, bytes.data(), bytes.size());
-    zip_source_close(out);
-    zip_source_free(out);
-    zip_error_fini(&error);
-    return bytes;
+    return documents_test::zip_of(
+        {{"[Content_Types].xml",
+          R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"></Types>)"},
+         {"word/document.xml", body}});
 }
 
 // The baseline: reading the same document for its numbers, as the batch does first.
