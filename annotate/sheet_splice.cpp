@@ -89,7 +89,7 @@ std::string check_sheet(std::string_view xml, std::size_t columns) {
     return scan.error.empty() ? room_for(scan, columns) : scan.error;
 }
 
-SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& cells,
+SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdits cells,
                           const ColumnWidths& widths) {
     SplicedSheet result;
     int min_row = scan.min_row, max_row = scan.max_row;
@@ -111,7 +111,7 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const She
         if (!new_rows.empty()) edits.push_back({new_rows_at, 0, std::move(new_rows)});
         new_rows.clear();
     };
-    for (const auto& [row, placed] : cells) {
+    for (auto& [row, placed] : cells) {
         while (element != scan.rows.end() && element->number < row)
             ++element;
         int last_column = 0;
@@ -126,17 +126,21 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const She
             // before the first cell right of it; the rest after the last.
             std::string after_last;
             auto existing = element->cells.begin();
-            for (const PlacedCell& c : placed) {
+            for (PlacedCell& c : placed) {
                 while (existing != element->cells.end() && existing->column < c.column)
                     ++existing;
                 if (existing != element->cells.end() && existing->column == c.column) {
-                    edits.push_back({existing->begin, existing->end - existing->begin, c.xml});
+                    edits.push_back(
+                        {existing->begin, existing->end - existing->begin, std::move(c.xml)});
                 } else if (existing != element->cells.end()) {
-                    edits.push_back({existing->begin, 0, c.xml});
+                    edits.push_back({existing->begin, 0, std::move(c.xml)});
                 } else {
                     after_last += c.xml;
                 }
             }
+            // Each cell's text now stands in an edit: a large register is
+            // not held twice over while its output is put together.
+            std::vector<PlacedCell>().swap(placed);
             const std::string_view tag = xml.substr(element->tag_begin, element->tag_size);
             std::string new_tag(tag);
             if (const std::optional<TagAttribute> spans = find_tag_attribute(tag, "spans");
@@ -153,13 +157,15 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const She
             } else {
                 if (new_tag != tag)
                     edits.push_back({element->tag_begin, element->tag_size, new_tag});
-                if (!after_last.empty()) edits.push_back({element->insert_at, 0, after_last});
+                if (!after_last.empty())
+                    edits.push_back({element->insert_at, 0, std::move(after_last)});
             }
             continue;
         }
         std::string added;
         for (const PlacedCell& c : placed)
             added += c.xml;
+        std::vector<PlacedCell>().swap(placed);
         if (added.empty()) continue;
         const std::size_t at = element != scan.rows.end() ? element->tag_begin
                                : scan.data_self_closing   ? scan.data_tag_begin

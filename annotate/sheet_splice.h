@@ -33,8 +33,9 @@ using ColumnWidths = std::map<int, double>;
 // `xml` with `edits` made: a cell the sheet has at a column is replaced where
 // it stands, others go among the row's cells in column order; and `widths`
 // given to the columns that have none. `scan` is scan_sheet(xml) without an
-// error.
-SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, const SheetEdits& edits,
+// error. The edits are taken (moved in by a caller that holds many) and let
+// go row by row as the new text is made.
+SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdits edits,
                           const ColumnWidths& widths = {});
 
 // Why the sheet cannot take `columns` new columns right of its last used

@@ -379,7 +379,7 @@ Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& 
             width = std::max(width, text::display_width(texts[i]));
         widths[columns[i]] = std::clamp(width + kColumnPadding, kMinColumnWidth, kMaxColumnWidth);
     }
-    SplicedSheet spliced = splice_sheet(xml, scan, edits, widths);
+    SplicedSheet spliced = splice_sheet(xml, scan, std::move(edits), widths);
     if (!spliced.error.empty()) return failed(about(spliced.error, annotation.sheet));
     xml = std::move(spliced.xml);
 
