@@ -315,7 +315,7 @@ bool XmlArchive::fail_part(const std::string& name, ArchiveFault fault, FileErro
     return fail(fault, error, std::move(detail));
 }
 
-zip_file_t* XmlArchive::open_part(const std::string& name) {
+zip_file_t* XmlArchive::open_part(const std::string& name, std::uint64_t* claimed) {
     if (failed()) return nullptr;
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) {
@@ -338,6 +338,7 @@ zip_file_t* XmlArchive::open_part(const std::string& name) {
         fail_part(name, ArchiveFault::kTooLarge, FileError::kTooLarge, too_large());
         return nullptr;
     }
+    if (claimed != nullptr) *claimed = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) {
         zip_error_t* error = zip_get_error(zip_);
@@ -353,8 +354,13 @@ zip_file_t* XmlArchive::open_part(const std::string& name) {
 
 bool XmlArchive::read(const std::string& name, std::string& out) {
     out.clear();
-    const std::unique_ptr<zip_file_t, FileCloser> file(open_part(name));
+    std::uint64_t claimed = 0;
+    const std::unique_ptr<zip_file_t, FileCloser> file(open_part(name, &claimed));
     if (!file) return false;
+    // Room for what the header claims (the cap bounds it, and pages a false
+    // claim never fills are never touched): a large part is not grown by
+    // doubling to twice its size.
+    out.reserve(static_cast<std::size_t>(claimed) + kChunk);
     for (;;) {
         const std::size_t used = out.size();
         out.resize(used + kChunk);

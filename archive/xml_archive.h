@@ -140,7 +140,9 @@ class XmlArchive {
     bool fail_part(const std::string& name, ArchiveFault fault, FileError error,
                    std::string detail);
     // The open part `name`, checked against the caps; nullptr after a failure.
-    ::zip_file* open_part(const std::string& name);
+    // `claimed`, when given, receives the size the archive's header gives it
+    // (within the cap), 0 when it gives none.
+    ::zip_file* open_part(const std::string& name, std::uint64_t* claimed = nullptr);
 
     ::zip_source* source_ = nullptr;  // kRewrite: kept past zip_close(), which writes into it
     ::zip* zip_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "annotate/annotate.h"
 #include "documents/documents.h"
@@ -81,10 +82,11 @@ double peak_rss_mb() {
 
 void BM_AnnotateXlsx(benchmark::State& state) {
     const std::string bytes = make_workbook();
-    const annotate::Annotation a = results();
+    // Made once, as the write-back makes its one list of sheets.
+    const std::vector<annotate::Annotation> sheets{results()};
     for (auto _ : state) {
         const annotate::Result r =
-            annotate::annotate_xlsx(bytes, {a}, "/tmp/annotate_bench_out.xlsx");
+            annotate::annotate_xlsx(bytes, sheets, "/tmp/annotate_bench_out.xlsx");
         if (!r.ok) state.SkipWithError(r.message.c_str());
     }
     state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
