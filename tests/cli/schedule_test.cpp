@@ -214,8 +214,14 @@ class NotificationServer {
 
 // The service's command, run as the timer would: one notification naming
 // the file when rows need attention, none when every row is 现行, and no
-// bus is one line with the exit code unchanged.
+// bus is one line with the exit code unchanged. A program built without the
+// window has no notifications to send: the report and the exit code still hold.
 TEST_F(Schedule, TheServiceNotifiesOnceWhenRowsNeedAttention) {
+#ifdef STDCHECK_DESKTOP_NOTIFICATIONS
+    constexpr bool kNotifies = true;
+#else
+    constexpr bool kNotifies = false;
+#endif
     search_site::SearchSite site;
     NotificationServer server(dir_ + "/notifications.log");
     ASSERT_FALSE(server.address().empty()) << "the stand-in notification server did not start";
@@ -249,8 +255,9 @@ TEST_F(Schedule, TheServiceNotifiesOnceWhenRowsNeedAttention) {
         EXPECT_EQ(run.code, c.notifications == 1 ? 4 : 0) << c.name << ": " << run.err;
         EXPECT_TRUE(std::filesystem::exists(report)) << report;
         const std::vector<std::string> calls = server.calls();
-        ASSERT_EQ(calls.size() - before, c.notifications) << c.name << ": " << run.err;
-        if (c.notifications == 1) {
+        ASSERT_EQ(calls.size() - before, kNotifies ? c.notifications : 0u)
+            << c.name << ": " << run.err;
+        if (kNotifies && c.notifications == 1) {
             EXPECT_EQ(calls.back(), "stdcheck 查新：2 条需处理\t详见 " + report) << c.name;
         }
     }
