@@ -20,6 +20,7 @@
 #include "documents/documents.h"
 #include "files/atomic_file.h"
 #include "numbers/recognize.h"
+#include "text/text.h"
 #include "text/utf8.h"
 
 namespace annotate {
@@ -82,10 +83,8 @@ bool is_utf8_part(std::string_view xml) {
     const std::string_view declaration = xml.substr(0, xml.find("?>"));
     const std::optional<TagAttribute> encoding = find_tag_attribute(declaration, "encoding");
     if (!encoding) return true;
-    std::string name(encoding->value);
-    for (char& c : name)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return name == "UTF-8" || name == "UTF8";
+    return text::same_ignoring_case(encoding->value, "UTF-8") ||
+           text::same_ignoring_case(encoding->value, "UTF8");
 }
 
 std::optional<long long> decimal(const char* s) {
@@ -274,15 +273,8 @@ class ContentTypesScan : public XmlHandler {
     void start(std::string_view name, const char** attributes) override {
         if (name != "Override") return;
         const char* part = stdcheck::attribute(attributes, "PartName");
-        if (part == nullptr || std::string_view(part).size() != part_.size()) return;
-        bool same = true;
-        for (std::size_t i = 0; i < part_.size() && same; ++i) {
-            const auto lower = [](char c) {
-                return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            };
-            same = lower(part[i]) == lower(part_[i]);
-        }
-        found = found || same;
+        // Part names are compared without regard to case.
+        found = found || (part != nullptr && text::same_ignoring_case(part, part_));
     }
     void end(std::string_view) override {}
 

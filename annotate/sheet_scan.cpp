@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "annotate/cell_xml.h"
+#include "text/text.h"
 
 namespace annotate {
 namespace {
@@ -22,13 +23,6 @@ const char* find_attribute(const char** attributes, std::string_view name) {
         if (std::string_view(a[0]) == name) return a[1];
     }
     return nullptr;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 class Scanner {
@@ -113,7 +107,7 @@ class Scanner {
     }
 
     void declaration(const char* encoding) {
-        if (encoding != nullptr && !same_ignoring_case(encoding, "UTF-8"))
+        if (encoding != nullptr && !text::same_ignoring_case(encoding, "UTF-8"))
             fail(std::string("第一张工作表是 ") + encoding + " 编码，不是 UTF-8");
     }
 

@@ -1,9 +1,9 @@
 #include "export/export.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "files/atomic_file.h"
+#include "text/text.h"
 
 namespace stdcheck {
 
@@ -26,13 +26,6 @@ struct NamedReport {
 };
 constexpr NamedReport kReportExtensions[] = {
     {"html", ReportFormat::kHtml}, {"htm", ReportFormat::kHtml}, {"md", ReportFormat::kMarkdown}};
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The text after the file name's last dot; "" for a name without one.
 std::string_view extension_of(std::string_view path) {
@@ -62,7 +55,7 @@ const char* format_name(ExportFormat format) {
 std::optional<ReportFormat> report_format_of_path(std::string_view path) {
     const std::string_view extension = extension_of(path);
     for (const NamedReport& n : kReportExtensions) {
-        if (same_ignoring_case(n.extension, extension)) return n.format;
+        if (text::same_ignoring_case(n.extension, extension)) return n.format;
     }
     return std::nullopt;
 }
@@ -71,10 +64,10 @@ std::optional<ExportFormat> format_of_path(std::string_view path) {
     const std::string_view extension = extension_of(path);
     if (extension.empty()) return std::nullopt;
     for (const Named& n : kNames) {
-        if (same_ignoring_case(n.name, extension)) return n.format;
+        if (text::same_ignoring_case(n.name, extension)) return n.format;
     }
     for (const Named& n : kMoreExtensions) {
-        if (same_ignoring_case(n.name, extension)) return n.format;
+        if (text::same_ignoring_case(n.name, extension)) return n.format;
     }
     return std::nullopt;
 }

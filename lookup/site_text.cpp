@@ -10,15 +10,6 @@ bool is_ascii_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (x != b[i]) return false;
-    }
-    return true;
-}
-
 // The bytes a space at `i` takes (`i` a character start), 0 when none stands there.
 std::size_t space_at(std::string_view s, std::size_t i) {
     if (is_ascii_blank(s[i])) return 1;
@@ -26,7 +17,7 @@ std::size_t space_at(std::string_view s, std::size_t i) {
     if (s[i] != '&') return 0;
     static constexpr std::array<std::string_view, 3> kEntities = {"&nbsp;", "&#160;", "&#xa0;"};
     for (std::string_view entity : kEntities) {
-        if (equal_ignoring_case(s.substr(i, entity.size()), entity)) return entity.size();
+        if (text::same_ignoring_case(s.substr(i, entity.size()), entity)) return entity.size();
     }
     return 0;
 }

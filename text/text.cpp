@@ -243,6 +243,10 @@ bool text_equal(std::string_view a, std::string_view b) {
     return a == b;
 }
 
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && equal_ignoring_case(a.data(), b.data(), a.size());
+}
+
 Text text_between(std::string_view t, std::string_view start_marker, std::string_view end_marker,
                   int start, bool ignore_case) {
     const Text& quote_word = GBK("#引号");

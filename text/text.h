@@ -88,6 +88,9 @@ Text int_to_text(std::int32_t value);
 Bytes text_to_bytes(std::string_view t);
 Text bytes_to_text(const Bytes& b);
 bool text_equal(std::string_view a, std::string_view b);
+// Equal but for the case of ASCII letters: encoding names, file extensions,
+// entities and part names, whatever case their writer chose.
+bool same_ignoring_case(std::string_view a, std::string_view b);
 
 template <typename... Parts>
 Text concat_text(const Parts&... parts) {
