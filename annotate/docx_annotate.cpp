@@ -15,6 +15,7 @@
 #include "annotate/annotate.h"
 #include "annotate/cell_xml.h"
 #include "annotate/package_parts.h"
+#include "annotate/text_edits.h"
 #include "archive/part_names.h"
 #include "archive/xml_archive.h"
 #include "documents/documents.h"
@@ -96,31 +97,9 @@ std::optional<long long> decimal(const char* s) {
     return n;
 }
 
-// A piece of a part replaced: [begin, end) becomes `text`; an insertion
-// has begin == end.
-struct Edit {
-    std::int64_t begin = 0;
-    std::int64_t end = 0;
-    std::string text;
-};
-
-// `xml` with `edits` made, none overlapping another; false when two do.
-bool apply(std::string& xml, std::vector<Edit> edits) {
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
-    });
-    std::string out;
-    out.reserve(xml.size() + edits.size() * 96);
-    std::int64_t at = 0;
-    for (const Edit& e : edits) {
-        if (e.begin < at || e.end > static_cast<std::int64_t>(xml.size())) return false;
-        out.append(xml, static_cast<std::size_t>(at), static_cast<std::size_t>(e.begin - at));
-        out += e.text;
-        at = e.end;
-    }
-    out.append(xml, static_cast<std::size_t>(at), std::string::npos);
-    xml = std::move(out);
-    return true;
+// The edit that drops [begin, end) of a part.
+TextEdit dropped(std::int64_t begin, std::int64_t end) {
+    return {static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin), {}};
 }
 
 // An element's whole extent while its part is parsed: from its start tag to
@@ -158,7 +137,7 @@ class CommentsScan : public XmlHandler {
     void end(std::string_view) override {
         if (in_ours_ && depth_ == open_.depth) {
             const std::int64_t end = event_size() > 0 ? offset() + event_size() : open_.start_end;
-            drops.push_back({open_.begin, end, {}});
+            drops.push_back(dropped(open_.begin, end));
             in_ours_ = false;
         }
         --depth_;
@@ -168,7 +147,7 @@ class CommentsScan : public XmlHandler {
     std::string root_name;
     long long max_id = -1;
     std::set<long long> ours;
-    std::vector<Edit> drops;
+    std::vector<TextEdit> drops;
 
   private:
     std::string author_;
@@ -207,7 +186,7 @@ class BodyScan : public XmlHandler {
     void end(std::string_view name) override {
         const std::int64_t end_of = event_size() > 0 ? offset() + event_size() : -1;
         if (in_marker_ && depth_ == marker_.depth) {
-            const Edit drop{marker_.begin, end_of >= 0 ? end_of : marker_.start_end, {}};
+            const TextEdit drop = dropped(marker_.begin, end_of >= 0 ? end_of : marker_.start_end);
             in_marker_ = false;
             if (!runs_.empty() && runs_.back().holds_dropped && name == "commentReference") {
                 runs_.back().reference = drop;
@@ -224,7 +203,7 @@ class BodyScan : public XmlHandler {
                     drops.push_back(run.reference);
                 else
                     drops.push_back(
-                        {run.element.begin, end_of >= 0 ? end_of : run.element.start_end, {}});
+                        dropped(run.element.begin, end_of >= 0 ? end_of : run.element.start_end));
             }
             runs_.pop_back();
         }
@@ -233,14 +212,14 @@ class BodyScan : public XmlHandler {
 
     std::int64_t root_begin = 0;
     long long max_id = -1;
-    std::vector<Edit> drops;
+    std::vector<TextEdit> drops;
 
   private:
     struct Run {
         OpenElement element;
         bool holds_dropped = false;
         bool holds_more = false;
-        Edit reference{};
+        TextEdit reference{};
     };
     const std::set<long long>& dropped_;
     std::vector<Run> runs_;
@@ -467,7 +446,7 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
         find_citations(read.text, read.layout, read.body, read.body_prefix, comments.notes);
     long long next_id = std::max(body.max_id, earlier.max_id) + 1;
     const std::string& w = read.body_prefix;
-    std::vector<Edit> body_edits = body.drops;
+    std::vector<TextEdit> body_edits = body.drops;
     std::string added;
     const std::string comment_prefix =
         has_comments ? prefix_at(comments_xml, earlier.root_begin) : std::string("w:");
@@ -486,9 +465,9 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
         const documents::DocxRun& from =
             read.layout.runs[static_cast<std::size_t>(first.first_run)];
         const documents::DocxRun& to = read.layout.runs[static_cast<std::size_t>(first.last_run)];
-        body_edits.push_back(
-            {from.begin, from.begin, "<" + w + "commentRangeStart " + id_attribute + "/>"});
-        body_edits.push_back({to.end, to.end,
+        body_edits.push_back({static_cast<std::size_t>(from.begin), 0,
+                              "<" + w + "commentRangeStart " + id_attribute + "/>"});
+        body_edits.push_back({static_cast<std::size_t>(to.end), 0,
                               "<" + w + "commentRangeEnd " + id_attribute + "/><" + w + "r><" + w +
                                   "commentReference " + id_attribute + "/></" + w + "r>"});
         added += comment_element(comment_prefix, id, comments, text);
@@ -496,12 +475,16 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
     }
     const std::size_t missed = comments.notes.size() - citations.size();
 
-    if (!apply(read.body, body_edits)) return failed("文档正文的结构无法加批注");
-    std::vector<XmlArchive::NewPart> parts{{kDocument, read.body}};
+    std::string body_xml;
+    if (!apply_edits(read.body, std::move(body_edits), body_xml))
+        return failed("文档正文的结构无法加批注");
+    std::vector<XmlArchive::NewPart> parts{{kDocument, body_xml}};
     std::string content_types;
     if (has_comments) {
-        if (!apply(comments_xml, earlier.drops) || !insert_before_end(comments_xml, added))
+        std::string kept;
+        if (!apply_edits(comments_xml, earlier.drops, kept) || !insert_before_end(kept, added))
             return failed("文档的批注已损坏");
+        comments_xml = std::move(kept);
         parts.push_back({comments_part, comments_xml});
     } else if (!added.empty()) {
         comments_xml = std::string(kDeclaration) + "<w:comments xmlns:w=\"" + kMainNamespace +

@@ -7,16 +7,10 @@
 
 #include "annotate/cell_xml.h"
 #include "annotate/sheet_scan.h"
+#include "annotate/text_edits.h"
 
 namespace annotate {
 namespace {
-
-// Replaces text[at, at + size) with `with`; applied in order of `at`.
-struct Edit {
-    std::size_t at = 0;
-    std::size_t size = 0;
-    std::string with;
-};
 
 // A row's spans widened to reach `last_column`; "" (dropped) when they do not
 // read as "first:last", since they are only a hint to readers.
@@ -39,7 +33,7 @@ std::string reference(int row, int column) {
 // A <col> for each column in `widths` that the sheet's <cols> leave out, in
 // order among them; a <cols> of its own, just before the sheet's data, when
 // the sheet has none.
-void widen(const SheetScan& scan, const ColumnWidths& widths, std::vector<Edit>& edits) {
+void widen(const SheetScan& scan, const ColumnWidths& widths, std::vector<TextEdit>& edits) {
     const std::string& p = scan.prefix;
     std::vector<std::pair<std::size_t, std::string>> added;  // where, what
     for (const auto& [column, width] : widths) {
@@ -102,7 +96,7 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdit
     };
     const std::string& p = scan.prefix;
 
-    std::vector<Edit> edits;
+    std::vector<TextEdit> edits;
     // The rows given cells walk along the sheet's row elements, both rising.
     auto element = scan.rows.begin();
     std::string new_rows;  // rows without an element, gathered for one place
@@ -177,14 +171,14 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdit
     flush_new_rows();
     if (scan.data_self_closing) {
         // "<sheetData/>" opens around the rows it now holds.
-        for (Edit& e : edits) {
+        for (TextEdit& e : edits) {
             if (e.at == scan.data_tag_begin) e.size = scan.data_tag_size;
         }
         std::string tag(xml.substr(scan.data_tag_begin, scan.data_tag_size));
         tag.erase(tag.size() - 2);
         while (!tag.empty() && is_xml_space(tag.back()))
             tag.pop_back();
-        for (Edit& e : edits) {
+        for (TextEdit& e : edits) {
             if (e.at == scan.data_tag_begin) e.with = tag + ">" + e.with + "</" + p + "sheetData>";
         }
     }
@@ -201,20 +195,8 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdit
 
     // At one place, what goes in comes before what is replaced there: a new
     // cell left of the one replaced, new rows before a row whose tag changes.
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-        return a.at != b.at ? a.at < b.at : (a.size == 0 && b.size != 0);
-    });
-    std::size_t growth = 0;
-    for (const Edit& e : edits)
-        growth += e.with.size();
-    result.xml.reserve(xml.size() + growth);
-    std::size_t copied = 0;
-    for (const Edit& e : edits) {
-        result.xml.append(xml.substr(copied, e.at - copied));
-        result.xml.append(e.with);
-        copied = e.at + e.size;
-    }
-    result.xml.append(xml.substr(copied));
+    if (!apply_edits(xml, std::move(edits), result.xml))
+        result.error = "工作表的单元格位置互相重叠，无法写回";
     return result;
 }
 
