@@ -369,50 +369,42 @@ std::string comment_element(const std::string& w, long long id, const DocxCommen
     return xml + "</" + w + "comment>";
 }
 
-// Everything the write needs from the package, read and checked.
-struct DocxRead {
+// The body as the write needs it: read, checked and scanned into `scan`.
+struct DocxBody {
     std::string error;
-    std::string body;
-    std::string body_prefix;
-    documents::Read text;
-    documents::DocxLayout layout;
+    std::string xml;
+    std::string prefix;  // its elements' namespace prefix, with the colon
 };
 
-// The body read, its text mapped, and scanned into `scan`.
-DocxRead read_package(std::string_view bytes, XmlArchive& archive, BodyScan& scan) {
-    DocxRead read;
-    if (archive.failed() || !archive.read(kDocument, read.body)) {
-        read.error = document_fault(archive);
-        return read;
+DocxBody read_body(XmlArchive& archive, BodyScan& scan) {
+    DocxBody body;
+    if (archive.failed() || !archive.read(kDocument, body.xml)) {
+        body.error = document_fault(archive);
+        return body;
     }
-    if (!is_utf8_part(read.body)) {
-        read.error = "文档正文不是 UTF-8 编码，无法加批注";
-        return read;
+    if (!is_utf8_part(body.xml)) {
+        body.error = "文档正文不是 UTF-8 编码，无法加批注";
+        return body;
     }
     if (!archive.parse(kDocument, scan)) {
-        read.error = document_fault(archive);
-        return read;
+        body.error = document_fault(archive);
+        return body;
     }
-    read.body_prefix = prefix_at(read.body, scan.root_begin);
-    if (read.body_prefix.empty()) {
-        read.error = "文档正文没有用 w: 前缀写成，无法加批注";
-        return read;
-    }
-    read.text = documents::read_docx(bytes, &read.layout);
-    // A document without words has nothing to comment, and is still handed back.
-    if (!read.text.ok() && !read.layout.origins.empty())
-        read.error = "文档读不了：" + read.text.error;
-    return read;
+    body.prefix = prefix_at(body.xml, scan.root_begin);
+    if (body.prefix.empty()) body.error = "文档正文没有用 w: 前缀写成，无法加批注";
+    return body;
 }
 
 }  // namespace
 
+// The text itself was read when the list was; only the package's fitness is
+// checked here.
 Result check_docx(std::string_view docx_bytes) {
     XmlArchive archive(docx_bytes);
     const std::set<long long> none;
     BodyScan scan(none);
-    const DocxRead read = read_package(docx_bytes, archive, scan);
-    if (!read.error.empty()) return failed(read.error);
+    const DocxBody body = read_body(archive, scan);
+    if (!body.error.empty()) return failed(body.error);
     return {true, {}};
 }
 
@@ -439,13 +431,17 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
         if (!is_utf8_part(comments_xml)) return failed("文档的批注不是 UTF-8 编码，无法加批注");
     }
     BodyScan body(earlier.ours);
-    DocxRead read = read_package(docx_bytes, archive, body);
+    const DocxBody read = read_body(archive, body);
     if (!read.error.empty()) return failed(read.error);
+    documents::DocxLayout layout;
+    const documents::Read text = documents::read_docx(docx_bytes, &layout);
+    // A document without words has nothing to comment, and is still handed back.
+    if (!text.ok() && !layout.origins.empty()) return failed("文档读不了：" + text.error);
 
     const std::map<std::string, std::vector<Citation>> citations =
-        find_citations(read.text, read.layout, read.body, read.body_prefix, comments.notes);
+        find_citations(text, layout, read.xml, read.prefix, comments.notes);
     long long next_id = std::max(body.max_id, earlier.max_id) + 1;
-    const std::string& w = read.body_prefix;
+    const std::string& w = read.prefix;
     std::vector<TextEdit> body_edits = body.drops;
     std::string added;
     const std::string comment_prefix =
@@ -462,9 +458,8 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
             text.push_back("另见：" + also);
         const long long id = next_id++;
         const std::string id_attribute = w + "id=\"" + std::to_string(id) + "\"";
-        const documents::DocxRun& from =
-            read.layout.runs[static_cast<std::size_t>(first.first_run)];
-        const documents::DocxRun& to = read.layout.runs[static_cast<std::size_t>(first.last_run)];
+        const documents::DocxRun& from = layout.runs[static_cast<std::size_t>(first.first_run)];
+        const documents::DocxRun& to = layout.runs[static_cast<std::size_t>(first.last_run)];
         body_edits.push_back({static_cast<std::size_t>(from.begin), 0,
                               "<" + w + "commentRangeStart " + id_attribute + "/>"});
         body_edits.push_back({static_cast<std::size_t>(to.end), 0,
@@ -476,7 +471,7 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
     const std::size_t missed = comments.notes.size() - citations.size();
 
     std::string body_xml;
-    if (!apply_edits(read.body, std::move(body_edits), body_xml))
+    if (!apply_edits(read.xml, std::move(body_edits), body_xml))
         return failed("文档正文的结构无法加批注");
     std::vector<XmlArchive::NewPart> parts{{kDocument, body_xml}};
     std::string content_types;
