@@ -24,23 +24,6 @@ std::optional<text::Text> title_words(const text::Text& typed_text) {
     return words;
 }
 
-text::Text title_keyword(const text::Text& words) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    text::Text keyword;
-    for (const char c : words) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '~') {
-            keyword += c;
-        } else {
-            keyword += '%';
-            keyword += kHex[byte >> 4];
-            keyword += kHex[byte & 0x0F];
-        }
-    }
-    return keyword;
-}
-
 std::vector<TitleMatch> title_matches(const lookup::SearchPage& page) {
     std::vector<TitleMatch> matches;
     std::vector<bool> in_force;

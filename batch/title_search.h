@@ -26,12 +26,6 @@ struct TitleMatch {
 // holds a number, or nothing but blanks and brackets.
 std::optional<text::Text> title_words(const text::Text& typed_text);
 
-// The search keyword for title words: their GBK bytes percent-encoded but
-// for ASCII letters, digits and - _ . ~, as a browser sends the site's search
-// form. A request line carries no raw byte past ASCII, and a blank, & # % +
-// or ? in the words would change the URL.
-text::Text title_keyword(const text::Text& words);
-
 // Every standard the page lists: those in force first, else in page order.
 std::vector<TitleMatch> title_matches(const lookup::SearchPage& page);
 

@@ -309,7 +309,7 @@ int run_query(Runtime& runtime, const std::string& number_utf8, bool literal) {
     const TypedQuery query = prepare_query(typed, literal);
     const std::optional<text::Text> title = literal ? std::nullopt : title_words(typed);
     const lookup::SearchAnswer answer =
-        runtime.site().search(title ? title_keyword(*title) : query.keyword);
+        runtime.site().search(title ? lookup::title_keyword(*title) : query.keyword);
     const text::Text report =
         "\r\n" + (title ? title_report(*title, answer) : report_for(query, answer));
     const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));

@@ -26,7 +26,7 @@ void run_single_query(Runtime& runtime, EditBox& number_box, EditBox& report_box
         lookup::SearchAnswer answer;
     };
     auto job = std::make_shared<Lookup>();
-    job->keyword = title ? title_keyword(*title) : query.keyword;
+    job->keyword = title ? lookup::title_keyword(*title) : query.keyword;
     // The lookup holds the site: it may end unwatched after the window.
     if (!run_serving_events(
             runtime.shared_pool(),

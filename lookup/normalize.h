@@ -13,4 +13,10 @@ text::Text normalize_number(text::Text& number);
 // Normalizes `number` in place and returns it less its last four bytes.
 text::Text search_keyword(text::Text& number);
 
+// The search keyword for a standard's title words: their GBK bytes
+// percent-encoded but for ASCII letters, digits and - _ . ~, as a browser
+// sends the site's search form. A request line carries no raw byte past
+// ASCII, and a blank, & # % + or ? in the words would change the URL.
+text::Text title_keyword(const text::Text& words);
+
 }  // namespace lookup

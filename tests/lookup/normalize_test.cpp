@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lookup/normalize.h"
+#include "text/codepage.h"
 #include "text/gbk.h"
 
 using lookup::normalize_number;
@@ -76,6 +77,24 @@ TEST(NormalizeNumber, ReturnsTheVariablesNewContentAndIsIdempotent) {
     EXPECT_EQ(returned, number);
     Text again = returned;
     EXPECT_EQ(normalize_number(again), returned);
+}
+
+// As a browser sends the site's GBK search form: only ASCII letters, digits
+// and - _ . ~ stand for themselves.
+TEST(TitleKeyword, IsTheWordsPercentEncoded) {
+    const struct {
+        const char* words;  // UTF-8
+        const char* keyword;
+    } cases[] = {
+        {"建筑设计防火规范", "%BD%A8%D6%FE%C9%E8%BC%C6%B7%C0%BB%F0%B9%E6%B7%B6"},
+        {"导则 第1部分", "%B5%BC%D4%F2%20%B5%DA1%B2%BF%B7%D6"},
+        {"a&b#c%d+e?f=g", "a%26b%23c%25d%2Be%3Ff%3Dg"},
+        {"Aa0-_.~", "Aa0-_.~"},
+        {"a\x7f", "a%7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lookup::title_keyword(text::utf8_to_gbk(c.words)), c.keyword) << c.words;
+    }
 }
 
 }  // namespace
