@@ -93,10 +93,8 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-}  // namespace
-
-bool is_result_page(std::string_view body) {
-    if (!well_formed_gbk(body)) return false;
+// "共3页", "共 0 页": the page count the crumb trail gives.
+bool has_page_count(std::string_view body) {
     const text::Text total = GBK("共");
     const text::Text pages = GBK("页");
     for (std::size_t at = text::find_aligned(body, total, 0); at != npos;
@@ -113,6 +111,31 @@ bool is_result_page(std::string_view body) {
         if (body.substr(i, pages.size()) == pages) return true;
     }
     return false;
+}
+
+// A result row: a row start whose tag's title names an edition ("编号：").
+bool has_result_row(std::string_view body) {
+    const text::Text number_label = GBK("编号：");
+    for (std::size_t at = text::find_aligned(body, kRowStartMarker, 0); at != npos;
+         at = text::find_aligned(body, kRowStartMarker, at + kRowStartMarker.size())) {
+        const std::size_t tag_end = text::find_aligned(body, ">", at);
+        const std::string_view tag = body.substr(at, tag_end == npos ? npos : tag_end - at);
+        if (text::find_aligned(tag, number_label, 0) != npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const text::Text& nothing_found_notice() {
+    static const text::Text notice = GBK("没有找到相关标准");
+    return notice;
+}
+
+bool is_result_page(std::string_view body) {
+    if (!well_formed_gbk(body)) return false;
+    return has_result_row(body) || text::find_aligned(body, nothing_found_notice(), 0) != npos ||
+           has_page_count(body);
 }
 
 text::Text edition_status(const SearchPage& page, const text::Text& normalized_number) {

@@ -41,9 +41,14 @@ struct SearchPage {
 SearchPage read_search_page(std::string_view page);
 
 // The whole body, as it came, is the site's result page: well-formed GBK with
-// no NUL, and the page count its crumb trail gives every result page, with
-// rows or without ("共3页", "共 0 页").
+// no NUL, and something only that page has: a result row (a row start whose
+// title names an edition, "编号："), the site's "nothing found" notice, or the
+// page count of its crumb trail ("共3页", "共 0 页"). Any one of them will do,
+// so that a page that loses one (one page of results, a new crumb) still reads.
 bool is_result_page(std::string_view body);
+
+// "没有找到相关标准": what the result page says when it lists nothing.
+const text::Text& nothing_found_notice();
 
 // 本版状态: the status of the first listed edition whose number normalizes
 // to `normalized_number`; "" when the page lists no such edition.

@@ -890,6 +890,43 @@ TEST_F(CommandLineStore, AnUnreadablePageIsUnansweredAndNotKept) {
     EXPECT_EQ(query.err, "stdcheck: 网站返回的页面无法识别\n");
 }
 
+// A page is the site's answer by its shape (result rows, the notice that
+// nothing was found, or the page count), so rows still read when the count is
+// left out; a page with none of them reads 未知 with why, whatever it says.
+TEST_F(CommandLine, APageIsAnAnswerByItsShape) {
+    using search_site::FaultKind;
+    const std::string list = file("GB/T50001-2010\r\nGB/T99999-2020\r\n");
+    const struct {
+        const char* name;
+        FaultKind fault;
+        bool answer;
+    } cases[] = {
+        {"rows_without_page_count", FaultKind::kNoPageCount, true},
+        {"block_page", FaultKind::kOtherLayout, false},
+        {"maintenance_page", FaultKind::kMaintenance, false},
+        {"error_page_served_with_200", FaultKind::kErrorPage200, false},
+        {"big5", FaultKind::kBig5, false},
+        {"utf16", FaultKind::kUtf16, false},
+        {"empty", FaultKind::kEmpty, false},
+    };
+    for (const auto& c : cases) {
+        site_.set_fault_for_all({c.fault, 0});
+        const Outcome o = run_stdcheck({"batch", list, "--no-store", "--host", site_.host()});
+        if (c.answer) {
+            EXPECT_EQ(o.code, 0) << c.name << ": " << o.err;
+            EXPECT_NE(o.out.find("1\tGB/T50001-2010\t有新标准\tGB/T 50001-2017\t"),
+                      std::string::npos)
+                << c.name << ": " << o.out;
+        } else {
+            EXPECT_EQ(o.code, 3) << c.name << ": " << o.err;
+            EXPECT_NE(o.err.find("网站返回的页面无法识别（2 行）"), std::string::npos)
+                << c.name << ": " << o.err;
+            EXPECT_NE(o.out.find("1\tGB/T50001-2010\t未知\t"), std::string::npos)
+                << c.name << ": " << o.out;
+        }
+    }
+}
+
 // A store that cannot be written is still read: its answers spare the site,
 // and one line says that new answers are not kept.
 TEST_F(CommandLineStore, AReadOnlyStoreIsStillRead) {

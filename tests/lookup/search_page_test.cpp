@@ -196,13 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
         CellsCase{"no_cells", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The site's result page is known by its page count, with rows or without;
-// anything else the site may send is not taken for an answer.
+// The site's result page is known by its shape: result rows, the notice that
+// nothing was found, or the page count; any one of them is enough. Anything
+// else the site may send is not taken for an answer.
 TEST(SearchPage, IsKnownByTheMarksOfTheResultPage) {
     const std::string with_rows = search_site::render_page(search_site::default_fixtures());
     const std::string without_rows = search_site::render_page({});
     std::string with_nul = with_rows;
     with_nul.insert(with_nul.find("<table"), 1, '\0');
+    // The crumb trail's counts gone: the rows still tell.
+    const auto without_count = [](std::string page) {
+        const std::size_t crumb = page.find("<div class=\"crumb\">");
+        return page.erase(crumb, page.find("</div>", crumb) - crumb);
+    };
     const struct {
         const char* name;
         std::string body;
@@ -218,6 +224,16 @@ TEST(SearchPage, IsKnownByTheMarksOfTheResultPage) {
         {"count_without_digits", gbk("<p>共页</p>"), false},
         {"another_layout", gbk("<html>访问受限<tr bgcolor=\"#FFFFFF\"><td>现行</td></tr></html>"),
          false},
+        {"rows_without_count", without_count(with_rows), true},
+        {"notice_without_count", without_count(without_rows), true},
+        {"one_row", gbk("<tr bgcolor=\"#FFF\" title=\"编号：GB 1-2000&#13;\"><td>A</td></tr>"),
+         true},
+        {"label_outside_the_row_tag", gbk("<tr bgcolor=\"#FFF\"><td>编号：GB 1-2000</td></tr>"),
+         false},
+        {"maintenance", gbk("<html><p>网站维护中，请稍后再试。</p></html>"), false},
+        {"error_page", "<html><h1>Internal Server Error</h1></html>", false},
+        {"rows_in_another_charset",
+         without_count(search_site::render_page(search_site::default_fixtures(), false)), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lookup::is_result_page(c.body), c.result_page) << c.name;

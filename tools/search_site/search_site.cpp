@@ -248,6 +248,9 @@ bool parse_fault(const std::string& spec, Fault& out, std::string& error) {
         {"utf16", FaultKind::kUtf16, false},
         {"big5", FaultKind::kBig5, false},
         {"other-layout", FaultKind::kOtherLayout, false},
+        {"no-page-count", FaultKind::kNoPageCount, false},
+        {"maintenance", FaultKind::kMaintenance, false},
+        {"error-page-200", FaultKind::kErrorPage200, false},
         {"delay", FaultKind::kDelay, true},
         {"trickle", FaultKind::kTrickle, true},
         {"trickle-chunked", FaultKind::kTrickleChunked, true},
@@ -273,7 +276,8 @@ bool parse_fault(const std::string& spec, Fault& out, std::string& error) {
     }
     error =
         "--fault takes stall, reset, truncated, nul, huge, not-gbk, status500, "
-        "broken-chunks, redirect-loop, redirect-ftp, status:CODE, delay:MS, trickle[:MS] or "
+        "broken-chunks, redirect-loop, redirect-ftp, empty, utf16, big5, other-layout, "
+        "no-page-count, maintenance, error-page-200, status:CODE, delay:MS, trickle[:MS] or "
         "trickle-chunked[:MS]";
     return false;
 }
@@ -706,6 +710,24 @@ void SearchSite::serve_fault(mg_connection* conn, const Fault& fault,
                           text::utf8_to_gbk("<html><body><h1>访问受限</h1><table><tr "
                                             "bgcolor=\"#FFFFFF\"><td>系统维护中，现行标准查询暂停"
                                             "</td></tr></table></body></html>\n"));
+            return;
+        case FaultKind::kNoPageCount: {
+            // The crumb counts the records but not the pages.
+            const std::string count = text::utf8_to_gbk(" 第1页/共");
+            const std::size_t at = page.find(count);
+            if (at != std::string::npos) page.erase(at, page.find("</div>", at) - at);
+            send_response(conn, 200, page);
+            return;
+        }
+        case FaultKind::kMaintenance:
+            send_response(conn, 200,
+                          text::utf8_to_gbk("<html><head><title>标准搜索</title></head><body>"
+                                            "<p>网站维护中，请稍后再试。</p></body></html>\n"));
+            return;
+        case FaultKind::kErrorPage200:
+            send_response(conn, 200,
+                          "<html><body><h1>Internal Server Error</h1><p>java.lang."
+                          "NullPointerException</p></body></html>\n");
             return;
         case FaultKind::kHuge: {
             close_after_this(conn);

@@ -80,6 +80,9 @@ enum class FaultKind {
     kUtf16,           // the page in UTF-16LE with a byte-order mark
     kBig5,            // the page in Big5
     kOtherLayout,     // a GBK page of another layout (a block page) that names 现行
+    kNoPageCount,     // the result page, its rows as ever, without the crumb's page count
+    kMaintenance,     // 200 with the site's maintenance notice and no result row
+    kErrorPage200,    // 200 with a server's error page
 };
 
 constexpr int kTrickleDefaultIntervalMs = 1000;
@@ -109,6 +112,7 @@ bool parse_throttle(const std::string& spec, Throttle& out, std::string& error);
 
 // "KIND[:MS]", as the program's --fault takes it: stall, reset, truncated,
 // nul, huge, not-gbk, status500, broken-chunks, redirect-loop, redirect-ftp,
+// empty, utf16, big5, other-layout, no-page-count, maintenance, error-page-200,
 // status:CODE (an error page with that status), delay:MS, trickle[:MS] or
 // trickle-chunked[:MS]. False with `error` set for an unknown kind or a bad MS.
 bool parse_fault(const std::string& spec, Fault& out, std::string& error);
