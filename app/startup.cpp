@@ -174,7 +174,8 @@ void bind_window(MainWindow& window) {
             false,
             [&window](const std::vector<stdcheck::TitleMatch>& matches) {
                 return choose_title_match(&window, matches);
-            });
+            },
+            window.batch_options());
         if (!window.closed()) window.按钮1->setEnabled(true);
     });
     QObject::connect(window.按钮2, &QPushButton::clicked, &window, [&window] {

@@ -47,10 +47,12 @@ text::Text answer_note(const RowDetails& details) {
     return out;
 }
 
+text::Text result_reason(Status status, const RowDetails& details) {
+    return status == Status::kUnknown || details.failure.failed() ? details.reason : text::Text();
+}
+
 text::Text row_reason(const Row& row) {
-    return row.cell(kColumnStatus) == status_unknown() || row.details.failure.failed()
-               ? row.details.reason
-               : text::Text();
+    return result_reason(status_of(row.cell(kColumnStatus)), row.details);
 }
 
 text::Text row_explanation(const Row& row) {

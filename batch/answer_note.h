@@ -19,9 +19,11 @@ std::vector<text::Text> answer_notes(const RowDetails& details);
 // The notes joined by "；" (GBK), for one cell.
 text::Text answer_note(const RowDetails& details);
 
-// Why the row reads 未知, or why its last lookup failed when it shows the
-// site's earlier answer; "" otherwise, so a reason left over from an earlier
-// run never explains a row that has since been answered.
+// Why a result reads 未知, or why its lookup failed when it shows the site's
+// earlier answer; "" otherwise, so a reason left over from an earlier run
+// never explains a row that has since been answered.
+text::Text result_reason(Status status, const RowDetails& details);
+// The same for a row of the list.
 text::Text row_reason(const Row& row);
 
 // The row's 说明: its reason, then its notes, joined by "；" (GBK).

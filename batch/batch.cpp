@@ -4,8 +4,8 @@
 
 #include "batch/columns.h"
 #include "batch/edition_match.h"
+#include "batch/engine.h"
 #include "batch/list_lock.h"
-#include "batch/row_check.h"
 
 namespace stdcheck {
 
@@ -35,18 +35,18 @@ void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, tex
         // A row holds the standard number recognized in its line; one that
         // holds none, or a literal run, is looked up as written.
         const TypedQuery query = prepare_query(number, run.options().literal);
-        const numbers::StandardNumber* typed = query.typed ? &*query.typed : nullptr;
         if (run.one_at_a_time()) {
             // The plain mode: the lookup and the row's writes under list_lock,
             // so lookups never overlap.
             ListLockGuard lock;
-            if (const auto result = check_number(run, query.keyword, query.normalized, typed)) {
-                if (list.set_result_of(id, row, *result)) run.row_written(result->status);
+            if (const auto answer = check_standard(run, query)) {
+                if (list.set_result_of(id, row, answer->result))
+                    run.row_written(answer->result.status);
             }
-        } else if (const auto result = check_number(run, query.keyword, query.normalized, typed)) {
+        } else if (const auto answer = check_standard(run, query)) {
             // Lookups go on side by side; a row's writes are one unit.
             ListLockGuard lock;
-            if (list.set_result_of(id, row, *result)) run.row_written(result->status);
+            if (list.set_result_of(id, row, answer->result)) run.row_written(answer->result.status);
         }
     }
     run.task_ended();

@@ -65,6 +65,38 @@ TypedQuery prepare_query(const text::Text& typed_text, bool literal) {
     return q;
 }
 
+const lookup::ListedEdition* typed_edition_row(const lookup::SearchPage& page,
+                                               const numbers::StandardNumber& typed) {
+    const lookup::ListedEdition* current = nullptr;
+    const lookup::ListedEdition* as_typed = nullptr;
+    const lookup::ListedEdition* latest = nullptr;
+    int latest_revision = -1;
+    for (const lookup::ListedEdition& e : page.editions) {
+        const auto listed = numbers::parse_site_number(e.fields.number);
+        if (!listed || !same_dated_edition(*listed, typed)) continue;
+        const bool typed_revision = listed->revision.year == typed.revision.year;
+        if (!typed.revision.empty() && typed_revision) return &e;
+        if (e.current() && current == nullptr) current = &e;
+        if (typed_revision && as_typed == nullptr) as_typed = &e;
+        const int revision = text::text_to_int(listed->revision.year);
+        if (revision > latest_revision) {
+            latest = &e;
+            latest_revision = revision;
+        }
+    }
+    return current != nullptr ? current : as_typed != nullptr ? as_typed : latest;
+}
+
+text::Text edition_status(const lookup::SearchPage& page, const TypedQuery& query) {
+    if (query.typed) {
+        const lookup::ListedEdition* row = typed_edition_row(page, *query.typed);
+        return row != nullptr ? lookup::site_status_word(row->status) : text::Text();
+    }
+    for (const lookup::ListedEdition& e : page.editions)
+        if (e.normalized_number == query.normalized) return lookup::site_status_word(e.status);
+    return {};
+}
+
 text::Text look_alike_note(const lookup::ListedEdition& look_alike) {
     return text::concat_text(GBK("网站所列现行标准为 "), look_alike.fields.number,
                              GBK("，非所查标准"));

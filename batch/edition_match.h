@@ -21,6 +21,14 @@ struct EditionMatch {
 EditionMatch match_current_edition(const lookup::SearchPage& page,
                                    const numbers::StandardNumber& typed);
 
+// The typed edition's own row on the page, whatever revision the site writes
+// beside its number: of the rows of the same dated edition, the typed
+// revision's when one is typed and listed, else the one the site marks
+// current, else the one written as typed (no revision), else its latest
+// revision's; nullptr when the page lists none.
+const lookup::ListedEdition* typed_edition_row(const lookup::SearchPage& page,
+                                               const numbers::StandardNumber& typed);
+
 // "网站所列现行标准为 JGJ 33-2012，非所查标准" (GBK): why a row or a query
 // that found only a look-alike reads 未知.
 text::Text look_alike_note(const lookup::ListedEdition& look_alike);
@@ -52,5 +60,10 @@ struct TypedQuery {
     bool literal = false;  // taken as written: its report keeps the site's words as written
 };
 TypedQuery prepare_query(const text::Text& typed_text, bool literal);
+
+// 本版状态: the site's word for the typed edition (现行, 被代替, 作废 ...); ""
+// when the page does not list it. A number taken as written is looked for
+// by its normalized form, byte for byte.
+text::Text edition_status(const lookup::SearchPage& page, const TypedQuery& query);
 
 }  // namespace stdcheck

@@ -5,34 +5,13 @@
 
 #include "batch/batch_run.h"
 #include "lookup/normalize.h"
+#include "lookup/site_status.h"
 #include "lookup/site_text.h"
 #include "store/clock.h"
 
 namespace stdcheck {
 
 namespace {
-
-// The statuses a whole site refuses with when it is busy or guards itself;
-// every other error is about the one search.
-bool site_refusal(int status) {
-    return status == 403 || status == 429 || status == 503;
-}
-
-// A page lists the keyword's standards when one of its rows' numbers holds
-// the keyword's serial digits (a code may have gained /T since), or it lists
-// nothing at all. Another search's page (a server that answers a kept
-// connection with the page it sent before) is never kept for the rest of the
-// run or for later runs.
-bool page_answers(const lookup::SearchPage& page, const text::Text& keyword) {
-    std::size_t digits = keyword.size();
-    while (digits > 0 && keyword[digits - 1] >= '0' && keyword[digits - 1] <= '9')
-        --digits;
-    const std::string_view serial = std::string_view(keyword).substr(digits);
-    if (page.editions.empty() || serial.empty()) return true;
-    for (const lookup::ListedEdition& e : page.editions)
-        if (e.normalized_number.find(serial) != text::Text::npos) return true;
-    return false;
-}
 
 // What one search's outcome means for the batch.
 enum class Outcome {
@@ -45,10 +24,48 @@ enum class Outcome {
     kUnreadable,      // a page that is not the site's result page
 };
 
-// Whether a page must carry the result page's marks to be an answer: the
+// Whether a page must have the result page's shape to be an answer: the
 // plain mode and --literal read any page as the site's.
 bool recognize_pages(const BatchRun& run) {
     return !run.one_at_a_time() && !run.options().literal;
+}
+
+// Whether the store is read: the plain mode asks the site for every row, and
+// --literal reports the site's texts as written, which a kept page no longer has.
+bool reads_store(const BatchRun& run) {
+    return !run.one_at_a_time() && !run.options().literal;
+}
+
+// The serial digits a standard number's keyword ends in ("50001" of
+// "GBT50001"); "" for a title's words, which come percent-encoded.
+std::string_view keyword_serial(const text::Text& keyword) {
+    if (keyword.find('%') != text::Text::npos) return {};
+    std::size_t digits = keyword.size();
+    while (digits > 0 && keyword[digits - 1] >= '0' && keyword[digits - 1] <= '9')
+        --digits;
+    return std::string_view(keyword).substr(digits);
+}
+
+// What a page the site sent is to the search for a keyword.
+enum class PageFit {
+    kAnswers,        // the keyword's result page
+    kAnotherSearch,  // a result page that lists another keyword's standards
+    kNotResultPage,  // no result page at all (a block page, another layout, another charset)
+};
+
+// The one decision whether a page answers a keyword: it has the result page's
+// shape (unless pages are read as they come), and lists the keyword's
+// standards (one of its rows' numbers holds the keyword's serial digits; a
+// code may have gained /T since) or nothing at all. Another search's page
+// (a server that answers a kept connection with the page it sent before) is
+// read for the row but never kept for the rest of the run or for later runs.
+PageFit page_fit(const lookup::SearchPage& page, const text::Text& keyword, bool recognize) {
+    if (recognize && !page.result_page) return PageFit::kNotResultPage;
+    const std::string_view serial = keyword_serial(keyword);
+    if (page.editions.empty() || serial.empty()) return PageFit::kAnswers;
+    for (const lookup::ListedEdition& e : page.editions)
+        if (e.normalized_number.find(serial) != text::Text::npos) return PageFit::kAnswers;
+    return PageFit::kAnotherSearch;
 }
 
 // A request that brought no response: why.
@@ -65,14 +82,14 @@ Outcome no_response_outcome(http::TransferFailure failure) {
     }
 }
 
-Outcome outcome_of(const lookup::SearchAnswer& got, bool recognize) {
+Outcome outcome_of(const lookup::SearchAnswer& got, const text::Text& keyword, bool recognize) {
     if (got.url_refused) return Outcome::kFinal;
     if (got.http_status == 0) return no_response_outcome(got.failure);
-    const bool readable = !recognize || got.page.result_page;
+    const bool readable = page_fit(got.page, keyword, recognize) != PageFit::kNotResultPage;
     // An error page that still lists a current edition answers all the same.
     if (got.http_status < 400 || (readable && got.page.current.status == lookup::status_current()))
         return readable ? Outcome::kAnswered : Outcome::kUnreadable;
-    if (site_refusal(got.http_status)) return Outcome::kRefused;
+    if (lookup::refused_by_site(got.http_status)) return Outcome::kRefused;
     return Outcome::kKeywordFailure;
 }
 
@@ -84,20 +101,20 @@ Outcome detail_outcome(const lookup::DetailAnswer& got) {
     if (got.http_status < 400)
         return got.page.has_replacement_field ? Outcome::kAnswered : Outcome::kUnreadable;
     if (got.http_status == 404 || got.http_status == 410) return Outcome::kFinal;
-    if (site_refusal(got.http_status)) return Outcome::kRefused;
+    if (lookup::refused_by_site(got.http_status)) return Outcome::kRefused;
     return Outcome::kKeywordFailure;
 }
 
-// What the row is told for a request that brought no answer.
+// What the row is told for a request whose outcome was no answer.
 template <typename Answer>
-LookupFailure failure_of(const Answer& got, const text::Text& host) {
+LookupFailure failure_of(Outcome outcome, const Answer& got, const text::Text& host) {
     LookupFailure f;
     if (got.url_refused) {
         f.kind = FailureKind::kNotSent;
-    } else if (got.http_status != 0 && got.http_status < 400) {
+    } else if (outcome == Outcome::kUnreadable) {
         f.kind = FailureKind::kUnreadablePage;
     } else if (got.http_status != 0) {
-        f.kind = site_refusal(got.http_status) ? FailureKind::kThrottled : FailureKind::kHttpStatus;
+        f.kind = outcome == Outcome::kRefused ? FailureKind::kThrottled : FailureKind::kHttpStatus;
         f.http_status = got.http_status;
         if (f.kind == FailureKind::kThrottled) f.wait_seconds = got.retry_after;
     } else {
@@ -270,7 +287,7 @@ KnownAnswer known_answer(const store::Answer& kept) {
             e.fields.status = lookup::status_current();
             if (page->current.status != lookup::status_current()) page->current = e.fields;
         }
-        e.status = row.status;
+        e.status = lookup::site_status_of(row.status);
         e.cells.number = row.number;
         e.cells.title = row.title;
         e.cells.publisher = row.publisher;
@@ -285,7 +302,7 @@ KnownAnswer known_answer(const store::Answer& kept) {
 // The stored answer younger than the run's maximum age, as the page it was.
 std::optional<KnownAnswer> fresh_stored_answer(const BatchRun& run, const text::Text& keyword) {
     const BatchOptions& options = run.options();
-    if (!options.store || options.max_age.count() <= 0) return std::nullopt;
+    if (!reads_store(run) || !options.store || options.max_age.count() <= 0) return std::nullopt;
     const auto kept = options.store->fresh_answer(store_key(run, keyword), store::unix_now(),
                                                   options.max_age.count());
     if (!kept) return std::nullopt;
@@ -294,7 +311,7 @@ std::optional<KnownAnswer> fresh_stored_answer(const BatchRun& run, const text::
 
 // The latest answer kept for `keyword`, whatever its age: what the site last said.
 std::optional<KnownAnswer> latest_stored_answer(const BatchRun& run, const text::Text& keyword) {
-    if (!run.options().store) return std::nullopt;
+    if (!reads_store(run) || !run.options().store) return std::nullopt;
     const auto kept = run.options().store->latest_answer(store_key(run, keyword));
     if (!kept) return std::nullopt;
     return known_answer(*kept);
@@ -311,8 +328,9 @@ void store_answer(const BatchRun& run, const text::Text& keyword, const KnownAns
     for (const lookup::ListedEdition& e : answer.page->editions) {
         // `status` says whether the site marks the row current (its current
         // cell); the word the row shows is kept as written beside it.
-        store::PageRow row{e.fields.number, e.fields.title, e.fields.publish_date,
-                           e.fields.publisher, e.current() ? lookup::status_current() : e.status};
+        store::PageRow row{
+            e.fields.number, e.fields.title, e.fields.publish_date, e.fields.publisher,
+            e.current() ? lookup::status_current() : lookup::site_status_word(e.status)};
         row.implement_date = e.cells.implement_date;
         row.detail_link = e.cells.detail_link;
         row.site_status = e.cells.site_status;
@@ -386,40 +404,39 @@ std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
     }
     Claim<KnownAnswer> claim(*this, pages_, keyword, claimed);
     if (run.stopped()) return std::nullopt;
-    if (share_pages) {
-        if (auto kept = fresh_stored_answer(run, keyword)) {
-            remember(pages_, keyword, *kept);
-            return PageAnswer{std::move(*kept), {}, {}, 0};
-        }
+    if (auto kept = fresh_stored_answer(run, keyword)) {
+        remember(pages_, keyword, *kept);
+        return PageAnswer{std::move(*kept), {}, {}, 0};
     }
     int requests = 0;
     LookupFailure gave_up;
     std::optional<lookup::SearchAnswer> got = ask_site<lookup::SearchAnswer>(
         run, keyword,
         [&] { return run.site().search(keyword, run.options().search_timeout_seconds); },
-        [&](const lookup::SearchAnswer& a) { return outcome_of(a, recognize_pages(run)); },
+        [&](const lookup::SearchAnswer& a) { return outcome_of(a, keyword, recognize_pages(run)); },
         requests, gave_up);
     if (!got && !gave_up.failed()) return std::nullopt;
     if (!got) {
         got.emplace();  // the site was not asked for this keyword at all
         got->url = run.site().search_url(keyword);
     }
-    const bool answered =
-        !gave_up.failed() && outcome_of(*got, recognize_pages(run)) == Outcome::kAnswered;
+    const Outcome outcome = outcome_of(*got, keyword, recognize_pages(run));
+    const bool answered = !gave_up.failed() && outcome == Outcome::kAnswered;
     LookupFailure failure = gave_up.failed() ? gave_up
                             : answered       ? LookupFailure{}
-                                             : failure_of(*got, run.site().host());
+                                             : failure_of(outcome, *got, run.site().host());
     PageAnswer out{KnownAnswer{got->url, got->http_status,
                                std::make_shared<const lookup::SearchPage>(std::move(got->page)),
                                store::unix_now(), false},
                    std::move(failure), std::nullopt, requests};
-    if (answered && page_answers(*out.answer.page, keyword)) {
+    if (answered &&
+        page_fit(*out.answer.page, keyword, recognize_pages(run)) == PageFit::kAnswers) {
         if (share_pages) remember(pages_, keyword, out.answer);
         store_answer(run, keyword, out.answer);
     }
     // A failed lookup tells nothing about the standard; what the site said
     // last stands beside it. The plain mode reads 未知 as it always has.
-    if (out.failure.failed() && share_pages) out.last = latest_stored_answer(run, keyword);
+    if (out.failure.failed()) out.last = latest_stored_answer(run, keyword);
     return out;
 }
 
@@ -438,7 +455,7 @@ std::optional<DetailAnswer> PageSource::detail(const text::Text& link) {
         return answer;
     };
     const BatchOptions& options = run.options();
-    if (options.store && options.max_age.count() > 0) {
+    if (reads_store(run) && options.store && options.max_age.count() > 0) {
         if (auto kept =
                 options.store->fresh_detail(url, store::unix_now(), options.max_age.count()))
             return keep(detail_answer(*kept, true));
@@ -458,9 +475,9 @@ std::optional<DetailAnswer> PageSource::detail(const text::Text& link) {
     out.requests = requests;
     if (gave_up.failed()) {
         out.failure = gave_up;
-    } else if (detail_outcome(*got) != Outcome::kAnswered) {
+    } else if (const Outcome outcome = detail_outcome(*got); outcome != Outcome::kAnswered) {
         out.http_status = got->http_status;
-        out.failure = failure_of(*got, run.site().host());
+        out.failure = failure_of(outcome, *got, run.site().host());
     } else {
         out.http_status = got->http_status;
         out.page = std::move(got->page);

@@ -5,24 +5,20 @@
 #include "batch/answer_note.h"
 #include "batch/edition_match.h"
 #include "lookup/normalize.h"
+#include "lookup/site_status.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
 
 namespace {
 
-bool abolished_word(const text::Text& word) {
-    return word == GBK("废止") || word == GBK("作废");
-}
-
-// The typed edition's row on the page, else the newest listed edition of the
-// same standard; nullptr when the page lists none.
+// Where the chain starts: the typed edition's latest revision (what became
+// of the edition is told there), else the newest listed edition of the same
+// standard; nullptr when the page lists none.
 const lookup::ListedEdition* start_edition(const lookup::SearchPage& page,
                                            const numbers::StandardNumber& typed) {
     const lookup::ListedEdition* newest = nullptr;
     int newest_year = -1;
-    // Of the typed edition's rows, its latest revision's: what became of the
-    // edition is told there.
     const lookup::ListedEdition* typed_row = nullptr;
     int typed_revision = -1;
     for (const lookup::ListedEdition& e : page.editions) {
@@ -68,6 +64,17 @@ void unknown(RowResult& result, text::Text why) {
     result.details.reason = std::move(why);
 }
 
+// A page on the way that the site did not give: the row is unanswered, not
+// merely unknown.
+void unanswered(RowResult& result, text::Text why, const LookupFailure& failure) {
+    unknown(result, std::move(why));
+    result.details.failure = failure;
+}
+
+bool withdrawn_word(const text::Text& word) {
+    return lookup::withdrawn(lookup::site_status_of(word));
+}
+
 }  // namespace
 
 bool follow_replacements(BatchRun& run, const lookup::SearchPage& page,
@@ -91,8 +98,10 @@ bool follow_replacements(BatchRun& run, const lookup::SearchPage& page,
         if (!detail) return false;
         result.details.requests += detail->requests;
         if (detail->failure.failed()) {
-            unknown(result, text::concat_text(GBK("无法打开 "), chain.back(), GBK(" 的详细页："),
-                                              failure_text(detail->failure)));
+            unanswered(result,
+                       text::concat_text(GBK("无法打开 "), chain.back(), GBK(" 的详细页："),
+                                         failure_text(detail->failure)),
+                       detail->failure);
             return true;
         }
         for (const lookup::Replacement& r : detail->page.replacements)
@@ -100,7 +109,7 @@ bool follow_replacements(BatchRun& run, const lookup::SearchPage& page,
                 result.details.partial_replacement = r.statement;
         const text::Text* next = replaced_by(detail->page);
         if (next == nullptr) {
-            if (abolished_word(word) || abolished_word(detail->page.status)) {
+            if (withdrawn_word(word) || withdrawn_word(detail->page.status)) {
                 result.status = Status::kAbolished;
                 result.details.reason.clear();
                 result.details.replaced_by = chain.size() > 1 ? chain : std::vector<text::Text>{};
@@ -129,8 +138,10 @@ bool follow_replacements(BatchRun& run, const lookup::SearchPage& page,
         if (!got) return false;
         result.details.requests += got->requests;
         if (got->failure.failed()) {
-            unknown(result, text::concat_text(GBK("无法查询替代标准 "), *next, GBK("："),
-                                              failure_text(got->failure)));
+            unanswered(result,
+                       text::concat_text(GBK("无法查询替代标准 "), *next, GBK("："),
+                                         failure_text(got->failure)),
+                       got->failure);
             return true;
         }
         const lookup::ListedEdition* row = own_row(*got->answer.page, *number);

@@ -9,27 +9,32 @@
 
 namespace stdcheck {
 
-void RunRegistry::add(const std::shared_ptr<BatchRun>& run) {
+void RunRegistry::add(const std::shared_ptr<BatchRun>& run, Counted counted) {
     std::lock_guard lock(mutex_);
-    std::erase_if(runs_, [](const std::weak_ptr<BatchRun>& w) {
-        const auto r = w.lock();
+    std::erase_if(runs_, [](const Entry& e) {
+        const auto r = e.run.lock();
         return !r || !r->active();
     });
-    runs_.push_back(run);
+    runs_.push_back({run, counted});
 }
 
-std::vector<std::shared_ptr<BatchRun>> RunRegistry::active() const {
+std::vector<std::shared_ptr<BatchRun>> RunRegistry::active(bool counted_only) const {
     std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<BatchRun>> out;
-    for (const auto& w : runs_) {
-        if (auto run = w.lock(); run && run->active()) out.push_back(std::move(run));
+    for (const Entry& e : runs_) {
+        if (counted_only && e.counted == Counted::kNo) continue;
+        if (auto run = e.run.lock(); run && run->active()) out.push_back(std::move(run));
     }
     return out;
 }
 
+std::vector<std::shared_ptr<BatchRun>> RunRegistry::active() const {
+    return active(false);
+}
+
 BatchProgress RunRegistry::progress() const {
     BatchProgress sum;
-    for (const auto& run : active()) {
+    for (const auto& run : active(true)) {
         const BatchProgress p = run->progress();
         sum.running = true;
         sum.total += p.total;

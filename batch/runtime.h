@@ -19,14 +19,23 @@ struct BatchProgress;
 // The runs going on now, nested ones included.
 class RunRegistry {
   public:
-    void add(const std::shared_ptr<BatchRun>& run);
+    // Whether the run's rows count in the batch's progress: a single query's do not.
+    enum class Counted { kYes, kNo };
+    void add(const std::shared_ptr<BatchRun>& run, Counted counted = Counted::kYes);
     std::vector<std::shared_ptr<BatchRun>> active() const;
-    // Progress over every active run; `running` false when there is none.
+    // Progress over every active counted run; `running` false when there is none.
     BatchProgress progress() const;
 
   private:
+    struct Entry {
+        std::weak_ptr<BatchRun> run;
+        Counted counted;
+    };
+    // The active runs, counted or not.
+    std::vector<std::shared_ptr<BatchRun>> active(bool counted_only) const;
+
     mutable std::mutex mutex_;
-    std::vector<std::weak_ptr<BatchRun>> runs_;
+    std::vector<Entry> runs_;
 };
 
 class Runtime {

@@ -33,7 +33,7 @@ std::vector<TitleMatch> title_matches(const lookup::SearchPage& page) {
         m.title = e.fields.title.empty() ? e.cells.title : e.fields.title;
         m.status = !e.cells.site_status.empty() ? e.cells.site_status
                    : e.current()                ? lookup::status_current()
-                                                : e.status;
+                                                : lookup::site_status_word(e.status);
         m.implement_date = e.cells.implement_date;
         if (m.number.empty() && m.title.empty()) continue;  // a row that names nothing
         in_force.push_back(e.current() || m.status == lookup::status_current());
@@ -55,30 +55,24 @@ text::Text title_match_line(const TitleMatch& match) {
     return line;
 }
 
-bool title_search_failed(const lookup::SearchAnswer& answer) {
-    return answer.url_refused || answer.http_status == 0 || answer.http_status >= 400 ||
-           !answer.page.result_page;
-}
-
-text::Text title_report(const text::Text& words, const lookup::SearchAnswer& answer) {
+text::Text title_report(const text::Text& words, const PageAnswer& answer) {
     using text::concat_text;
-    if (title_search_failed(answer)) {
-        text::Text report = GBK("状态未知\r\n\r\n");
-        if (answer.http_status > 0 && answer.http_status < 400)
-            report += concat_text(GBK("网站返回的页面无法识别"), kEnd);
-        return report + concat_text(GBK("请查看查询结果网页："), answer.url, kEnd);
+    const text::Text& url = answer.answer.url;
+    if (answer.failure.failed()) {
+        return concat_text(GBK("状态未知\r\n\r\n"), failure_text(answer.failure), kEnd,
+                           GBK("请查看查询结果网页："), url, kEnd);
     }
-    const std::vector<TitleMatch> matches = title_matches(answer.page);
+    const std::vector<TitleMatch> matches = title_matches(*answer.answer.page);
     if (matches.empty()) {
         return concat_text(GBK("按名称“"), words, GBK("”没有找到标准"), kEnd,
-                           GBK("请查看查询结果网页："), answer.url, kEnd);
+                           GBK("请查看查询结果网页："), url, kEnd);
     }
     text::Text report = concat_text(GBK("按名称“"), words, GBK("”找到 "),
                                     text::int_to_text(static_cast<std::int32_t>(matches.size())),
                                     GBK(" 项标准："), kEnd);
     for (const TitleMatch& m : matches)
         report += concat_text(title_match_line(m), kEnd);
-    return report + concat_text(GBK("查询结果网页："), answer.url, kEnd);
+    return report + concat_text(GBK("查询结果网页："), url, kEnd);
 }
 
 }  // namespace stdcheck

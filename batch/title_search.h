@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "batch/page_source.h"
 #include "lookup/search.h"
 #include "lookup/search_page.h"
 #include "text/text.h"
@@ -34,14 +35,11 @@ std::vector<TitleMatch> title_matches(const lookup::SearchPage& page);
 // spaces; an empty status or date left out.
 text::Text title_match_line(const TitleMatch& match);
 
-// The search brought no list: no answer, a refusal, or a page that is not the
-// site's result page.
-bool title_search_failed(const lookup::SearchAnswer& answer);
-
 // The report's lines after its opening "\r\n", each ending in "\r\n\r\n":
 // "按名称“WORDS”找到 N 项标准：", one line per match (number, title, status,
 // 实施日期), then the page; "按名称“WORDS”没有找到标准" when the site lists
-// none; 状态未知 when the search failed, as a number's report has it.
-text::Text title_report(const text::Text& words, const lookup::SearchAnswer& answer);
+// none; 状态未知 with why when the search brought no list, as a number's
+// report has it.
+text::Text title_report(const text::Text& words, const PageAnswer& answer);
 
 }  // namespace stdcheck

@@ -10,8 +10,8 @@
 
 #include "batch/batch.h"
 #include "batch/check_history.h"
+#include "batch/engine.h"
 #include "batch/query_report.h"
-#include "batch/row_check.h"
 #include "batch/title_search.h"
 #include "cli/batch_command.h"
 #include "cli/exit_codes.h"
@@ -22,7 +22,6 @@
 #include "files/extension.h"
 #include "lists/list_file.h"
 #include "lookup/normalize.h"
-#include "lookup/search.h"
 #include "pool/worker_pool.h"
 #include "schedule/schedule.h"
 #include "store/max_age.h"
@@ -41,9 +40,11 @@ constexpr const char* kUsage =
     "  stdcheck [--host HOST] [--speed N] [--retries N] [--max-age AGE]\n"
     "           [--store PATH | --no-store]\n"
     "      打开窗口，以这些选项代替窗口保存的设置\n"
-    "  stdcheck query NUMBER|TITLE [--literal]\n"
-    "      查询一个标准编号（如 GB/T50001-2010），输出查询页的报告；没有标准编号的\n"
-    "      文字按标准名称查询，列出网站找到的标准，现行的在前\n"
+    "  stdcheck query NUMBER|TITLE [--retries N] [--store PATH | --no-store]\n"
+    "           [--max-age AGE] [--literal]\n"
+    "      查询一个标准编号（如 GB/T50001-2010），输出查询页的报告，结论与 batch\n"
+    "      的一行相同（同样读写本地记录）；没有标准编号的文字按标准名称查询，列出\n"
+    "      网站找到的标准，现行的在前\n"
     "  stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
     "           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
     "           [--sheet NAME]... [--annotate [--comment-all]] [--report OUT]\n"
@@ -73,8 +74,8 @@ constexpr const char* kUsage =
     "  --output OUT      把清单写到 OUT（整个写成或不写），不写到标准输出；由扩展名\n"
     "                    .xlsx、.csv、.json、.tsv、.txt 决定格式，否则须给 --format；\n"
     "                    xlsx 必须用它\n"
-    "  --store PATH      batch 把网站的答复保存在 SQLite 文件 PATH（也可用环境变量\n"
-    "                    STDCHECK_STORE；默认为\n"
+    "  --store PATH      batch 和 query 把网站的答复保存在 SQLite 文件 PATH（也可用\n"
+    "                    环境变量 STDCHECK_STORE；默认为\n"
     "                    $XDG_DATA_HOME/stdcheck/answers.sqlite），并在每行注明与上次\n"
     "                    查询相比的变化\n"
     "  --no-store        不读也不存本地记录\n"
@@ -304,26 +305,26 @@ std::shared_ptr<store::Store> open_store(const Arguments& a) {
     return std::shared_ptr<store::Store>(std::move(opened.store));
 }
 
-int run_query(Runtime& runtime, const std::string& number_utf8, bool literal) {
-    const text::Text typed = text::utf8_to_gbk(number_utf8);
-    const TypedQuery query = prepare_query(typed, literal);
-    const std::optional<text::Text> title = literal ? std::nullopt : title_words(typed);
-    const lookup::SearchAnswer answer =
-        runtime.site().search(title ? lookup::title_keyword(*title) : query.keyword);
-    const text::Text report =
-        "\r\n" + (title ? title_report(*title, answer) : report_for(query, answer));
-    const int code = print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8(report))));
+// A one-row run of the batch's engine: the same store, tries and pace, and
+// the batch's exit codes, with why on standard error when the site gave no answer.
+int run_query(Runtime& runtime, const std::string& number_utf8, const BatchOptions& options) {
+    const std::shared_ptr<BatchRun> run = single_run(runtime, options);
+    const QueryOutcome outcome =
+        answer_query(*run, text::utf8_to_gbk(number_utf8), options.literal);
+    run->task_ended();
+    if (options.store) {
+        if (const std::string why = options.store->take_message(); !why.empty())
+            std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
+    }
+    const int code =
+        print(text::escape_report(text::crlf_to_lf(text::gbk_to_utf8("\r\n" + outcome.report))));
     if (code != kExitOk) return code;
-    if (title && !title_search_failed(answer))
-        return title_matches(answer.page).empty() ? kExitNothingFound : kExitOk;
-    // A title's failed search that brought an answer brought a page not the site's.
-    if (title ? answer.http_status > 0 && answer.http_status < 400
-              : unreadable_page(query, answer)) {
-        std::fprintf(stderr, "stdcheck: 网站返回的页面无法识别\n");
+    if (!outcome.unanswered.empty()) {
+        std::fprintf(stderr, "stdcheck: %s\n",
+                     text::one_line(text::gbk_to_utf8(outcome.unanswered)).c_str());
         return kExitUnanswered;
     }
-    return title || lookup_failed(answer.http_status, answer.page.current) ? kExitUnanswered
-                                                                           : kExitOk;
+    return outcome.title && outcome.matches.empty() ? kExitNothingFound : kExitOk;
 }
 
 // The store is only read: a path with no store there has no history, and
@@ -414,9 +415,6 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     if (name == "query" && (a.format || !a.output.empty())) {
         return usage_error("--format 和 --output 只用于 batch");
     }
-    if (name == "query" && (a.store || a.no_store)) {
-        return usage_error("--store 和 --no-store 只用于 batch");
-    }
     if (name == "query" && !a.sheets.empty()) return usage_error("--sheet 只用于 batch");
     if (name == "query" && (!a.report.empty() || a.fail_on))
         return usage_error("--report 和 --fail-on 只用于 batch");
@@ -455,8 +453,8 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     if (name == "batch") {
         // Before any thread starts: every thread then leaves the signals to the watcher.
         if (const int code = prepare_batch_command(batch, starter); code != 0) return code;
-        batch.options.store = open_store(a);
     }
+    batch.options.store = open_store(a);
 
     // No window: the pool waits on its plain pump, and the in-memory form's
     // list operations run directly on whichever thread calls them. The batch
@@ -464,7 +462,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     // still ran would hold the pool and the site it uses.
     Runtime runtime(Runtime::Options{nullptr, a.host.value_or(text::Text()), true});
     if (starter) runtime.pool().set_thread_starter(std::move(starter));
-    return name == "query" ? run_query(runtime, a.positional[1], batch.options.literal)
+    return name == "query" ? run_query(runtime, a.positional[1], batch.options)
                            : run_batch_command(runtime, batch);
 }
 

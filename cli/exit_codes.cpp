@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "batch/attention.h"
-#include "batch/row_check.h"
+#include "batch/engine.h"
 #include "batch/statuses.h"
 
 namespace stdcheck {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/runtime.h"
 #include "batch/title_search.h"
 #include "handlers/controls.h"
@@ -23,9 +24,10 @@ using TitleChoice =
 // The box's standard number is recognized first; `literal` looks the box's
 // text up as it stands. A text that holds no number is searched as a title:
 // the report lists what the site found, and the standard `choose` picks, if
-// any, is put in `number_box` and checked.
+// any, is put in `number_box` and checked. `options`: the store, the tries
+// and the maximum age the batch is given too.
 void run_single_query(Runtime& runtime, EditBox& number_box, EditBox& report_box,
                       const std::function<bool()>& abandon = {}, bool literal = false,
-                      const TitleChoice& choose = {});
+                      const TitleChoice& choose = {}, const BatchOptions& options = {});
 
 }  // namespace stdcheck

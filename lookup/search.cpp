@@ -76,6 +76,10 @@ SearchAnswer Site::search(const Text& keyword, int timeout_seconds) {
     return answer;
 }
 
+bool refused_by_site(int http_status) {
+    return http_status == 403 || http_status == 429 || http_status == 503;
+}
+
 long long retry_after_seconds(const Text& response_headers) {
     for (const Text& line : text::split_text(response_headers, "\r\n")) {
         const int colon = text::find_text(line, ":");

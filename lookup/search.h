@@ -71,6 +71,10 @@ class Site {
     text::Text last_url_;
 };
 
+// The statuses the whole site answers with when it is busy or guards itself
+// (403, 429, 503); every other error status is about the one request.
+bool refused_by_site(int http_status);
+
 // Whole seconds from a Retry-After header in a response header block; -1 when
 // there is none or it gives a date. A wait past kLongestRetryAfter reads as that.
 constexpr long long kLongestRetryAfter = 999999999999LL;

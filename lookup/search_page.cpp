@@ -15,24 +15,14 @@ constexpr std::string_view kRowEndMarker = "</tr>";
 constexpr std::size_t npos = std::string_view::npos;
 
 // The first status word that stands as an element's whole text (">word</")
-// in the row; "" when none does.
-text::Text row_status(std::string_view row) {
-    for (const text::Text& word : edition_status_words()) {
-        const text::Text element = text::concat_text(">", word, "</");
-        if (text::find_aligned(row, element, 0) != npos) return word;
+// in the row; kNone when none does.
+SiteStatus row_status(std::string_view row) {
+    for (const SiteStatus status : site_statuses()) {
+        const text::Text element = text::concat_text(">", site_status_word(status), "</");
+        if (text::find_aligned(row, element, 0) != npos) return status;
     }
-    return {};
+    return SiteStatus::kNone;
 }
-
-}  // namespace
-
-const std::vector<text::Text>& edition_status_words() {
-    static const std::vector<text::Text> words = {GBK("现行"), GBK("即将实施"), GBK("被代替"),
-                                                  GBK("废止"), GBK("作废")};
-    return words;
-}
-
-namespace {
 
 // The row's texts as shown: the site leaves blanks after some of them.
 LookupResult shown(LookupResult fields) {
@@ -136,13 +126,6 @@ bool is_result_page(std::string_view body) {
     if (!well_formed_gbk(body)) return false;
     return has_result_row(body) || text::find_aligned(body, nothing_found_notice(), 0) != npos ||
            has_page_count(body);
-}
-
-text::Text edition_status(const SearchPage& page, const text::Text& normalized_number) {
-    for (const ListedEdition& e : page.editions) {
-        if (e.normalized_number == normalized_number) return e.status;
-    }
-    return {};
 }
 
 }  // namespace lookup

@@ -8,13 +8,14 @@
 
 #include "lookup/extract.h"
 #include "lookup/row_cells.h"
+#include "lookup/site_status.h"
 #include "text/text.h"
 
 namespace lookup {
 
 struct ListedEdition {
     text::Text normalized_number;  // the row's "编号：" text, normalized as a typed number is
-    text::Text status;  // 现行, 即将实施, 被代替, 废止, 作废, or "" when none stands there
+    SiteStatus status = SiteStatus::kNone;  // the row's status word, when a known one
     // The row's fields as shown (shown_site_text); `fields.status` is 现行
     // when the row holds the site's current cell, else "".
     LookupResult fields;
@@ -49,12 +50,5 @@ bool is_result_page(std::string_view body);
 
 // "没有找到相关标准": what the result page says when it lists nothing.
 const text::Text& nothing_found_notice();
-
-// 本版状态: the status of the first listed edition whose number normalizes
-// to `normalized_number`; "" when the page lists no such edition.
-text::Text edition_status(const SearchPage& page, const text::Text& normalized_number);
-
-// The statuses a result row may give an edition, in the order they are tried.
-const std::vector<text::Text>& edition_status_words();
 
 }  // namespace lookup

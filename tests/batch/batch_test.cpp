@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "batch/batch_run.h"
+#include "batch/engine.h"
 #include "batch/progress_text.h"
-#include "batch/row_check.h"
 #include "batch/statuses.h"
 #include "pace/pace.h"
 #include "pace/pace_time.h"
@@ -645,35 +645,17 @@ TEST(BatchSpeed, FromOneToTheCap) {
     }
 }
 
-struct FailedCase {
-    const char* name;
-    int http_status;
-    bool has_current_row;
-    bool failed;
-    friend void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class LookupFailed : public ::testing::TestWithParam<FailedCase> {};
-
-TEST_P(LookupFailed, NoAnswerOrARefusalWithoutACurrentRow) {
-    lookup::LookupResult current;
-    current.status =
-        GetParam().has_current_row ? lookup::status_current() : lookup::status_not_found();
-    EXPECT_EQ(stdcheck::lookup_failed(GetParam().http_status, current), GetParam().failed);
+// The one rule for a refusal of the whole site, pinned on both sides of each
+// status it names: only these slow the batch down.
+TEST(RefusedBySite, ForbiddenTooManyAndUnavailableOnly) {
+    const struct {
+        int status;
+        bool refused;
+    } cases[] = {{0, false},  {200, false}, {402, false}, {403, true},  {404, false}, {428, false},
+                 {429, true}, {430, false}, {500, false}, {502, false}, {503, true},  {504, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lookup::refused_by_site(c.status), c.refused) << c.status;
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, LookupFailed,
-                         ::testing::Values(FailedCase{"no_answer", 0, false, true},
-                                           FailedCase{"no_answer_even_with_a_page", 0, true, true},
-                                           FailedCase{"ok_without_current_row", 200, false, false},
-                                           FailedCase{"not_found", 404, false, false},
-                                           FailedCase{"forbidden", 403, false, true},
-                                           FailedCase{"too_many_requests", 429, false, true},
-                                           FailedCase{"server_error", 500, false, true},
-                                           FailedCase{"unavailable", 503, false, true},
-                                           FailedCase{"unavailable_with_current_row", 503, true,
-                                                      false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnknownReason, SaysWhyAndAddsTheEditionsOwnStatus) {
     lookup::LookupResult none;

@@ -60,7 +60,7 @@ search_site::SearchSite::Options two_current_rows() {
 struct TwoCurrentCase {
     const char* name;
     bool literal;
-    bool from_store;  // a second run that reads the page the first one kept
+    bool from_store;  // a second run, that reads the page the first one kept unless literal
     friend void PrintTo(const TwoCurrentCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -80,8 +80,10 @@ TEST_P(TwoCurrentRows, TheBatchTakesTheFirst) {
     if (GetParam().from_store) {
         two_current_.clear_requests();
         run_stored_batch(std::chrono::hours(1));
-        EXPECT_TRUE(two_current_.requests().empty());
-        EXPECT_TRUE(list_->snapshot().at(0).details.from_store);
+        // Taken as written, the site's own texts are read, which a kept page
+        // no longer has: the site is asked again.
+        EXPECT_EQ(two_current_.requests().empty(), !GetParam().literal);
+        EXPECT_EQ(list_->snapshot().at(0).details.from_store, !GetParam().literal);
     }
     EXPECT_EQ(cell(0, stdcheck::kColumnStatus), gbk("有新标准"));
     EXPECT_EQ(cell(0, stdcheck::kColumnLatestNumber), "GB/T 50001-2017");
@@ -237,6 +239,20 @@ TEST(ChangeNoteWords, ReplacementAbolitionAndComingEdition) {
          {},
          "已废止（上次 " + when + " 为现行）"},
         {"abolished_already", "已废止", "", stdcheck::Status::kAbolished, "", {}, ""},
+        {"current_to_unknown",
+         "现行",
+         "GB 50016-2014",
+         stdcheck::Status::kUnknown,
+         "",
+         {},
+         "状态由现行变为未知（上次 " + when + "）"},
+        {"unknown_to_current",
+         "未知",
+         "",
+         stdcheck::Status::kCurrent,
+         "GB 50016-2014",
+         {},
+         "新版本 GB 50016-2014（上次 " + when + " 为未知）"},
         {"now_coming",
          "未知",
          "JGJ 130-2011",

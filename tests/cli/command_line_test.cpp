@@ -82,6 +82,7 @@ TEST_F(CommandLine, QueryByTitle) {
         std::vector<std::string> args;
         int code;
         std::string out;
+        std::string err = "";
     } cases[] = {
         {"found",
          {"query", "建筑设计防火规范", "--host", site_.host()},
@@ -96,21 +97,24 @@ TEST_F(CommandLine, QueryByTitle) {
          1,
          "\n按名称“没有这个规范”没有找到标准\n\n请查看查询结果网页：" + url +
              "%C3%BB%D3%D0%D5%E2%B8%F6%B9%E6%B7%B6&pageNum=1\n\n"},
+        // Taken as written, the title's bytes go unescaped: the site refuses them.
         {"literal",
          {"query", "建筑设计防火规范", "--literal", "--host", site_.host()},
-         0,
-         "\n状态未知\n\n请查看查询结果网页：" + url + "建筑设计防火&pageNum=1\n\n"},
+         3,
+         "\n状态未知\n\n请查看查询结果网页：" + url + "建筑设计防火&pageNum=1\n\n",
+         "stdcheck: 查询失败：HTTP 400\n"},
         {"no_site",
          {"query", "建筑设计防火规范", "--host", "127.0.0.1:1"},
          3,
-         "\n状态未知\n\n请查看查询结果网页：http://127.0.0.1:1/s.jsp?keyword="
-         "%BD%A8%D6%FE%C9%E8%BC%C6%B7%C0%BB%F0%B9%E6%B7%B6&pageNum=1\n\n"},
+         "\n状态未知\n\n无法连接网站 127.0.0.1:1\n\n请查看查询结果网页：http://127.0.0.1:1/s.jsp?"
+         "keyword=%BD%A8%D6%FE%C9%E8%BC%C6%B7%C0%BB%F0%B9%E6%B7%B6&pageNum=1\n\n",
+         "stdcheck: 无法连接网站 127.0.0.1:1\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = run_stdcheck(c.args);
         EXPECT_EQ(o.code, c.code) << c.name << ": " << o.err;
         EXPECT_EQ(o.out, c.out) << c.name;
-        EXPECT_EQ(o.err, "") << c.name;
+        EXPECT_EQ(o.err, c.err) << c.name;
     }
     site_.set_fault_for_all({search_site::FaultKind::kOtherLayout});
     const Outcome o = run_stdcheck({"query", "建筑设计防火规范", "--host", site_.host()});
@@ -135,16 +139,24 @@ TEST_F(CommandLine, TheSitesTrailingSpacesAreLeftOut) {
         EXPECT_EQ(o.code, 0) << o.err;
         EXPECT_NE(o.out.find(c.number_line), std::string::npos) << o.out;
     }
-    const Outcome o = run_stdcheck({"batch", file("GB/T 50104-2010\r\n"), "--literal", "--format",
-                                    "json", "--host", site_.host()});
+    const std::string list = file("GB/T 50104-2010\r\n");
+    const Outcome o = run_stdcheck({"batch", list, "--format", "json", "--host", site_.host()});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.out.find("\"latest_number\": \"GB/T 50104-2010\""), std::string::npos) << o.out;
+    // The batch taken as written writes the site's text as it came, byte for byte.
+    const Outcome literal = run_stdcheck({"batch", list, "--literal", "--host", site_.host()});
+    EXPECT_EQ(literal.code, 0) << literal.err;
+    EXPECT_EQ(literal.out,
+              "序号\t待查标准编号\t是否现行\t最新标准编号\t最新标准名称\n"
+              "1\tGB/T 50104-2010\t现行\tGB/T 50104-2010　\t建筑制图标准\n");
 }
 
 // STDCHECK_HOST reads as --host does, URL forms included, and --host wins.
 TEST_F(CommandLine, HostFromTheEnvironment) {
-    const std::string unanswered = "\n状态未知\n\n请查看查询结果网页：http://" + site_.host() +
-                                   "/s.jsp?keyword=GB50045&pageNum=1\n\n";
+    const std::string answered =
+        "\n标准状态：现行\n\n标准编号：GB/T 50001-2017\n\n标准名称：房屋建筑制图统一标准\n\n"
+        "查询结果网页：http://" +
+        site_.host() + "/s.jsp?keyword=GBT50001&pageNum=1\n\n";
     const struct {
         const char* name;
         std::string env;
@@ -155,11 +167,11 @@ TEST_F(CommandLine, HostFromTheEnvironment) {
         {"--host over a bad one", "nowhere:99999", {"--host", site_.host()}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"query", "GB50045-1995"};
+        std::vector<std::string> args = {"query", "GB/T50001-2017"};
         args.insert(args.end(), c.more.begin(), c.more.end());
         const Outcome o = run_stdcheck(args, true, c.env);
         EXPECT_EQ(o.code, 0) << c.name << ": " << o.err;
-        EXPECT_EQ(o.out, unanswered) << c.name;
+        EXPECT_EQ(o.out, answered) << c.name;
     }
     // A value that does not read is a usage error, in the window's case too.
     site_.clear_requests();
@@ -498,7 +510,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"max_age_unknown_unit", {"batch", "x", "--max-age", "7w"}, "--max-age"},
         ErrorCase{"max_age_negative", {"batch", "x", "--max-age", "-1h"}, "--max-age"},
         ErrorCase{"max_age_without_value", {"batch", "x", "--max-age"}, "--max-age"},
-        ErrorCase{"store_for_query", {"query", "x", "--store", "s.sqlite"}, "--store"},
         ErrorCase{"store_and_no_store",
                   {"batch", "x", "--store", "s.sqlite", "--no-store"},
                   "--no-store"},
@@ -570,9 +581,11 @@ TEST_F(CommandLine, UnansweredLookupsAreExitCodeThree) {
         Outcome o = run_stdcheck({"batch", list, "--retries", "0", "--host", site_.host()});
         EXPECT_EQ(o.code, 3) << c.name << ": " << o.err;
         EXPECT_NE(o.out.find("2\tGB50016-2014\t未知\t"), std::string::npos) << c.name << o.out;
-        o = run_stdcheck({"query", "GB50016-2014", "--host", site_.host()});
+        // The query is a run of one row: the same code, and why on stderr.
+        o = run_stdcheck({"query", "GB50016-2014", "--retries", "0", "--host", site_.host()});
         EXPECT_EQ(o.code, 3) << c.name << ": " << o.err;
         EXPECT_NE(o.out.find("状态未知"), std::string::npos) << c.name << o.out;
+        EXPECT_EQ(o.err.rfind("stdcheck: ", 0), 0u) << c.name << ": " << o.err;
     }
     // A 未知 the site answered (no current edition listed) is an answer.
     site_.clear_faults();

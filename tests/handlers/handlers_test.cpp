@@ -17,6 +17,7 @@ struct QueryCase {
     const char* keyword;
     const char* report_before_url;  // UTF-8, CR LF as the box holds it
     const char* url_label;
+    const char* after_url = "";  // the site's further words
     friend void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -29,7 +30,8 @@ TEST_P(SingleQuery, WritesTheReport) {
     stdcheck::MemoryEditBox report("left over from an earlier query");
     stdcheck::run_single_query(runtime_, number, report);
     EXPECT_EQ(text::gbk_to_utf8(report.text()), std::string(c.report_before_url) + c.url_label +
-                                                    text::gbk_to_utf8(url(c.keyword)) + "\r\n\r\n");
+                                                    text::gbk_to_utf8(url(c.keyword)) + "\r\n\r\n" +
+                                                    c.after_url);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,15 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\r\n标准状态：现行\r\n\r\n标准编号：GB/T 50104-2010\r\n\r\n"
                                 "标准名称：建筑制图标准\r\n\r\n",
                                 "查询结果网页："},
+                      // No edition in force on its own page: the replacements say.
                       QueryCase{"no_current_row",
                                 "GB50045-1995",
                                 {},
                                 "GB50045",
-                                "\r\n状态未知\r\n\r\n",
-                                "请查看查询结果网页："},
+                                "\r\n标准状态：有新标准\r\n\r\n最新标准：GB 50016-2014\r\n\r\n"
+                                "标准名称：建筑设计防火规范\r\n\r\n发布日期：2014-08-27\r\n\r\n"
+                                "发布部门：中华人民共和国住房和城乡建设部\r\n\r\n",
+                                "查询结果网页：",
+                                "替代：GB 50045-95(2005年版) → GB 50016-2014\r\n\r\n"},
+                      // Why it reads 未知, right after the status line.
                       QueryCase{"failed_request_and_empty_number", "",
                                 search_site::Fault{FaultKind::kReset, 0}, "",
-                                "\r\n状态未知\r\n\r\n", "请查看查询结果网页："}),
+                                "\r\n状态未知\r\n\r\n网站无应答\r\n\r\n", "请查看查询结果网页："}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Taken as written, the report is the one it always was: a superseded edition
@@ -178,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleQuery,
                                                      "建筑设计防火规范",
                                                      search_site::Fault{FaultKind::kReset, 0},
                                                      kFireCodeKeyword,
-                                                     "\r\n状态未知\r\n\r\n",
+                                                     "\r\n状态未知\r\n\r\n网站无应答\r\n\r\n",
                                                      "请查看查询结果网页：",
                                                      {}},
                                            TitleCase{

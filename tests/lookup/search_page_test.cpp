@@ -31,9 +31,16 @@ struct EditionCase {
 
 class EditionStatus : public ::testing::TestWithParam<EditionCase> {};
 
+// The status word of the first row whose number normalizes to `normalized`.
+Text status_of(const lookup::SearchPage& page, const Text& normalized) {
+    for (const lookup::ListedEdition& e : page.editions)
+        if (e.normalized_number == normalized) return lookup::site_status_word(e.status);
+    return {};
+}
+
 TEST_P(EditionStatus, OfTheFirstRowWhoseNumberNormalizesToTheTypedOne) {
     const lookup::SearchPage page = lookup::read_search_page(gbk(GetParam().page));
-    EXPECT_EQ(lookup::edition_status(page, GetParam().typed_normalized), gbk(GetParam().status));
+    EXPECT_EQ(status_of(page, GetParam().typed_normalized), gbk(GetParam().status));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +163,7 @@ TEST(SearchPage, ReadsEveryRowWhole) {
         EXPECT_EQ(got.fields.publisher, gbk(e.publisher));
         EXPECT_EQ(got.current(), e.status == "现行");
     }
-    EXPECT_EQ(read.editions.back().status, "");  // no known word there
+    EXPECT_EQ(read.editions.back().status, lookup::SiteStatus::kNone);  // no known word there
 }
 
 struct CellsCase {
@@ -282,7 +289,7 @@ TEST_F(SearchAnswer, KeepsTheStatusThePageAndTheUrl) {
 
     const lookup::SearchAnswer ok = lookup_site_.search("GBT50001");
     EXPECT_EQ(ok.http_status, 200);
-    EXPECT_EQ(lookup::edition_status(ok.page, "GBT500012010"), gbk("被代替"));
+    EXPECT_EQ(status_of(ok.page, "GBT500012010"), gbk("被代替"));
 
     site_.set_fault_for_all({search_site::FaultKind::kReset, 0});
     EXPECT_EQ(lookup_site_.search("GBT50001").http_status, 0);

@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
             "a_named_wait_after_a_spent_burst_slows",
             {turn(0), answer(), turn(0), answer(), turn(0), refuse(5), interval(1000), turn(5000)}},
         PaceCase{"retry_after_zero_still_waits_a_second", {turn(0), refuse(0), turn(1000)}},
+        // "Retry-After: 0" names a wait all the same: the pace is not slowed.
+        PaceCase{"retry_after_zero_is_a_named_wait",
+                 {turn(0), refuse(0), interval(0), turn(1000), answer(), turn(0)}},
         // The spacing runs from the start of a search, the least wait from its refusal.
         PaceCase{"retry_after_zero_waits_a_second_after_a_slow_refusal",
                  {turn(0), searching(900), refuse(0), turn(1000)}},

@@ -70,6 +70,8 @@ TEST_F(StoreTest, LatestOfSeveralAnswersWins) {
     ASSERT_TRUE(s->put_answer(older));
     ASSERT_TRUE(s->put_answer(same_second));
     EXPECT_EQ(s->fresh_answer("GB 1", kNow, kDay), same_second);
+    // What the site said last, whatever its age: the newest too, never the first kept.
+    EXPECT_EQ(s->latest_answer("GB 1"), same_second);
 }
 
 TEST_F(StoreTest, KeywordsMatchExactly) {

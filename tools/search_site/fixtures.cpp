@@ -82,6 +82,12 @@ std::vector<Edition> default_fixtures() {
          "被ZZ 9004-2004代替"},
         {"ZZ9004", "ZZ 9004-2004", "断链乙规程", "2004-01-01", "演示部门", "作废", "2004-06-01",
          "被ZZ 9005-2005代替", true},
+        // Replaced by an edition that is replaced in turn, though its page names
+        // nothing in its place: the chain ends neither current nor withdrawn.
+        {"ZZ9006", "ZZ 9006-2006", "悬链甲规程", "2006-01-01", "演示部门", "作废", "2006-06-01",
+         "被ZZ 9007-2007代替"},
+        {"ZZ9007", "ZZ 9007-2007", "悬链乙规程", "2007-01-01", "演示部门", "被代替", "2007-06-01",
+         "代替ZZ 9006-2006"},
         // A search by a standard's name, as people know it: the site lists an
         // older edition above the one in force, whose number names its revision.
         {"建筑设计防火规范", "GB 50016-2006", "建筑设计防火规范", "2006-07-12", ministry, "作废",

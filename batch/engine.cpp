@@ -1,29 +1,16 @@
-#include "batch/row_check.h"
+#include "batch/engine.h"
 
-#include <algorithm>
-
+#include "batch/answer_note.h"
 #include "batch/change_note.h"
 #include "batch/classify.h"
-#include "batch/edition_match.h"
 #include "batch/replacement_chain.h"
 #include "batch/statuses.h"
+#include "lookup/normalize.h"
+#include "lookup/site_status.h"
 #include "store/clock.h"
 #include "text/gbk.h"
 
 namespace stdcheck {
-
-namespace {
-
-bool refused_status(int status) {
-    return status == 403 || status == 429 || status >= 500;
-}
-
-}  // namespace
-
-bool lookup_failed(int http_status, const lookup::LookupResult& current) {
-    if (http_status == 0) return true;
-    return refused_status(http_status) && current.status != lookup::status_current();
-}
 
 namespace {
 
@@ -62,8 +49,9 @@ void note_change(const BatchRun& run, RowResult& result, const text::Text& norma
     store->record_check(check);
 }
 
-bool upcoming_word(const lookup::ListedEdition& e) {
-    return e.cells.site_status == GBK("即将实施") || e.status == GBK("即将实施");
+bool listed_as_upcoming(const lookup::ListedEdition& e) {
+    return e.status == lookup::SiteStatus::kUpcoming ||
+           lookup::site_status_of(e.cells.site_status) == lookup::SiteStatus::kUpcoming;
 }
 
 // What the page says beyond the current edition, for a recognized number:
@@ -77,12 +65,12 @@ void read_whole_answer(RowResult& result, const lookup::SearchPage& page,
             site && !site->revision.empty())
             result.details.revision = numbers::revision_text(site->revision);
     }
+    if (const lookup::ListedEdition* own = typed_edition_row(page, typed))
+        result.details.site_status = own->cells.site_status;
     for (const lookup::ListedEdition& e : page.editions) {
+        if (!listed_as_upcoming(e)) continue;
         const auto listed = numbers::parse_site_number(e.fields.number);
         if (!listed || !numbers::same_standard(*listed, typed)) continue;
-        if (same_dated_edition(*listed, typed) && result.details.site_status.empty())
-            result.details.site_status = e.cells.site_status;
-        if (!upcoming_word(e)) continue;
         if (same_dated_edition(*listed, typed)) {
             result.status = Status::kUpcoming;
             result.details.reason.clear();
@@ -98,33 +86,33 @@ void read_whole_answer(RowResult& result, const lookup::SearchPage& page,
 // The row as the page answers it: status, latest edition and why it reads
 // 未知. True when a recognized number's standard has no edition in force on
 // the page, so that its replacements may tell.
-bool read_answer(RowResult& result, const KnownAnswer& answer, const text::Text& normalized_number,
-                 const numbers::StandardNumber* typed) {
+bool read_answer(RowResult& result, const KnownAnswer& answer, const TypedQuery& query) {
     const lookup::SearchPage& page = *answer.page;
     result.details.http_status = answer.http_status;
     result.details.url = answer.url;
     result.details.asked_at = answer.asked_at;
     result.details.from_store = answer.from_store;
-    result.details.edition_status = lookup::edition_status(page, normalized_number);
-    if (typed == nullptr) {
-        // Taken as written: the first edition the site marks current.
-        take_edition(result, page.current);
-        result.status = classify(page.current.number, normalized_number);
+    result.details.edition_status = edition_status(page, query);
+    if (!query.typed) {
+        // Taken as written: the first edition the site marks current, its
+        // texts as the site wrote them when the query is literal.
+        const lookup::LookupResult& current = query.literal ? page.written_current : page.current;
+        take_edition(result, current);
+        result.status = classify(current.number, query.normalized);
         if (result.status == Status::kUnknown) {
-            result.details.reason = unknown_reason(
-                answer.http_status, page.current, normalized_number, result.details.edition_status);
+            result.details.reason = unknown_reason(answer.http_status, current, query.normalized,
+                                                   result.details.edition_status);
         }
         return false;
     }
-    const EditionMatch match = read_edition(result, page, *typed);
+    const EditionMatch match = read_edition(result, page, *query.typed);
     if (result.status == Status::kUnknown) {
         result.details.reason =
-            match.current == nullptr && match.look_alike != nullptr &&
-                    !lookup_failed(answer.http_status, page.current)
+            match.current == nullptr && match.look_alike != nullptr
                 ? look_alike_note(*match.look_alike)
                 : unknown_reason(answer.http_status,
                                  match.current ? match.current->fields : lookup::LookupResult{},
-                                 normalized_number, {});
+                                 query.normalized, {});
         if (!result.details.edition_status.empty())
             result.details.reason += GBK("，本版状态：") + result.details.edition_status;
     }
@@ -146,29 +134,31 @@ EditionMatch read_edition(RowResult& result, const lookup::SearchPage& page,
     return match;
 }
 
-std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
-                                      const text::Text& normalized_number,
-                                      const numbers::StandardNumber* typed) {
+std::optional<StandardAnswer> check_standard(BatchRun& run, const TypedQuery& query) {
     if (run.stopped()) return std::nullopt;
-    const std::optional<PageAnswer> got = run.pages().page(keyword);
+    const std::optional<PageAnswer> got = run.pages().page(query.keyword);
     if (!got) return std::nullopt;
-    RowResult result;
+    StandardAnswer out;
+    RowResult& result = out.result;
     result.details.requests = got->requests;
     const LookupFailure& failure = got->failure;
     if (!failure.failed()) {
-        const bool replaced = read_answer(result, got->answer, normalized_number, typed);
+        out.page = got->answer.page;
+        const bool replaced = read_answer(result, got->answer, query);
         // The plain mode reads the one page as it always has.
         if (replaced && !run.one_at_a_time() &&
-            !follow_replacements(run, *got->answer.page, *typed, result) && run.stopped())
+            !follow_replacements(run, *got->answer.page, *query.typed, result) && run.stopped())
             return std::nullopt;
-        note_change(run, result, normalized_number);
-        return result;
+        // A replacement that could not be followed is no answer, and no change.
+        if (!result.details.failure.failed()) note_change(run, result, query.normalized);
+        return out;
     }
     // A failed lookup tells nothing about the standard: it is no check and no
     // change. The row shows the site's last answer, when one is kept, marked
     // as such.
     if (got->last) {
-        read_answer(result, *got->last, normalized_number, typed);
+        out.page = got->last->page;
+        read_answer(result, *got->last, query);
         text::Text why = failure_text(failure);
         if (const text::Text said = GBK("查询失败："); why.starts_with(said))
             why.erase(0, said.size());
@@ -183,17 +173,19 @@ std::optional<RowResult> check_number(BatchRun& run, const text::Text& keyword,
         result.details.reason = failure_text(failure);
     }
     result.details.failure = failure;
-    return result;
+    return out;
 }
 
 text::Text unknown_reason(int http_status, const lookup::LookupResult& current,
                           const text::Text& normalized_number, const text::Text& edition_status) {
+    const bool listed = current.status == lookup::status_current() && !current.number.empty();
     text::Text reason;
     if (http_status == 0) {
         reason = GBK("查询失败：无应答");
-    } else if (lookup_failed(http_status, current) || (http_status >= 400 && http_status < 500)) {
+    } else if (http_status >= 400 && !listed) {
+        // An error page is read only for the current edition it still lists.
         reason = GBK("查询失败：HTTP ") + text::int_to_text(http_status);
-    } else if (current.status != lookup::status_current() || current.number.empty()) {
+    } else if (!listed) {
         reason = GBK("网站未列出现行版本");
     } else if (text::text_to_int(site_edition_year(current.number)) <
                text::text_to_int(typed_edition_year(normalized_number))) {
@@ -203,6 +195,19 @@ text::Text unknown_reason(int http_status, const lookup::LookupResult& current,
     }
     if (!edition_status.empty()) reason += GBK("，本版状态：") + edition_status;
     return reason;
+}
+
+std::shared_ptr<BatchRun> single_run(Runtime& runtime, BatchOptions options) {
+    auto run = std::make_shared<BatchRun>(1, std::move(options), 1, runtime.shared_pool(),
+                                          runtime.shared_site());
+    run->launching_ended(1);
+    runtime.runs().add(run, RunRegistry::Counted::kNo);
+    return run;
+}
+
+std::optional<PageAnswer> title_page(BatchRun& run, const text::Text& words) {
+    if (run.stopped()) return std::nullopt;
+    return run.pages().page(lookup::title_keyword(words));
 }
 
 }  // namespace stdcheck
