@@ -17,7 +17,7 @@ constexpr int kPlaceWidth = 140;
 // A cell's tooltip, with the place its row's number came from on a line of its own.
 QVariant with_place(QString tip, const stdcheck::Row& row) {
     if (row.details.place.empty()) return tip;
-    return tip + to_qstring(GBK("\n位置：")) + QString::fromStdString(row.details.place);
+    return tip + to_qstring(GBK("\n位置：")) + QString::fromStdString(row.details.place.str());
 }
 
 Qt::Alignment column_alignment(int column) {
@@ -49,7 +49,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     const stdcheck::Row& row = store_.row(index.row());
     if (index.column() == kPlaceColumn) {
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return QString::fromStdString(row.details.place);
+            return QString::fromStdString(row.details.place.str());
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return {};
@@ -71,8 +71,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::BackgroundRole) {
         // The status cell in its status's fill, as the spreadsheet has it.
         if (index.column() == stdcheck::kColumnStatus) {
-            const std::uint32_t fill =
-                stdcheck::status_fill(stdcheck::status_of(row.cell(stdcheck::kColumnStatus)));
+            const std::uint32_t fill = stdcheck::status_fill(row.status);
             if (fill != stdcheck::kNoFill) return QBrush(QColor::fromRgb(fill));
         }
         if (!row.details.change_note.empty()) return QBrush(changed_row_colour());

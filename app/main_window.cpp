@@ -395,9 +395,8 @@ void MainWindow::mark_exported() {
 bool MainWindow::has_unexported_results() const {
     if (exported_at_ == list_model->changes()) return false;
     const auto& rows = list_model->store().rows();
-    return std::any_of(rows.begin(), rows.end(), [](const stdcheck::Row& r) {
-        return stdcheck::status_of(r.cell(stdcheck::kColumnStatus)) != stdcheck::Status::kNone;
-    });
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const stdcheck::Row& r) { return r.status != stdcheck::Status::kNone; });
 }
 
 QString MainWindow::close_question() const {

@@ -52,7 +52,7 @@ text::Text result_reason(Status status, const RowDetails& details) {
 }
 
 text::Text row_reason(const Row& row) {
-    return result_reason(status_of(row.cell(kColumnStatus)), row.details);
+    return result_reason(row.status, row.details);
 }
 
 text::Text row_explanation(const Row& row) {

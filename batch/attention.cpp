@@ -5,7 +5,7 @@
 namespace stdcheck {
 
 bool row_outdated(const Row& row) {
-    switch (status_of(row.cell(kColumnStatus))) {
+    switch (row.status) {
         case Status::kNone:
             return false;
         case Status::kCurrent:
@@ -20,7 +20,7 @@ bool row_changed(const Row& row) {
 }
 
 Attention row_attention(const Row& row) {
-    const Status status = status_of(row.cell(kColumnStatus));
+    const Status status = row.status;
     switch (status) {
         case Status::kNewer:
             return Attention::kNewer;

@@ -65,9 +65,7 @@ void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int row = list.add_row(text::int_to_text(static_cast<std::int32_t>(i + 1)));
         list.set_cell(row, kColumnNumber, numbers[i]);
-        if (i < sources.size())
-            list.set_source(row, sources[i].source, sources[i].place, sources[i].sheet_row,
-                            sources[i].sheet);
+        if (i < sources.size()) list.set_source(row, sources[i]);
     }
 }
 

@@ -20,14 +20,6 @@ namespace stdcheck {
 // kMaxSpeed at kMaxSpeed.
 int clamp_speed(std::int64_t speed);
 
-// Where a row's number came from: the line or cell (GBK) and its place (UTF-8).
-struct RowSource {
-    text::Text source;
-    std::string place;
-    int sheet_row = 0;  // the table's row or record; 0: none
-    std::string sheet;  // UTF-8: the workbook sheet; "" for other lists
-};
-
 // Replaces the list with one row per number, labelled 1, 2, ...; `sources`,
 // when given, holds each number's source in the same order.
 void fill_list(BatchList& list, const std::vector<text::Text>& numbers,

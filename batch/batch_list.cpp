@@ -41,9 +41,9 @@ Text BatchList::cell(int row, int column) {
     return on_store(Text(), [&](RowStore& s) { return s.cell(row, column); });
 }
 
-std::string BatchList::place(int row) {
-    return on_store(std::string(), [&](RowStore& s) {
-        return s.valid_row(row) ? s.row(row).details.place : std::string();
+text::Utf8Text BatchList::place(int row) {
+    return on_store(text::Utf8Text(), [&](RowStore& s) {
+        return s.valid_row(row) ? s.row(row).details.place : text::Utf8Text();
     });
 }
 
@@ -95,10 +95,9 @@ std::vector<std::pair<int, RowId>> BatchList::rows_with(int column, const Text& 
                     [&](RowStore& s) { return s.rows_with(column, t); });
 }
 
-void BatchList::set_source(int row, const Text& source, const std::string& place, int sheet_row,
-                           const std::string& sheet) {
+void BatchList::set_source(int row, const RowSource& source) {
     on_store(0, [&](RowStore& s) {
-        s.set_source(row, source, place, sheet_row, sheet);
+        s.set_source(row, source);
         return 0;
     });
 }

@@ -37,8 +37,8 @@ class BatchList {
     int row_count();
     int add_row(const Text& label);
     Text cell(int row, int column);
-    // Where the row's number came from (RowDetails::place), UTF-8; "" for none.
-    std::string place(int row);
+    // Where the row's number came from (RowDetails::place); "" for none.
+    text::Utf8Text place(int row);
     void set_cell(int row, int column, const Text& t);
     int find_row(const Text& t, int column);
     void delete_row(int row);
@@ -60,8 +60,7 @@ class BatchList {
     // A copy of every row, details included, in one step.
     std::vector<Row> snapshot();
     // Where the row's number came from.
-    void set_source(int row, const Text& source, const std::string& place, int sheet_row = 0,
-                    const std::string& sheet = {});
+    void set_source(int row, const RowSource& source);
 
   protected:
     RowStoreOwner& owner() { return *owner_; }

@@ -7,15 +7,19 @@
 
 namespace stdcheck {
 
-text::Text change_note(const store::Check& previous, const RowResult& now) {
+PreviousCheck previous_check_of(const store::Check& kept) {
+    return {status_of(kept.status), kept.latest_number, kept.checked_at};
+}
+
+text::Text change_note(const PreviousCheck& previous, const RowResult& now) {
     const text::Text& status = status_text(now.status);
+    const text::Text& before = status_text(previous.status);
     if (previous.checked_at == 0) return {};
     const text::Text when = store::local_date(previous.checked_at);
     const text::Text& latest_number = now.latest_number;
-    const text::Text since =
-        text::concat_text(GBK("（上次 "), when, GBK(" 为"), previous.status, GBK("）"));
+    const text::Text since = text::concat_text(GBK("（上次 "), when, GBK(" 为"), before, GBK("）"));
     // An abolition is news whatever the row showed before.
-    if (now.status == Status::kAbolished && status != previous.status) return status + since;
+    if (now.status == Status::kAbolished && now.status != previous.status) return status + since;
     if (!latest_number.empty() && latest_number != previous.latest_number) {
         // A replacement under another number: the way there says more than
         // the new number alone.
@@ -23,9 +27,9 @@ text::Text change_note(const store::Check& previous, const RowResult& now) {
             return GBK("替代：") + replacement_chain(now.details.replaced_by) + since;
         return text::concat_text(GBK("新版本 "), latest_number, since);
     }
-    if (status != previous.status) {
-        return text::concat_text(GBK("状态由"), previous.status, GBK("变为"), status,
-                                 GBK("（上次 "), when, GBK("）"));
+    if (now.status != previous.status) {
+        return text::concat_text(GBK("状态由"), before, GBK("变为"), status, GBK("（上次 "), when,
+                                 GBK("）"));
     }
     return {};
 }

@@ -11,12 +11,21 @@
 
 namespace stdcheck {
 
+// The check of a number in an earlier run, as the store kept it: its status
+// read once, here, from the word the store holds.
+struct PreviousCheck {
+    Status status = Status::kNone;
+    text::Text latest_number;
+    std::int64_t checked_at = 0;  // 0: never checked before
+};
+PreviousCheck previous_check_of(const store::Check& kept);
+
 // "新版本 GB/T 50001-2017（上次 2026-09-01 为现行）" when the latest edition
 // changed, "状态由现行变为未知（上次 2026-09-01）" when only the status did, a
 // replacement followed ("替代：GBJ 16-87 → GB 50016-2006 → GB 50016-2014（上次
 // 2026-09-01 为未知）") and an abolition ("已废止（上次 2026-09-01 为现行）") in
 // their own words; "" when nothing changed or there is no earlier check. GBK.
-text::Text change_note(const store::Check& previous, const RowResult& now);
+text::Text change_note(const PreviousCheck& previous, const RowResult& now);
 
 // The rows with a change note, for the count "较上次变化 N"; `rows` is any
 // range of Row (the window's rows, a snapshot).

@@ -27,11 +27,12 @@ void note_change(const BatchRun& run, RowResult& result, const text::Text& norma
     const auto& store = run.options().store;
     if (!store) return;
     const text::Text& status = status_text(result.status);
-    if (auto previous = store->previous_check(normalized_number, run.store_run())) {
-        result.details.previous_status = previous->status;
-        result.details.previous_latest = previous->latest_number;
-        result.details.previous_checked_at = previous->checked_at;
-        result.details.change_note = change_note(*previous, result);
+    if (const auto kept = store->previous_check(normalized_number, run.store_run())) {
+        const PreviousCheck previous = previous_check_of(*kept);
+        result.details.previous_status = previous.status;
+        result.details.previous_latest = previous.latest_number;
+        result.details.previous_checked_at = previous.checked_at;
+        result.details.change_note = change_note(previous, result);
     }
     store::Check check{normalized_number, status, result.latest_number, store::unix_now(),
                        run.store_run()};

@@ -9,7 +9,7 @@ namespace stdcheck {
 
 void count_row(BatchProgress& p, const Row& r) {
     ++p.total;
-    const Status status = status_of(r.cell(kColumnStatus));
+    const Status status = r.status;
     if (status == Status::kNone) return;
     ++p.done;
     p.tally.add(status);

@@ -20,7 +20,10 @@ text::Text RowStore::cell(int row, int column) const {
 
 void RowStore::set_cell(int row, int column, const text::Text& t) {
     if (!valid_row(row) || !valid_column(column)) return;
-    rows_[static_cast<std::size_t>(row)].cell(column) = t;
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    r.cell(column) = t;
+    // A status written as a text (the plain list's operations) is read once here.
+    if (column == kColumnStatus) r.status = status_of(t);
     if (observer_) observer_->changed(row, column, column);
 }
 
@@ -73,13 +76,14 @@ bool RowStore::set_result_of(RowId id, int hint_row, const RowResult& result) {
     const int at = find_id(id, hint_row);
     if (at < 0) return false;
     Row& r = rows_[static_cast<std::size_t>(at)];
+    r.status = result.status;
     r.cell(kColumnStatus) = status_text(result.status);
     r.cell(kColumnLatestNumber) = result.latest_number;
     r.cell(kColumnLatestTitle) = result.latest_title;
     text::Text source = std::move(r.details.source);
-    std::string place = std::move(r.details.place);
+    text::Utf8Text place = std::move(r.details.place);
     const int sheet_row = r.details.sheet_row;
-    std::string sheet = std::move(r.details.sheet);
+    text::Utf8Text sheet = std::move(r.details.sheet);
     r.details = result.details;
     r.details.source = std::move(source);
     r.details.place = std::move(place);
@@ -89,14 +93,13 @@ bool RowStore::set_result_of(RowId id, int hint_row, const RowResult& result) {
     return true;
 }
 
-void RowStore::set_source(int row, const text::Text& source, const std::string& place,
-                          int sheet_row, const std::string& sheet) {
+void RowStore::set_source(int row, const RowSource& source) {
     if (!valid_row(row)) return;
     Row& r = rows_[static_cast<std::size_t>(row)];
-    r.details.source = source;
-    r.details.place = place;
-    r.details.sheet_row = sheet_row;
-    r.details.sheet = sheet;
+    r.details.source = source.source;
+    r.details.place = source.place;
+    r.details.sheet_row = source.sheet_row;
+    r.details.sheet = source.sheet;
     if (observer_) observer_->changed(row, kColumnNumber, kColumnNumber);
 }
 

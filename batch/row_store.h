@@ -15,12 +15,14 @@
 #include "batch/lookup_failure.h"
 #include "batch/statuses.h"
 #include "text/text.h"
+#include "text/utf8_text.h"
 
 namespace stdcheck {
 
 using RowId = std::uint64_t;  // fixed from a row's adding to its removal, never reused; 0: no row
 
-// What a batch learned about a row beyond its five columns. GBK texts.
+// What a batch learned about a row beyond its five columns: GBK texts, but
+// for the place, UTF-8 by its type.
 struct RowDetails {
     int http_status = 0;        // of the answer that classified the row; 0: no answer
     text::Text publish_date;    // the current edition's publication date
@@ -30,16 +32,16 @@ struct RowDetails {
     text::Text edition_status;  // 本版状态: the typed edition's own status on the page, or ""
     text::Text reason;          // why the row reads 未知 (说明); "" for the other statuses
     LookupFailure failure;      // why the lookup brought no answer; kNone when it did
-    // Where the number came from: the whole line or cell (原文), GBK, and its
-    // place ("第12行", "外来文件清单!C7"), UTF-8; empty when typed or pasted.
+    // Where the number came from: the whole line or cell (原文) and its place
+    // ("第12行", "外来文件清单!C7"); empty when typed or pasted.
     text::Text source;
-    std::string place;
+    text::Utf8Text place;
     int sheet_row = 0;          // the row or record of the table it came from; 0: none
-    std::string sheet;          // UTF-8: the workbook sheet of sheet_row; "" for other lists
+    text::Utf8Text sheet;       // the workbook sheet of sheet_row; "" for other lists
     std::int64_t asked_at = 0;  // when the site gave the answer (Unix seconds); 0: no answer
     bool from_store = false;    // the answer came from the local store, not the site now
     // The check of the same number before this run, and what changed since.
-    text::Text previous_status;
+    Status previous_status = Status::kNone;
     text::Text previous_latest;
     std::int64_t previous_checked_at = 0;  // 0: never checked before
     text::Text change_note;                // GBK; "" when nothing changed
@@ -60,9 +62,19 @@ struct RowDetails {
     text::Text partial_replacement;
 };
 
+// Where a row's number came from: the line or cell and its place.
+struct RowSource {
+    text::Text source;
+    text::Utf8Text place;
+    int sheet_row = 0;     // the table's row or record; 0: none
+    text::Utf8Text sheet;  // the workbook sheet; "" for other lists
+};
+
 struct Row {
     RowId id = 0;
     std::array<text::Text, kColumnCount> cells;
+    // The status the batch gave the row; column 2 shows its text.
+    Status status = Status::kNone;
     RowDetails details;
 
     const text::Text& cell(int column) const { return cells[static_cast<std::size_t>(column)]; }
@@ -120,8 +132,7 @@ class RowStore {
     // index -1 and "" when it is gone.
     std::pair<int, text::Text> locate_row(RowId id, int hint_row, int column) const;
     // Where the row's number came from; a row that does not exist is left alone.
-    void set_source(int row, const text::Text& source, const std::string& place, int sheet_row = 0,
-                    const std::string& sheet = {});
+    void set_source(int row, const RowSource& source);
     // Writes a batch's result into the row with that identity, wherever it
     // stands, keeping where its number came from; false when it is gone.
     bool set_result_of(RowId id, int hint_row, const RowResult& result);

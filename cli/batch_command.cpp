@@ -149,7 +149,8 @@ int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& star
     }
     for (const ListedNumber& n : listed.rows) {
         command.numbers.push_back(n.number);
-        command.sources.push_back({n.source, n.place, n.sheet_row, n.sheet});
+        command.sources.push_back(
+            {n.source, text::Utf8Text(n.place), n.sheet_row, text::Utf8Text(n.sheet)});
     }
     if (!holds_numbers(command.numbers)) {
         // Nothing to check, and nothing written: an earlier --output file stays.

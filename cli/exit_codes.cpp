@@ -15,7 +15,7 @@ bool row_unanswered(const Row& row) {
 }
 
 bool row_unchecked(const Row& row) {
-    return status_of(row.cell(kColumnStatus)) == Status::kNone;
+    return row.status == Status::kNone;
 }
 
 std::optional<FailOn> fail_on_named(std::string_view words) {

@@ -94,9 +94,9 @@ text::Text export_cell(const Row& row, int column) {
         case kExportSource:
             return row.details.source;
         case kExportPlace:
-            return text::utf8_to_gbk(row.details.place);
+            return text::utf8_to_gbk(row.details.place.str());
         case kExportPreviousStatus:
-            return row.details.previous_status;
+            return status_text(row.details.previous_status);
         case kExportPreviousChecked:
             return row.details.previous_checked_at == 0
                        ? kNoText
@@ -136,7 +136,7 @@ std::string export_utf8(std::string_view gbk) {
 
 std::string export_cell_utf8(const Row& row, int column) {
     // The place is UTF-8 already, and may name a file GBK cannot spell.
-    if (column == kExportPlace) return row.details.place;
+    if (column == kExportPlace) return row.details.place.str();
     return export_utf8(export_cell(row, column));
 }
 

@@ -90,7 +90,7 @@ std::vector<std::string> comment_lines(const Row& row) {
 annotate::DocxComments document_comments(const std::vector<Row>& rows, bool all) {
     annotate::DocxComments comments;
     for (const Row& row : rows) {
-        if (row.cell(kColumnStatus).empty()) continue;  // not checked
+        if (row.status == Status::kNone) continue;  // not checked
         if (!all && row_attention(row) == Attention::kNone && answer_note(row.details).empty())
             continue;
         comments.notes[row.cell(kColumnNumber)] = comment_lines(row);
@@ -188,10 +188,10 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
         if (kind != TableKind::kXlsx || source.sheets.empty() || row.details.sheet.empty())
             return 0;
         for (std::size_t i = 0; i < sheets.size(); ++i) {
-            if (sheets[i].sheet == row.details.sheet) return i;
+            if (sheets[i].sheet == row.details.sheet.str()) return i;
         }
         annotate::Annotation unlisted = sheets.front();
-        unlisted.sheet = row.details.sheet;
+        unlisted.sheet = row.details.sheet.str();
         unlisted.header_row = 0;
         sheets.push_back(std::move(unlisted));
         return sheets.size() - 1;

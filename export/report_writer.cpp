@@ -47,7 +47,7 @@ struct Count {
 std::vector<Count> counts_of(const std::vector<Row>& rows) {
     StatusTally tally;
     for (const Row& row : rows)
-        tally.add(status_of(row.cell(kColumnStatus)));
+        tally.add(row.status);
     const auto label = [](Status s) { return export_utf8(status_text(s)); };
     std::vector<Count> counts = {
         {label(Status::kCurrent), tally.current},   {label(Status::kNewer), tally.newer},
@@ -111,9 +111,8 @@ void html_table(std::ostream& out, const std::vector<const Row*>& rows, const in
     for (const Row* row : rows) {
         out << "<tr>";
         for (std::size_t c = 0; c < column_count; ++c) {
-            const std::string colour = columns[c] == kExportStatus
-                                           ? fill_colour(status_of(row->cell(kColumnStatus)))
-                                           : std::string();
+            const std::string colour =
+                columns[c] == kExportStatus ? fill_colour(row->status) : std::string();
             out << (colour.empty() ? "<td>" : "<td style=\"background: " + colour + "\">")
                 << text::escape_html(cell_of(*row, columns[c])) << "</td>";
         }

@@ -158,9 +158,9 @@ std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
         format_set_bg_color(f, color);
         return f;
     };
-    std::vector<std::pair<const text::Text*, lxw_format*>> status_fills;
+    std::vector<std::pair<Status, lxw_format*>> status_fills;
     for (const Status s : kRowStatuses)
-        status_fills.emplace_back(&status_text(s), fill(status_fill(s)));
+        status_fills.emplace_back(s, fill(status_fill(s)));
 
     // Columns are sized before any row is written: constant memory mode
     // cannot go back to the rows.
@@ -221,7 +221,7 @@ std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
             lxw_format* format = nullptr;
             if (c == kExportStatus) {
                 for (const auto& [status, f] : status_fills) {
-                    if (row.cell(c) == *status) format = f;
+                    if (row.status == status) format = f;
                 }
             }
             e = worksheet_write_string(sheet, sheet_row, col, value.c_str(), format);

@@ -11,7 +11,7 @@ void copy_cell_to_clipboard(BatchList& list, const SubItemHitTest& hit_test, int
     hit_test(info);
     // The view's column after the list's own shows where the row came from.
     if (info.column == kColumnCount) {
-        set_clipboard_text(text::utf8_to_gbk(list.place(info.row)));
+        set_clipboard_text(text::utf8_to_gbk(list.place(info.row).str()));
         return;
     }
     set_clipboard_text(list_get_cell(list, info.row, info.column));

@@ -25,7 +25,8 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, const std::str
     std::vector<RowSource> sources;
     for (const ListedNumber& n : listed.rows) {
         numbers.push_back(n.number);
-        sources.push_back({n.source, n.place, n.sheet_row, n.sheet});
+        sources.push_back(
+            {n.source, text::Utf8Text(n.place), n.sheet_row, text::Utf8Text(n.sheet)});
     }
     if (!holds_numbers(numbers)) {
         // Nothing to check: the list the user has is worth more than an empty one.

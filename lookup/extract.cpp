@@ -1,5 +1,7 @@
 #include "lookup/extract.h"
 
+#include "lookup/site_status.h"
+
 #include "text/gbk.h"
 
 namespace lookup {
@@ -41,7 +43,7 @@ const Text& current_marker() {
     return GBK("<td ><font color=\"#000000\">现行</font></td>");
 }
 const Text& status_current() {
-    return GBK("现行");
+    return site_status_word(SiteStatus::kCurrent);
 }
 const Text& status_not_found() {
     return GBK("未找到现行");

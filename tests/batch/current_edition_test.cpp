@@ -141,7 +141,8 @@ TEST_P(ChangeNote, NamesANewEditionOrAStatusThatChangedAlone) {
         expected.replace(at, 2, store::local_date(checked_at));
     const stdcheck::Row row = list_->snapshot().at(0);
     EXPECT_EQ(text::gbk_to_utf8(row.details.change_note), expected);
-    EXPECT_EQ(text::gbk_to_utf8(row.details.previous_status), c.before_status);
+    EXPECT_EQ(text::gbk_to_utf8(stdcheck::status_text(row.details.previous_status)),
+              c.before_status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,7 +271,9 @@ TEST(ChangeNoteWords, ReplacementAbolitionAndComingEdition) {
             now.details.replaced_by.push_back(gbk(n));
         const store::Check before{gbk("X"), gbk(c.before_status), gbk(c.before_latest), checked_at,
                                   1};
-        EXPECT_EQ(text::gbk_to_utf8(stdcheck::change_note(before, now)), c.note);
+        EXPECT_EQ(
+            text::gbk_to_utf8(stdcheck::change_note(stdcheck::previous_check_of(before), now)),
+            c.note);
     }
 }
 

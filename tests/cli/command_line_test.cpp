@@ -1038,6 +1038,7 @@ TEST(ExitCodes, TheSitesAnswersOfEveryStatusAreAnswers) {
     const auto row = [](const char* status, stdcheck::FailureKind failure) {
         stdcheck::Row r;
         r.cell(stdcheck::kColumnStatus) = text::utf8_to_gbk(status);
+        r.status = stdcheck::status_of(r.cell(stdcheck::kColumnStatus));
         r.details.failure.kind = failure;
         return r;
     };

@@ -292,6 +292,7 @@ TEST(NeedsAttention, EveryReasonARowNeedsAttentionAndNoOther) {
     for (const auto& c : cases) {
         stdcheck::Row row;
         row.cell(stdcheck::kColumnStatus) = stdcheck::status_text(c.status);
+        row.status = c.status;
         row.details.upcoming_number = c.upcoming;
         row.details.change_note = c.change;
         EXPECT_EQ(stdcheck::row_attention(row) != stdcheck::Attention::kNone, c.needs) << c.name;

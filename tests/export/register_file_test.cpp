@@ -45,7 +45,7 @@ stdcheck::Row row_on(const std::string& status, const std::string& sheet, int sh
     Shown shown{};
     shown[stdcheck::kColumnStatus] = status;
     stdcheck::Row row = exporttest::make_row(shown, 200);
-    row.details.sheet = sheet;
+    row.details.sheet = text::Utf8Text(sheet);
     row.details.sheet_row = sheet_row;
     row.details.asked_at = 1714521600;  // 2024-05-01, in any zone a day either side
     return row;

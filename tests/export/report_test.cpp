@@ -22,9 +22,10 @@ Row row(const std::string& index, const std::string& number, const std::string& 
     r.cell(stdcheck::kColumnIndex) = index;
     r.cell(stdcheck::kColumnNumber) = text::utf8_to_gbk(number);
     r.cell(stdcheck::kColumnStatus) = text::utf8_to_gbk(status);
+    r.status = stdcheck::status_of(r.cell(stdcheck::kColumnStatus));
     r.cell(stdcheck::kColumnLatestNumber) = text::utf8_to_gbk(latest);
     r.cell(stdcheck::kColumnLatestTitle) = text::utf8_to_gbk("标准名称");
-    r.details.place = place;
+    r.details.place = text::Utf8Text(place);
     return r;
 }
 
@@ -91,7 +92,7 @@ TEST(Report, HtmlListsWhatNeedsActionFirstAndEveryRowWithItsPlace) {
     ASSERT_EQ(report.all.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(report.all[i].at(0), std::to_string(i + 1));
-        EXPECT_EQ(report.all[i].back(), rows[i].details.place) << i;
+        EXPECT_EQ(report.all[i].back(), rows[i].details.place.str()) << i;
     }
     EXPECT_EQ(report.all[7].at(4), "x|y\\nz") << "the site's text as it is, no markup";
 }

@@ -40,8 +40,10 @@ inline stdcheck::Row make_row(const Shown& shown, int http_status = 0) {
     // The dates and the answer's origin are read from times, not texts; a
     // test that needs them sets asked_at, from_store and previous_checked_at.
     row.details.source = text::utf8_to_gbk(shown[stdcheck::kExportSource]);
-    row.details.place = shown[stdcheck::kExportPlace];
-    row.details.previous_status = text::utf8_to_gbk(shown[stdcheck::kExportPreviousStatus]);
+    row.details.place = text::Utf8Text(shown[stdcheck::kExportPlace]);
+    row.status = stdcheck::status_of(row.cell(stdcheck::kColumnStatus));
+    row.details.previous_status =
+        stdcheck::status_of(text::utf8_to_gbk(shown[stdcheck::kExportPreviousStatus]));
     row.details.change_note = text::utf8_to_gbk(shown[stdcheck::kExportChangeNote]);
     row.details.http_status = http_status;
     return row;
