@@ -217,19 +217,9 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
         show_progress(list_progress(rows));
         std::fputc('\n', stderr);
     }
-    // The batch stopped asking the site: said whether or not stderr is a terminal.
-    if (const LookupFailure given_up = list_progress(rows).site_given_up; given_up.failed()) {
-        std::fprintf(stderr, "stdcheck: %s\n", text::gbk_to_utf8(failure_text(given_up)).c_str());
-    }
-    // A page that is not the site's result page may be a block page or a new
-    // layout: the user hears of it even when every row reads 未知 for it.
-    if (const auto unreadable = std::count_if(
-            rows.begin(), rows.end(),
-            [](const Row& r) { return r.details.failure.kind == FailureKind::kUnreadablePage; });
-        unreadable > 0) {
-        std::fprintf(stderr, "stdcheck: 网站返回的页面无法识别（%d 行）\n",
-                     static_cast<int>(unreadable));
-    }
+    // Why rows went unanswered: said whether or not stderr is a terminal.
+    for (const std::string& line : unanswered_lines(rows))
+        std::fprintf(stderr, "stdcheck: %s\n", line.c_str());
     if (const int changed = changed_row_count(rows); changed > 0)
         std::fprintf(stderr, "%s %d\n", kChangedRowsLabel, changed);
     if (command.options.store) {

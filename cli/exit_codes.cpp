@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "batch/answer_note.h"
 #include "batch/attention.h"
 #include "batch/engine.h"
 #include "batch/statuses.h"
+#include "text/codepage.h"
+#include "text/one_line.h"
 
 namespace stdcheck {
 
@@ -16,6 +19,43 @@ bool row_unanswered(const Row& row) {
 
 bool row_unchecked(const Row& row) {
     return row.status == Status::kNone;
+}
+
+std::vector<std::string> unanswered_lines(const std::vector<Row>& rows) {
+    std::vector<std::string> lines;
+    LookupFailure given_up;
+    int unreadable = 0;
+    std::vector<const Row*> named;
+    for (const Row& row : rows) {
+        const LookupFailure& f = row.details.failure;
+        if (!f.failed()) continue;
+        if (f.site_given_up()) {
+            if (!given_up.failed()) given_up = f;
+        } else if (f.kind == FailureKind::kUnreadablePage) {
+            ++unreadable;
+        } else {
+            named.push_back(&row);
+        }
+    }
+    // The batch stopped asking the site: every row left reads it, one line says it.
+    if (given_up.failed()) lines.push_back(text::gbk_to_utf8(failure_text(given_up)));
+    // A page that is not the site's result page may be a block page or a new
+    // layout: the user hears of it even when every row reads 未知 for it.
+    if (unreadable > 0)
+        lines.push_back("网站返回的页面无法识别（" + std::to_string(unreadable) + " 行）");
+    for (std::size_t i = 0; i < named.size() && i < kNamedUnansweredRows; ++i) {
+        const Row& row = *named[i];
+        const std::string place = row.details.place.empty()
+                                      ? "第" + text::gbk_to_utf8(row.cell(kColumnIndex)) + "行"
+                                      : row.details.place.str();
+        lines.push_back(text::one_line(place + " " + text::gbk_to_utf8(row.cell(kColumnNumber)) +
+                                       "：" + text::gbk_to_utf8(row_reason(row))));
+    }
+    if (named.size() > kNamedUnansweredRows) {
+        lines.push_back("另有 " + std::to_string(named.size() - kNamedUnansweredRows) +
+                        " 行未得到答复");
+    }
+    return lines;
 }
 
 std::optional<FailOn> fail_on_named(std::string_view words) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,13 @@ bool row_unanswered(const Row& row);
 
 // A row the batch never reached: it was stopped first.
 bool row_unchecked(const Row& row);
+
+// Why a batch exits kExitUnanswered, one line each, UTF-8: the site the
+// batch stopped asking, the pages that were not the site's (counted), then
+// each other unanswered row with its place and why, up to kNamedUnansweredRows,
+// then how many more; none when every row was answered.
+constexpr std::size_t kNamedUnansweredRows = 3;
+std::vector<std::string> unanswered_lines(const std::vector<Row>& rows);
 
 // What --fail-on asks a batch to exit with kExitNeedsAttention for.
 struct FailOn {

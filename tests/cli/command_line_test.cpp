@@ -594,6 +594,47 @@ TEST_F(CommandLine, UnansweredLookupsAreExitCodeThree) {
     EXPECT_NE(o.out.find("1\tGB/T99999-2020\t未知\t"), std::string::npos) << o.out;
 }
 
+// Standard error says why a run exits 3: each unanswered row by its place,
+// number and reason, up to three, then how many more.
+TEST_F(CommandLine, StandardErrorNamesTheUnansweredRows) {
+    using search_site::FaultKind;
+    const search_site::Fault server_error{FaultKind::kStatus, 0, 500, -1, false};
+    site_.set_fault("GB50016", server_error);
+    Outcome o = run_stdcheck({"batch", file("GB/T50001-2010\r\nGB50016-2014\r\n"), "--retries", "0",
+                              "--no-store", "--host", site_.host()});
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.err, "stdcheck: 第2行 GB50016-2014：查询失败：HTTP 500\n");
+
+    site_.set_fault_for_all(server_error);
+    o = run_stdcheck({"batch",
+                      file("GB/T50001-2010\r\nGB50016-2014\r\nJGJ/T98-2010\r\nGB/T1.1-2020\r\n"
+                           "JGJ3-2010\r\n"),
+                      "--retries", "0", "--no-store", "--host", site_.host()});
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.err,
+              "stdcheck: 第1行 GB/T50001-2010：查询失败：HTTP 500\n"
+              "stdcheck: 第2行 GB50016-2014：查询失败：HTTP 500\n"
+              "stdcheck: 第3行 JGJ/T98-2010：查询失败：HTTP 500\n"
+              "stdcheck: 另有 2 行未得到答复\n");
+}
+
+// A row whose detail page the site did not give is unanswered, not merely
+// unknown: exit 3 with why, from the batch and the query alike.
+TEST_F(CommandLine, AFailedDetailPageIsUnanswered) {
+    site_.set_detail_fault({search_site::FaultKind::kStatus500, 0});
+    const std::string why = "无法打开 GBJ 16-87 的详细页：查询失败：HTTP 500";
+    const Outcome batch =
+        run_stdcheck({"batch", file("GBJ 16-87\r\n"), "--no-store", "--host", site_.host()});
+    EXPECT_EQ(batch.code, 3) << batch.err;
+    EXPECT_NE(batch.out.find("1\tGBJ 16-87\t未知\t"), std::string::npos) << batch.out;
+    EXPECT_EQ(batch.err, "stdcheck: 第1行 GBJ 16-87：" + why + "\n");
+    const Outcome query =
+        run_stdcheck({"query", "GBJ 16-87", "--no-store", "--host", site_.host()});
+    EXPECT_EQ(query.code, 3) << query.err;
+    EXPECT_NE(query.out.find("\n状态未知\n\n" + why + "\n"), std::string::npos) << query.out;
+    EXPECT_EQ(query.err, "stdcheck: " + why + "\n");
+}
+
 // A stopped site is told in one line on stderr, though it is no terminal,
 // within a few tries, and the run is exit code 3.
 TEST_F(CommandLine, AStoppedSiteIsToldAndExitCodeThree) {

@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "usage: search-site --port N [--latency MS] [--fixtures FILE]\n"
     "                   [--throttle EVERY:REFUSED[:STATUS[:RETRY_AFTER]]]\n"
     "                   [--rate-limit RATE:BURST:BLOCK] [--fault KIND[:MS]]\n"
-    "                   [--fault-on KEYWORD=KIND[:MS]]...\n"
+    "                   [--fault-on KEYWORD=KIND[:MS]]... [--detail-fault KIND[:MS]]\n"
     "  --throttle  of every EVERY searches the first REFUSED get STATUS (503)\n"
     "              with Retry-After: RETRY_AFTER seconds (1) and no result row\n"
     "  --rate-limit  RATE searches a second (0.5: one every 2 s) after a burst of\n"
@@ -35,11 +35,13 @@ constexpr const char* kUsage =
     "              GET /counts tells the searches served and refused\n"
     "  --fault     every search meets KIND: stall, reset, truncated, nul, huge,\n"
     "              not-gbk, status500, broken-chunks, redirect-loop, redirect-ftp,\n"
-    "              status:CODE (an error page), delay:MS, trickle[:MS] (a\n"
+    "              empty, utf16, big5, other-layout, no-page-count, maintenance,\n"
+    "              error-page-200, status:CODE (an error page), delay:MS, trickle[:MS] (a\n"
     "              gigabyte announced, then one space every MS, 1000) or\n"
     "              trickle-chunked[:MS] (the same in one-space chunks)\n"
     "  --fault-on  the searches for KEYWORD (as it arrives, e.g. GB50016) meet\n"
-    "              KIND; may be given for several keywords\n";
+    "              KIND; may be given for several keywords\n"
+    "  --detail-fault  every detail page meets KIND: status500, stall or delay:MS\n";
 
 int usage_error(const char* message) {
     std::fprintf(stderr, "search-site: %s\n%s", message, kUsage);
@@ -59,6 +61,7 @@ bool parse_int(const char* s, int& out) {
 int main(int argc, char** argv) {
     search_site::SearchSite::Options options;
     search_site::Fault fault;
+    search_site::Fault detail_fault;
     std::vector<std::pair<std::string, search_site::Fault>> keyword_faults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg != "--port" && arg != "--latency" && arg != "--fixtures" && arg != "--throttle" &&
-            arg != "--rate-limit" && arg != "--fault" && arg != "--fault-on")
+            arg != "--rate-limit" && arg != "--fault" && arg != "--fault-on" &&
+            arg != "--detail-fault")
             return usage_error(("unknown option " + arg).c_str());
         if (i + 1 >= argc) return usage_error((arg + " needs a value").c_str());
         const char* value = argv[++i];
@@ -88,6 +92,11 @@ int main(int argc, char** argv) {
         if (arg == "--fault") {
             std::string error;
             if (!search_site::parse_fault(value, fault, error)) return usage_error(error.c_str());
+        }
+        if (arg == "--detail-fault") {
+            std::string error;
+            if (!search_site::parse_fault(value, detail_fault, error))
+                return usage_error(error.c_str());
         }
         if (arg == "--fault-on") {
             const std::string spec = value;
@@ -111,6 +120,7 @@ int main(int argc, char** argv) {
     try {
         search_site::SearchSite site(options);
         if (fault.kind != search_site::FaultKind::kNone) site.set_fault_for_all(fault);
+        if (detail_fault.kind != search_site::FaultKind::kNone) site.set_detail_fault(detail_fault);
         for (const auto& [keyword, f] : keyword_faults)
             site.set_fault(keyword, f);
         std::printf("listening on %s\n", site.host().c_str());

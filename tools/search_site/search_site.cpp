@@ -455,10 +455,16 @@ void SearchSite::set_fault_for_all(Fault fault) {
     fault_for_all_ = fault;
 }
 
+void SearchSite::set_detail_fault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    detail_fault_ = fault;
+}
+
 void SearchSite::clear_faults() {
     std::lock_guard lock(mutex_);
     faults_.clear();
     fault_for_all_ = {};
+    detail_fault_ = {};
 }
 
 void SearchSite::set_throttle(Throttle throttle) {
@@ -619,15 +625,31 @@ void SearchSite::serve_search(mg_connection* conn, const std::string& keyword) {
     serve_fault(conn, fault, rows);
 }
 
-// Detail pages keep the site's latency but not its throttle or faults, which
-// are about searches.
+// Detail pages keep the site's latency but not its throttle or search faults;
+// they have a fault of their own.
 void SearchSite::serve_detail(mg_connection* conn, const std::string& path) {
     int latency = 0;
+    Fault fault;
     {
         std::lock_guard lock(mutex_);
         latency = latency_ms_;
+        fault = detail_fault_;
     }
     if (!pause_for(latency)) return;
+    switch (fault.kind) {
+        case FaultKind::kStall:
+            close_after_this(conn);
+            pause_for(24 * 3600 * 1000);
+            return;
+        case FaultKind::kStatus500:
+            send_response(conn, 500, error_page(500));
+            return;
+        case FaultKind::kDelay:
+            if (!pause_for(fault.delay_ms)) return;
+            break;
+        default:
+            break;
+    }
     for (const Edition& e : options_.fixtures) {
         if (!e.dead_link && detail_link(e, 0) == path) {
             send_response(conn, 200, render_detail_page(e));

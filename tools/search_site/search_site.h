@@ -168,6 +168,9 @@ class SearchSite {
     void set_fault(const std::string& keyword, Fault fault);
     // Searches only; a keyword's own fault wins over this one.
     void set_fault_for_all(Fault fault);
+    // Detail pages only: status500 answers with 500, stall never answers,
+    // delay:MS answers late; any other kind answers as usual.
+    void set_detail_fault(Fault fault);
     void clear_faults();
     // Starts counting searches afresh under the new throttle. Throttling comes
     // before any fault: a search in a refused place is refused whatever its keyword.
@@ -212,6 +215,7 @@ class SearchSite {
     int latency_ms_ = 0;
     std::map<std::string, Fault> faults_;
     Fault fault_for_all_;
+    Fault detail_fault_;
     Throttle throttle_;
     long long searches_under_throttle_ = 0;
     TokenBucket bucket_;
