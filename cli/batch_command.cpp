@@ -250,14 +250,17 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
             written = false;
         }
     }
+    // Decided once everything is written: a signal from here on changes nothing.
+    const int code =
+        written ? batch_exit_code(rows, stopped_by, command.fail_on) : kExitWriteFailed;
+    decide_exit_code(code);
     // Told once everything is written, so that what it names is there: the
     // report when there is one.
     notify_attention(command.notify, rows,
                      !command.report.empty()  ? command.report
                      : command.output.empty() ? command.file
                                               : command.output);
-    if (!written) return kExitWriteFailed;
-    return batch_exit_code(rows, stopped_by, command.fail_on);
+    return code;
 }
 
 }  // namespace stdcheck

@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+
 #include "cli/exit_codes.h"
 #include "files/atomic_file.h"
 #include "pool/worker_pool.h"
@@ -16,7 +19,23 @@ namespace {
 // terminal that went away.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The exit code once the work is done; -1 before. Signals are the process's,
+// and so is this: the watcher thread reads it when one comes.
+std::atomic<int> decided_exit{-1};
+
+// Ends the process with the decided code, when there is one.
+void exit_if_decided() {
+    if (const int code = decided_exit.load(); code >= 0) {
+        std::fflush(stdout);
+        _exit(code);
+    }
+}
+
 }  // namespace
+
+void decide_exit_code(int code) {
+    decided_exit = code;
+}
 
 void watch_interrupts(std::function<void(int signal)> on_first,
                       const pool::ThreadStarter& starter) {
@@ -31,8 +50,10 @@ void watch_interrupts(std::function<void(int signal)> on_first,
     const bool watching = start([set, on_first = std::move(on_first)] {
         int signal = 0;
         sigwait(&set, &signal);
+        exit_if_decided();
         on_first(signal);
         sigwait(&set, &signal);
+        exit_if_decided();
         remove_unfinished_files();  // a write cut short leaves no temporary file
         static const char line[] = "\n";
         (void)!::write(STDERR_FILENO, line, sizeof line - 1);

@@ -19,6 +19,11 @@ namespace stdcheck {
 void watch_interrupts(std::function<void(int signal)> on_first,
                       const pool::ThreadStarter& starter = {});
 
+// The command's work is done and `code` is its exit code: from now on a
+// signal ends the process at once with that code, whatever it waits on (a
+// desktop notification, a bus that never answers), and no longer as stopped.
+void decide_exit_code(int code);
+
 // Exit code of a command ended by Ctrl+C.
 constexpr int kInterruptedExitCode = 130;
 

@@ -3,9 +3,12 @@
 
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include <filesystem>
@@ -634,6 +637,71 @@ TEST_F(CommandLine, AFailedDetailPageIsUnanswered) {
     EXPECT_NE(query.out.find("\n状态未知\n\n" + why + "\n"), std::string::npos) << query.out;
     EXPECT_EQ(query.err, "stdcheck: " + why + "\n");
 }
+
+#ifdef STDCHECK_DESKTOP_NOTIFICATIONS
+// A session bus that takes every connection and never says a word.
+class SilentBus {
+  public:
+    explicit SilentBus(std::string path) : path_(std::move(path)) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        path_.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        ::unlink(path_.c_str());
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 8);
+        thread_ = std::thread([this] {
+            for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;) {
+                held_.push_back(c);
+                ++accepted_;
+            }
+        });
+    }
+    ~SilentBus() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+        for (const int c : held_)
+            ::close(c);
+        ::unlink(path_.c_str());
+    }
+    std::string address() const { return "unix:path=" + path_; }
+    int accepted() const { return accepted_; }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    std::thread thread_;
+    std::vector<int> held_;
+    std::atomic<int> accepted_{0};
+};
+
+// Once everything is written the exit code is decided: a signal then ends
+// the run at once, though the notification waits on a bus that never
+// answers, and with that code, not as a run stopped.
+TEST_F(CommandLine, ASignalAfterTheWorkIsDoneKeepsItsExitCode) {
+    SilentBus bus(::testing::TempDir() + "silent_bus_" + std::to_string(::getpid()));
+    const std::string report =
+        ::testing::TempDir() + "cli_signal_" + std::to_string(::getpid()) + ".html";
+    ::unlink(report.c_str());
+    testsupport::RunOptions options;
+    options.env["STDCHECK_HOST"] = std::nullopt;
+    options.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    options.interrupt_signal = SIGTERM;
+    options.interrupts = {
+        [&] { return bus.accepted() > 0 && ::access(report.c_str(), F_OK) == 0; }};
+    options.limit = std::chrono::seconds(30);
+    const Outcome o = run_isolated(STDCHECK_BINARY,
+                                   {"batch", file("GB/T50001-2010\r\n"), "--notify", "--report",
+                                    report, "--host", site_.host()},
+                                   options);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("1\tGB/T50001-2010\t有新标准\t"), std::string::npos) << o.out;
+    ::unlink(report.c_str());
+}
+#endif
 
 // A stopped site is told in one line on stderr, though it is no terminal,
 // within a few tries, and the run is exit code 3.
