@@ -16,8 +16,8 @@ namespace {
 // and no task in flight the pool runs a task on this thread; it can: each task
 // leaves list_lock before it reports done, so no one holds it then, and the
 // lists answer calls from their own thread directly.
-void run_tasks(Runtime& runtime, std::int32_t count, BatchOptions options, int speed,
-               std::function<void(BatchRun&, int)> task) {
+std::shared_ptr<BatchRun> run_tasks(Runtime& runtime, std::int32_t count, BatchOptions options,
+                                    int speed, std::function<void(BatchRun&, int)> task) {
     const auto run = std::make_shared<BatchRun>(count, std::move(options), clamp_speed(speed),
                                                 runtime.shared_pool(), runtime.shared_site());
     runtime.runs().add(run);
@@ -25,6 +25,7 @@ void run_tasks(Runtime& runtime, std::int32_t count, BatchOptions options, int s
     runtime.pool().start([run, task](std::int32_t index) { task(*run, index); }, run->speed(),
                          count, &launched);
     run->launching_ended(launched);
+    return run;
 }
 
 // Checks the row with identity `id`, found at `row` when its number was read,
@@ -69,11 +70,11 @@ void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
     }
 }
 
-void check_all_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list, int speed,
-                    BatchOptions options) {
+std::shared_ptr<BatchRun> check_all_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list,
+                                         int speed, BatchOptions options) {
     const int count = list->row_count();
-    run_tasks(runtime, count, std::move(options), speed,
-              [list](BatchRun& run, int index) { check_row(run, *list, index); });
+    return run_tasks(runtime, count, std::move(options), speed,
+                     [list](BatchRun& run, int index) { check_row(run, *list, index); });
 }
 
 void check_row(BatchRun& run, BatchList& list, int index) {

@@ -28,9 +28,9 @@ void fill_list(BatchList& list, const std::vector<text::Text>& numbers,
 // Checks every row of the list, `speed` rows in progress at once: as many
 // lookups wait for the site side by side (in the plain mode, one at a time
 // under list_lock). Returns once every row is launched; up to speed - 1 may
-// still be in progress then.
-void check_all_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list, int speed,
-                    BatchOptions options = {});
+// still be in progress then. The run, for what it tells once over.
+std::shared_ptr<BatchRun> check_all_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list,
+                                         int speed, BatchOptions options = {});
 // Checks the rows with these identities (looked for first at their index).
 void check_rows(Runtime& runtime, const std::shared_ptr<BatchList>& list,
                 std::vector<std::pair<int, RowId>> targets, int speed, BatchOptions options = {});

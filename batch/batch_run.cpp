@@ -23,6 +23,9 @@ BatchRun::BatchRun(int total, BatchOptions options, int speed,
                       .count()),
       options_(std::move(options)),
       store_run_(options_.store ? options_.store->begin_run(started_at_) : 0),
+      deadline_(options_.retries > 0 && options_.deadline.count() > 0
+                    ? std::chrono::steady_clock::now() + options_.deadline
+                    : std::chrono::steady_clock::time_point::max()),
       speed_(std::clamp(speed, 1, kMaxSpeed)),
       pace_(options_.retries > 0 ? std::make_unique<pace::Pace>(
                                        pace::PaceOptions{scaled_clock(options_.back_off_second)})
@@ -56,7 +59,35 @@ bool BatchRun::stopped() const {
 
 bool BatchRun::wait(std::chrono::milliseconds how_long) {
     std::unique_lock lock(mutex_);
-    return !stop_cv_.wait_for(lock, how_long, [this] { return stopped_; });
+    const auto now = std::chrono::steady_clock::now();
+    const bool cut = deadline_ - now < how_long;
+    const auto until = cut ? deadline_ : now + how_long;
+    if (stop_cv_.wait_until(lock, until, [this] { return stopped_; })) return false;
+    return !cut;
+}
+
+bool BatchRun::past_deadline() const {
+    return std::chrono::steady_clock::now() >= deadline_;
+}
+
+LookupFailure BatchRun::deadline_failure() const {
+    LookupFailure f;
+    f.kind = FailureKind::kDeadline;
+    f.wait_seconds = options_.deadline.count();
+    return f;
+}
+
+void BatchRun::note_reply_time(std::chrono::steady_clock::duration took) {
+    std::lock_guard lock(mutex_);
+    ++replies_;
+    reply_time_ += took;
+}
+
+BatchRun::ReplyTimes BatchRun::reply_times() const {
+    std::lock_guard lock(mutex_);
+    if (replies_ == 0) return {};
+    return {replies_,
+            std::chrono::duration_cast<std::chrono::milliseconds>(reply_time_ / replies_)};
 }
 
 bool BatchRun::wait_for_pace(std::chrono::milliseconds pace_time) {

@@ -45,7 +45,18 @@ struct BatchOptions {
     std::shared_ptr<store::Store> store;
     // Stored answers younger than this are used instead of asking the site; 0: never.
     std::chrono::seconds max_age{0};
+    // The run asks the site for no longer than this; the rows left then read
+    // 未知 with why. 0: no bound. The plain mode has none.
+    std::chrono::seconds deadline{0};
 };
+
+// The bound on a run's asking unless the user says otherwise: a slow site
+// or a long wait for it ends a run that is left alone (a scheduled one).
+constexpr std::chrono::hours kDefaultDeadline{4};
+
+// A search answered slower than this on the average: the site is slow, and
+// the user hears so.
+constexpr std::chrono::seconds kSlowReply{5};
 
 // Counts of a run, or of the whole list when no run is going on.
 struct BatchProgress {
@@ -79,8 +90,21 @@ class BatchRun {
     // Ends the run: no task looks up after this, and back-off waits end at once.
     void stop();
     bool stopped() const;
-    // Waits `how_long` unless the run is stopped first; false when stopped.
+    // Waits `how_long` unless the run is stopped or its time is up first;
+    // false then.
     bool wait(std::chrono::milliseconds how_long);
+    // The run's time is up (options().deadline past since it began).
+    bool past_deadline() const;
+    // What a row is told once the time is up.
+    LookupFailure deadline_failure() const;
+    // A search brought a reply (any status) after `took`.
+    void note_reply_time(std::chrono::steady_clock::duration took);
+    // The searches' replies so far: how many, and how long they took on the average.
+    struct ReplyTimes {
+        int replies = 0;
+        std::chrono::milliseconds average{0};
+    };
+    ReplyTimes reply_times() const;
 
     // The pace the run's searches keep with the site, shared by its tasks;
     // null in the plain mode (no tries), which asks at once.
@@ -121,6 +145,8 @@ class BatchRun {
     const std::int64_t started_at_;
     const BatchOptions options_;
     const std::int64_t store_run_;
+    // When the run's time is up; the largest time point for none.
+    const std::chrono::steady_clock::time_point deadline_;
     const int speed_;
     const std::unique_ptr<pace::Pace> pace_;
     const std::shared_ptr<pool::WorkerPool> pool_;
@@ -134,6 +160,8 @@ class BatchRun {
     int ended_ = 0;
     bool launching_ended_ = false;
     int done_ = 0;
+    int replies_ = 0;
+    std::chrono::steady_clock::duration reply_time_{};
     StatusTally tally_;
     std::deque<std::chrono::steady_clock::time_point> recent_;  // when the last rows were written
 };

@@ -4,6 +4,19 @@
 
 namespace stdcheck {
 
+namespace {
+
+// "4 小时", "30 分钟", "90 秒" (GBK).
+text::Text duration_text(long long seconds) {
+    if (seconds > 0 && seconds % 3600 == 0)
+        return text::Text(std::to_string(seconds / 3600)) + GBK(" 小时");
+    if (seconds > 0 && seconds % 60 == 0)
+        return text::Text(std::to_string(seconds / 60)) + GBK(" 分钟");
+    return text::Text(std::to_string(seconds)) + GBK(" 秒");
+}
+
+}  // namespace
+
 text::Text failure_text(const LookupFailure& f) {
     using text::int_to_text;
     switch (f.kind) {
@@ -42,6 +55,10 @@ text::Text failure_text(const LookupFailure& f) {
             return GBK("查询失败：无法发送该查询");
         case FailureKind::kUnreadablePage:
             return GBK("网站返回的页面无法识别");
+        case FailureKind::kDetailsSilent:
+            return GBK("网站的详细页无应答，已停止询问");
+        case FailureKind::kDeadline:
+            return GBK("超过查询时限（") + duration_text(f.wait_seconds) + GBK("），已停止询问");
     }
     return {};
 }

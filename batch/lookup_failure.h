@@ -22,6 +22,8 @@ enum class FailureKind {
     kSilent,             // searches of several keywords went without a reply
     kNotSent,            // the search URL cannot be sent (a line break, far too long)
     kUnreadablePage,  // a page without the result page's marks: "网站返回的页面无法识别"
+    kDetailsSilent,   // the detail pages kept quiet: given up alone, the searches went on
+    kDeadline,        // the run's time was up (wait_seconds: its bound): no request more
 };
 
 struct LookupFailure {
@@ -35,7 +37,7 @@ struct LookupFailure {
     bool site_given_up() const {
         return kind == FailureKind::kCannotConnect || kind == FailureKind::kWaitTooLong ||
                kind == FailureKind::kKeptRefusing || kind == FailureKind::kThrottledTooLong ||
-               kind == FailureKind::kSilent;
+               kind == FailureKind::kSilent || kind == FailureKind::kDeadline;
     }
 };
 

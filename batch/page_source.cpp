@@ -180,54 +180,83 @@ constexpr std::chrono::milliseconds kKeywordBackOff{1000};
 // keyword's own failures are tried again at its own back-off. In the plain
 // mode (no pace) it asks once.
 template <typename Answer, typename Request, typename Judge>
-std::optional<Answer> ask_site(BatchRun& run, const text::Text& keyword, const Request& request,
-                               const Judge& judge, int& requests, LookupFailure& gave_up) {
+std::optional<Answer> ask_site(BatchRun& run, const text::Text& keyword, pace::Channel channel,
+                               const Request& request, const Judge& judge, int& requests,
+                               LookupFailure& gave_up) {
     pace::Pace* const pace = run.pace();
     const pace::Sleep sleep = [&run](std::chrono::milliseconds d) { return run.wait_for_pace(d); };
     const auto give_up = [&] {
         gave_up = given_up_failure(pace->snapshot(), run.site().host());
         run.site_given_up(gave_up);
     };
+    // The run's time is up: no request more, every row left says so.
+    const auto out_of_time = [&] {
+        gave_up = run.deadline_failure();
+        run.site_given_up(gave_up);
+    };
+    // The detail pages kept quiet: given up alone, the searches go on.
+    const auto details_silent = [&] { gave_up.kind = FailureKind::kDetailsSilent; };
     std::optional<Answer> got;
+    if (pace != nullptr && channel == pace::Channel::kDetail && pace->silent(channel)) {
+        details_silent();
+        return got;
+    }
     for (int tries_used = 0;;) {
-        if (pace != nullptr && !pace->wait_turn(sleep)) {
-            if (!run.stopped()) give_up();
+        if (pace != nullptr && run.past_deadline()) {
+            out_of_time();
             return got;
         }
+        if (pace != nullptr && !pace->wait_turn(sleep)) {
+            if (run.past_deadline()) {
+                out_of_time();
+            } else if (!run.stopped()) {
+                give_up();
+            }
+            return got;
+        }
+        const auto sent = std::chrono::steady_clock::now();
+        const pace::Pace::TimePoint sent_by_pace =
+            pace != nullptr ? pace->clock() : pace::Pace::TimePoint{};
         got = request();
         ++requests;
+        if (got->http_status != 0 && channel == pace::Channel::kSearch)
+            run.note_reply_time(std::chrono::steady_clock::now() - sent);
         if (pace == nullptr) return got;  // the plain mode asks once
         bool counts = true;
         bool own_back_off = false;
         switch (judge(*got)) {
             case Outcome::kAnswered:
-                pace->answered();
+                pace->answered(channel);
                 return got;
             case Outcome::kFinal:
                 return got;
             case Outcome::kUnreadable:
                 // A block page or a new layout: asking again soon brings the same.
-                pace->answered();
+                pace->answered(channel);
                 return got;
             case Outcome::kKeywordFailure:
                 own_back_off = true;
                 break;
             case Outcome::kRefused: {
-                const pace::Refusal r = pace->refused(got->retry_after);
+                const pace::Refusal r = pace->refused(got->retry_after, channel);
                 if (r.gave_up) give_up();
                 if (r.gave_up) return got;
                 counts = r.counts_against_row;
                 break;
             }
             case Outcome::kCannotConnect: {
-                const pace::Refusal r = pace->cannot_connect();
+                const pace::Refusal r = pace->cannot_connect(channel, sent_by_pace);
                 if (r.gave_up) give_up();
                 if (r.gave_up) return got;
                 counts = r.counts_against_row;
                 break;
             }
             case Outcome::kSilent: {
-                const pace::Silence s = pace->no_reply(keyword);
+                const pace::Silence s = pace->no_reply(keyword, channel, sent_by_pace);
+                if (s.channel_silent) {
+                    details_silent();
+                    return got;
+                }
                 if (s.gave_up) give_up();
                 if (s.gave_up) return got;
                 counts = s.counts_against_row;
@@ -237,8 +266,10 @@ std::optional<Answer> ask_site(BatchRun& run, const text::Text& keyword, const R
         }
         if (counts && ++tries_used > run.options().retries) return got;
         if (own_back_off &&
-            !run.wait_for_pace(kKeywordBackOff * (1 << std::min(tries_used - 1, 5))))
+            !run.wait_for_pace(kKeywordBackOff * (1 << std::min(tries_used - 1, 5)))) {
+            if (run.past_deadline()) out_of_time();
             return got;
+        }
     }
 }
 
@@ -411,7 +442,7 @@ std::optional<PageAnswer> PageSource::page(const text::Text& keyword) {
     int requests = 0;
     LookupFailure gave_up;
     std::optional<lookup::SearchAnswer> got = ask_site<lookup::SearchAnswer>(
-        run, keyword,
+        run, keyword, pace::Channel::kSearch,
         [&] { return run.site().search(keyword, run.options().search_timeout_seconds); },
         [&](const lookup::SearchAnswer& a) { return outcome_of(a, keyword, recognize_pages(run)); },
         requests, gave_up);
@@ -463,7 +494,7 @@ std::optional<DetailAnswer> PageSource::detail(const text::Text& link) {
     int requests = 0;
     LookupFailure gave_up;
     std::optional<lookup::DetailAnswer> got = ask_site<lookup::DetailAnswer>(
-        run, url,
+        run, url, pace::Channel::kDetail,
         [&] {
             return lookup::fetch_detail(run.site().host(), link,
                                         run.options().search_timeout_seconds);

@@ -205,7 +205,8 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
 
     const bool progress = ::isatty(STDERR_FILENO) != 0;
     interruptible_pump().show_progress_while_running(progress);
-    if (stopped_by == 0) check_all_rows(runtime, list, command.speed, command.options);
+    std::shared_ptr<BatchRun> run;
+    if (stopped_by == 0) run = check_all_rows(runtime, list, command.speed, command.options);
     // The handler returns with up to speed - 1 rows still in progress.
     while (pool.running_count > 0)
         pool.event_pump().wait(std::chrono::milliseconds(100));
@@ -220,6 +221,9 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
     // Why rows went unanswered: said whether or not stderr is a terminal.
     for (const std::string& line : unanswered_lines(rows))
         std::fprintf(stderr, "stdcheck: %s\n", line.c_str());
+    if (const std::string slow = run ? slow_site_line(run->reply_times()) : std::string();
+        !slow.empty())
+        std::fprintf(stderr, "stdcheck: %s\n", slow.c_str());
     if (const int changed = changed_row_count(rows); changed > 0)
         std::fprintf(stderr, "%s %d\n", kChangedRowsLabel, changed);
     if (command.options.store) {

@@ -41,12 +41,12 @@ constexpr const char* kUsage =
     "           [--store PATH | --no-store]\n"
     "      打开窗口，以这些选项代替窗口保存的设置\n"
     "  stdcheck query NUMBER|TITLE [--retries N] [--store PATH | --no-store]\n"
-    "           [--max-age AGE] [--literal]\n"
+    "           [--max-age AGE] [--deadline D] [--literal]\n"
     "      查询一个标准编号（如 GB/T50001-2010），输出查询页的报告，结论与 batch\n"
     "      的一行相同（同样读写本地记录）；没有标准编号的文字按标准名称查询，列出\n"
     "      网站找到的标准，现行的在前\n"
     "  stdcheck batch FILE [--speed N] [--retries N] [--format F] [--output OUT]\n"
-    "           [--store PATH | --no-store] [--max-age AGE] [--literal]\n"
+    "           [--store PATH | --no-store] [--max-age AGE] [--deadline D] [--literal]\n"
     "           [--sheet NAME]... [--annotate [--comment-all]] [--report OUT]\n"
     "           [--fail-on WHAT] [--notify]\n"
     "      批量查询清单文件里的每个标准编号：文本（UTF-8、UTF-16、GBK）、.csv、\n"
@@ -81,6 +81,8 @@ constexpr const char* kUsage =
     "  --no-store        不读也不存本地记录\n"
     "  --max-age AGE     比 AGE 新的本地记录直接使用，不再问网站：0（总是问网站），或\n"
     "                    数字加 s、m、h、d，如 30m、12h、7d（默认 24h）\n"
+    "  --deadline D      batch 和 query 问网站的总时限（默认 4h），到时不再询问，余下的\n"
+    "                    行为未知并注明原因（退出码 3）；0 为不限\n"
     "  --literal         每行（或 query 的 NUMBER）按原样查询，不从中识别标准编号\n"
     "  --sheet NAME      读工作簿中名为 NAME 的工作表（可多次给出）；不给时读表头有\n"
     "                    标准编号列的每张工作表，都没有时读编号最多的一张\n"
@@ -128,7 +130,10 @@ std::optional<int> whole_number(const std::string& s, int least, int most) {
 
 // What the arguments say, before anything acts on it.
 struct Arguments {
-    Arguments() { options.max_age = store::kDefaultMaxAge; }
+    Arguments() {
+        options.max_age = store::kDefaultMaxAge;
+        options.deadline = kDefaultDeadline;
+    }
     std::vector<std::string> positional;
     int speed = kDefaultSpeed;
     BatchOptions options;
@@ -141,6 +146,7 @@ struct Arguments {
     bool speed_given = false;
     bool retries_given = false;
     bool max_age_given = false;
+    bool deadline_given = false;
     bool help = false;
     bool version = false;
     bool annotate = false;
@@ -183,8 +189,8 @@ std::string parse(int argc, char** argv, Arguments& a) {
             continue;
         }
         if (arg != "--host" && arg != "--speed" && arg != "--retries" && arg != "--format" &&
-            arg != "--output" && arg != "--store" && arg != "--max-age" && arg != "--sheet" &&
-            arg != "--report" && arg != "--fail-on" && arg != "--every") {
+            arg != "--output" && arg != "--store" && arg != "--max-age" && arg != "--deadline" &&
+            arg != "--sheet" && arg != "--report" && arg != "--fail-on" && arg != "--every") {
             if (arg.size() > 1 && arg[0] == '-') return "不认识的选项 " + text::one_line(arg);
             a.positional.push_back(arg);
             continue;
@@ -224,6 +230,14 @@ std::string parse(int argc, char** argv, Arguments& a) {
         } else if (arg == "--store") {
             if (value.empty()) return "--store 后面要给文件名";
             a.store = value;
+        } else if (arg == "--deadline") {
+            const auto bound = store::parse_max_age(value);
+            if (!bound) {
+                return "--deadline：“" + text::one_line(value) +
+                       "”不是时长；请给 0（不限）或数字加 s、m、h、d，如 30m、4h";
+            }
+            a.options.deadline = *bound;
+            a.deadline_given = true;
         } else if (arg == "--max-age") {
             const auto age = store::parse_max_age(value);
             if (!age) return store::max_age_message(value);
@@ -312,6 +326,8 @@ int run_query(Runtime& runtime, const std::string& number_utf8, const BatchOptio
     const QueryOutcome outcome =
         answer_query(*run, text::utf8_to_gbk(number_utf8), options.literal);
     run->task_ended();
+    if (const std::string slow = slow_site_line(run->reply_times()); !slow.empty())
+        std::fprintf(stderr, "stdcheck: %s\n", slow.c_str());
     if (options.store) {
         if (const std::string why = options.store->take_message(); !why.empty())
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
@@ -361,7 +377,7 @@ std::optional<WindowOptions> window_options(int argc, char** argv) {
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
         !a.output.empty() || a.annotate || a.comment_all || a.options.literal ||
         (a.store && a.no_store) || !a.report.empty() || a.fail_on || a.notify || a.every ||
-        a.list || a.remove || !a.sheets.empty())
+        a.list || a.remove || !a.sheets.empty() || a.deadline_given)
         return std::nullopt;
     WindowOptions w;
     if (a.host) w.host = *a.host;
@@ -391,7 +407,8 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
         if (a.positional.size() > 2)
             return usage_error("多余的参数 " + text::one_line(a.positional[2]));
         if (a.format || !a.output.empty() || !a.sheets.empty() || a.store || a.no_store ||
-            a.notify || a.speed_given || a.retries_given || a.max_age_given || a.options.literal)
+            a.notify || a.speed_given || a.retries_given || a.max_age_given || a.options.literal ||
+            a.deadline_given)
             return usage_error("schedule 只接受 FILE、--every、--annotate、--list 和 --remove");
         const ScheduleCommand command{a.positional.size() > 1 ? a.positional[1] : std::string(),
                                       a.every.value_or(schedule::kDefaultEvery), a.annotate, a.list,
@@ -408,7 +425,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
         return usage_error("多余的参数 " + text::one_line(a.positional[2]));
     if (name == "history") {
         if (a.format || !a.output.empty() || a.annotate || a.comment_all || !a.sheets.empty() ||
-            a.no_store || a.speed_given || a.retries_given || a.max_age_given)
+            a.no_store || a.speed_given || a.retries_given || a.max_age_given || a.deadline_given)
             return usage_error("history 只接受 NUMBER、--store PATH 和 --literal");
         return run_history(a);
     }

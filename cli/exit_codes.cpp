@@ -58,6 +58,12 @@ std::vector<std::string> unanswered_lines(const std::vector<Row>& rows) {
     return lines;
 }
 
+std::string slow_site_line(const BatchRun::ReplyTimes& replies) {
+    if (replies.replies == 0 || replies.average < kSlowReply) return {};
+    const long long seconds = (replies.average.count() + 500) / 1000;
+    return "网站响应缓慢：平均每次查询 " + std::to_string(seconds) + " 秒";
+}
+
 std::optional<FailOn> fail_on_named(std::string_view words) {
     FailOn fail_on;
     while (true) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/row_store.h"
 
 namespace stdcheck {
@@ -35,6 +36,10 @@ bool row_unchecked(const Row& row);
 // then how many more; none when every row was answered.
 constexpr std::size_t kNamedUnansweredRows = 3;
 std::vector<std::string> unanswered_lines(const std::vector<Row>& rows);
+
+// "网站响应缓慢：平均每次查询 14 秒" when the searches' replies took
+// kSlowReply or longer on the average; "" otherwise.
+std::string slow_site_line(const BatchRun::ReplyTimes& replies);
 
 // What --fail-on asks a batch to exit with kExitNeedsAttention for.
 struct FailOn {

@@ -120,9 +120,13 @@ class CurlRequest final : public RequestObject {
             return TransferFailure::kRedirectElsewhere;
         // A time-out before any connection stood is one more way of not
         // reaching the site; after it, the site took the request and kept quiet.
+        // A connection kept from an earlier request shows no connect time:
+        // that the request went out tells it stood.
         curl_off_t connected_us = 0;
         curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connected_us);
-        if (connected_us == 0) return TransferFailure::kCannotConnect;
+        long request_bytes = 0;
+        curl_easy_getinfo(easy_, CURLINFO_REQUEST_SIZE, &request_bytes);
+        if (connected_us == 0 && request_bytes == 0) return TransferFailure::kCannotConnect;
         // A reply that does not end in time (a stall, a trickle) is no reply.
         if (rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_ABORTED_BY_CALLBACK)
             return TransferFailure::kNoReply;

@@ -8,6 +8,7 @@
 // Thread-safe; the clock and the way to wait come from the caller.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,16 @@ constexpr int kUnreachableTries = 4;
 // them the batch stops asking.
 constexpr int kGiveUpSilentSearches = 3;
 
+// A request that waited this long for a reply or a connection, to a site
+// that has sent nothing back (no answer, no refusal) for that kind of request
+// all run: the site keeps quiet, and the asking ends however few tries that
+// was. A dead or silent site is told in one request's time-out, at any speed.
+constexpr std::chrono::milliseconds kSilentSite{10000};
+
+// What a request asks for. The site may keep quiet on its detail pages while
+// its searches answer: each kind's silence is told apart.
+enum class Channel { kSearch, kDetail };
+
 struct PaceOptions {
     Clock now;  // empty: the steady clock
 };
@@ -81,6 +92,9 @@ struct Silence {
     bool site_wide = false;
     bool counts_against_row = false;
     bool gave_up = false;
+    // Only this kind of request is given up (the detail pages); the batch's
+    // searches go on.
+    bool channel_silent = false;
 };
 
 enum class GiveUpReason {
@@ -107,6 +121,8 @@ struct PaceSnapshot {
 
 class Pace {
   public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     explicit Pace(PaceOptions options = {});
     Pace(const Pace&) = delete;
     Pace& operator=(const Pace&) = delete;
@@ -116,24 +132,32 @@ class Pace {
     // batch gave up; the search must then not be made.
     bool wait_turn(const Sleep& sleep);
     // The site answered (a page, whether or not it lists the standard).
-    void answered();
+    void answered(Channel channel = Channel::kSearch);
     // The site refused (403, 429, 503 without a current row);
     // `retry_after_seconds` as it said, negative when it did not. A named
     // wait is believed: the batch pauses that long and goes on at the pace it
     // had, slowing only when the site refuses again within as long again of
     // the pause's end. Unnamed, each refusal slows the pace.
-    Refusal refused(long long retry_after_seconds);
+    Refusal refused(long long retry_after_seconds, Channel channel = Channel::kSearch);
     // No connection could be made (refused, no such name, no route). The
-    // batch pauses, longer each time; after kUnreachableTries in a row it gives up.
-    Refusal cannot_connect();
-    // A search for `keyword` got no reply (none in time, or a trickle).
-    Silence no_reply(std::string_view keyword);
+    // batch pauses, longer each time; after kUnreachableTries in a row, or
+    // kSilentSite after the site was first asked with nothing back, it gives up.
+    // `sent`: when the request went out, by clock().
+    Refusal cannot_connect(Channel channel = Channel::kSearch, TimePoint sent = TimePoint::max());
+    // A request for `keyword`, sent at `sent` (by clock()), got no reply
+    // (none in time, or a trickle). It waited kSilentSite or longer and that
+    // kind of request never had one: the site keeps quiet (searches: the
+    // batch gives up; detail pages: they are given up alone).
+    Silence no_reply(std::string_view keyword, Channel channel = Channel::kSearch,
+                     TimePoint sent = TimePoint::max());
+    // The pace's own time, for `sent`.
+    TimePoint clock() const { return now(); }
+    // The detail pages (or the searches) were given up for their silence.
+    bool silent(Channel channel) const;
 
     PaceSnapshot snapshot() const;
 
   private:
-    using TimePoint = std::chrono::steady_clock::time_point;
-
     TimePoint now() const;
     // When the next search may start; now or earlier when it may start at once.
     TimePoint next_turn_locked() const;
@@ -191,10 +215,23 @@ class Pace {
     long long wait_named_seconds_ = 0;
     // Connections that failed in a row, with no answer since.
     int unreachable_tries_ = 0;
-    // Keywords whose searches went without a reply since the last answer, and
-    // how many silences since then were taken for the site's.
-    std::vector<std::string> silent_keywords_;
-    int site_silences_ = 0;
+    // Each kind of request's silence.
+    struct ChannelState {
+        bool replied = false;  // an answer or a refusal came for one
+        // Keywords whose requests went without a reply since the last answer,
+        // and how many silences since then were taken for the site's.
+        std::vector<std::string> silent_keywords;
+        int site_silences = 0;
+        bool given_up = false;  // silent for good (detail pages only; searches give up the batch)
+    };
+    ChannelState& channel(Channel c) { return channels_[c == Channel::kSearch ? 0 : 1]; }
+    const ChannelState& channel(Channel c) const {
+        return channels_[c == Channel::kSearch ? 0 : 1];
+    }
+    // A request sent at `sent` waited kSilentSite for a kind of request
+    // that never had a reply.
+    bool silent_site_locked(Channel c, TimePoint sent, TimePoint at) const;
+    std::array<ChannelState, 2> channels_;
 };
 
 }  // namespace pace

@@ -272,7 +272,30 @@ TEST_F(Batch, ASiteThatRepliesToNothingIsToldAsSuch) {
     run("2", options);
     EXPECT_EQ(column(stdcheck::kColumnStatus), std::vector<Text>(4, gbk("未知")));
     EXPECT_EQ(row(3).details.reason, gbk("网站无应答，已停止询问"));
-    EXPECT_LE(requests(), 6u);
+    // Told by the searches in flight when the first time-out came: one try.
+    EXPECT_LE(requests(), 2u);
+}
+
+// Detail pages that never answer are given up alone, after one time-out:
+// the rows that need none are answered, those that do read 未知 unanswered,
+// and a detail page is not asked again for the next row that needs one.
+TEST_F(Batch, DetailPagesThatNeverAnswerAreGivenUpAlone) {
+    literal_ = false;
+    import_bytes("GBJ 16-87\r\nGB/T50001-2010\r\nGB50045-95\r\n");
+    site_.set_detail_fault({FaultKind::kStall, 0});
+    stdcheck::BatchOptions options;
+    options.back_off_second = 100ms;
+    options.search_timeout_seconds = 1;
+    run("1", options);
+    EXPECT_EQ(column(stdcheck::kColumnStatus),
+              (std::vector<Text>{gbk("未知"), gbk("有新标准"), gbk("未知")}));
+    EXPECT_EQ(row(0).details.reason,
+              gbk("无法打开 GBJ 16-87 的详细页：网站的详细页无应答，已停止询问"));
+    EXPECT_EQ(row(2).details.failure.kind, stdcheck::FailureKind::kDetailsSilent);
+    int details = 0;
+    for (const auto& request : site_.requests())
+        if (request.target.rfind("/detail/", 0) == 0) ++details;
+    EXPECT_EQ(details, 1);
 }
 
 // The speed is how many lookups wait for the site at once, and never more.

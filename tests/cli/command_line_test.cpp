@@ -621,6 +621,29 @@ TEST_F(CommandLine, StandardErrorNamesTheUnansweredRows) {
               "stdcheck: 另有 2 行未得到答复\n");
 }
 
+// --deadline bounds the run's asking: once it is past no search goes out,
+// the rows left read 未知 with why, one line says it and the run exits 3.
+// 0 and nonsense are told apart from a bound.
+TEST_F(CommandLine, TheDeadlineEndsTheAsking) {
+    site_.set_latency(400);
+    const std::string list = file(
+        "GB/T50001-2010\r\nGB50016-2014\r\nJGJ3-2010\r\nJGJ/T98-2010\r\nGB/T1.1-2020\r\n"
+        "GB/T50104-2010\r\n");
+    const Outcome o = run_stdcheck(
+        {"batch", list, "--speed", "1", "--deadline", "1s", "--no-store", "--host", site_.host()});
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.err, "stdcheck: 超过查询时限（1 秒），已停止询问\n");
+    EXPECT_NE(o.out.find("6\tGB/T50104-2010\t未知\t"), std::string::npos) << o.out;
+    EXPECT_LT(site_.requests().size(), 6u);
+
+    const Outcome unbounded = run_stdcheck(
+        {"batch", list, "--speed", "6", "--deadline", "0", "--no-store", "--host", site_.host()});
+    EXPECT_EQ(unbounded.code, 0) << unbounded.err;
+    const Outcome nonsense = run_stdcheck({"batch", list, "--deadline", "soon"});
+    EXPECT_EQ(nonsense.code, 2);
+    EXPECT_EQ(nonsense.err.rfind("stdcheck: --deadline：“soon”不是时长", 0), 0u) << nonsense.err;
+}
+
 // A row whose detail page the site did not give is unanswered, not merely
 // unknown: exit 3 with why, from the batch and the query alike.
 TEST_F(CommandLine, AFailedDetailPageIsUnanswered) {

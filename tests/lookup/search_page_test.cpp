@@ -6,6 +6,7 @@
 #include "lookup/search_page.h"
 #include "lookup/site_text.h"
 #include "text/gbk.h"
+#include "tests/support/raw_listener.h"
 #include "tools/search_site/search_site.h"
 
 namespace {
@@ -293,6 +294,19 @@ TEST_F(SearchAnswer, KeepsTheStatusThePageAndTheUrl) {
 
     site_.set_fault_for_all({search_site::FaultKind::kReset, 0});
     EXPECT_EQ(lookup_site_.search("GBT50001").http_status, 0);
+}
+
+// Why no response came is told apart on a connection kept from the search
+// before as on a new one: a request that went out and met silence is no
+// reply, never a site that cannot be reached.
+TEST_F(SearchAnswer, SilenceOnAKeptConnectionIsNoReply) {
+    ASSERT_EQ(lookup_site_.search("GBT50001").http_status, 200);
+    site_.set_fault_for_all({search_site::FaultKind::kStall, 0});
+    const lookup::SearchAnswer silent = lookup_site_.search("GBT50001", 1);
+    EXPECT_EQ(silent.http_status, 0);
+    EXPECT_EQ(silent.failure, http::TransferFailure::kNoReply);
+    lookup::Site closed("127.0.0.1:" + std::to_string(testsupport::closed_port()));
+    EXPECT_EQ(closed.search("GBT50001", 1).failure, http::TransferFailure::kCannotConnect);
 }
 
 TEST_F(SearchAnswer, KeepsTheRetryAfterTheSiteAskedFor) {

@@ -425,3 +425,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaceAgainstASite,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A site that has sent nothing back is told by one request that waited
+// kSilentSite, at any speed; a failure that came at once, or a site that
+// answered before, is not enough. Detail pages keep quiet apart from the
+// searches: given up alone, and an answered search does not clear them.
+TEST(PaceSilence, ToldByOneLongWaitForASiteThatNeverReplied) {
+    using pace::Channel;
+    const milliseconds just_short = pace::kSilentSite - milliseconds(1);
+    const struct {
+        const char* name;
+        bool answered_before;  // a search answered first
+        milliseconds waited;
+        bool gave_up;
+    } cases[] = {
+        {"waited_the_bound", false, pace::kSilentSite, true},
+        {"waited_just_short", false, just_short, false},
+        {"failed_at_once", false, milliseconds(0), false},
+        {"answered_before", true, pace::kSilentSite * 2, false},
+    };
+    for (const auto& c : cases) {
+        FakeTime time;
+        Pace pace(PaceOptions{time.clock()});
+        ASSERT_TRUE(pace.wait_turn(time.sleep()));
+        if (c.answered_before) pace.answered();
+        const Pace::TimePoint sent = pace.clock();
+        time.advance(c.waited);
+        const pace::Silence s = pace.no_reply("GB50016", Channel::kSearch, sent);
+        EXPECT_EQ(s.gave_up, c.gave_up) << c.name;
+        EXPECT_EQ(pace.snapshot().gave_up == GiveUpReason::kSilent, c.gave_up) << c.name;
+    }
+    // A connection that waited as long is the same silence, told as unreachable.
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    const Pace::TimePoint sent = pace.clock();
+    time.advance(pace::kSilentSite);
+    EXPECT_TRUE(pace.cannot_connect(Channel::kSearch, sent).gave_up);
+    EXPECT_EQ(pace.snapshot().gave_up, GiveUpReason::kUnreachable);
+}
+
+TEST(PaceSilence, DetailPagesAreGivenUpAlone) {
+    using pace::Channel;
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    pace.answered(Channel::kSearch);
+    const Pace::TimePoint sent = pace.clock();
+    time.advance(pace::kSilentSite);
+    const pace::Silence s = pace.no_reply("/detail/1.html", Channel::kDetail, sent);
+    EXPECT_TRUE(s.channel_silent);
+    EXPECT_FALSE(s.gave_up);
+    EXPECT_TRUE(pace.silent(Channel::kDetail));
+    EXPECT_FALSE(pace.silent(Channel::kSearch));
+    EXPECT_EQ(pace.snapshot().gave_up, GiveUpReason::kNone);
+    pace.answered(Channel::kSearch);
+    EXPECT_TRUE(pace.silent(Channel::kDetail));
+    EXPECT_TRUE(pace.wait_turn(time.sleep()));
+}
+
+}  // namespace
