@@ -362,6 +362,41 @@ TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
     EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\t"), std::string::npos) << o.out;
 }
 
+// A title the site sends that a spreadsheet would run as a formula is text in
+// the TSV list wherever it goes, as in CSV; --literal writes it as it came.
+TEST_F(CommandLine, TsvNeverHandsASpreadsheetAFormula) {
+    search_site::SearchSite::Options options;
+    options.fixtures = {{"GBT50001", "GB/T 50001-2017", "=cmd|' /C calc'!A0", "2017-09-27",
+                         "住房和城乡建设部", "现行"}};
+    search_site::SearchSite site(options);
+    const std::string list = file("GB/T50001-2017\r\n");
+    const std::string out = ::testing::TempDir() + "cli_formula_" + std::to_string(::getpid());
+    const std::string row = "\n1\tGB/T50001-2017\t现行\tGB/T 50001-2017\t";
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        std::string output;  // "": standard output
+        std::string title;
+    } cases[] = {
+        {"standard_output", {}, "", "'=cmd|' /C calc'!A0"},
+        {"tsv_file", {}, out + ".tsv", "'=cmd|' /C calc'!A0"},
+        {"txt_file", {}, out + ".txt", "'=cmd|' /C calc'!A0"},
+        {"literal", {"--literal"}, "", "=cmd|' /C calc'!A0"},
+        {"literal_file", {"--literal"}, out + ".tsv", "=cmd|' /C calc'!A0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"batch", list, "--host", site.host()};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        if (!c.output.empty()) args.insert(args.end(), {"--output", c.output});
+        const Outcome o = run_stdcheck(args);
+        EXPECT_EQ(o.code, 0) << c.name << ": " << o.err;
+        const std::string written = c.output.empty() ? o.out : storetest::read_file(c.output);
+        EXPECT_NE(written.find(row + c.title + "\n"), std::string::npos)
+            << c.name << ": " << written;
+        if (!c.output.empty()) std::filesystem::remove(c.output);
+    }
+}
+
 // The formats other than TSV, read back by Python's own readers.
 TEST_F(CommandLine, BatchHandsTheListOnAsJsonCsvOrAWorkbook) {
     const std::string list = file("GB/T50001-2010\r\nGB/T99999-2020\r\n");
