@@ -448,8 +448,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     if (a.notify) {
         // A program built without a desktop says so when it would have told.
         batch.notify = notifier ? std::move(notifier) : [](const std::string&, const std::string&) {
-            std::fprintf(stderr, "stdcheck: --notify：本程序不带桌面通知，未发送\n");
-            return true;
+            return std::string("本程序不带桌面通知，未发送");
         };
     }
     if (name == "batch") {

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "cli/exit_codes.h"
 #include "files/atomic_file.h"
 #include "pool/worker_pool.h"
@@ -16,7 +18,41 @@ namespace {
 // terminal that went away.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+struct FirstInterrupt {
+    std::mutex mutex;
+    int signal = 0;
+    std::function<void()> wake;
+};
+
+FirstInterrupt& first() {
+    static auto* const state = new FirstInterrupt;  // the watcher may use it up to _exit
+    return *state;
+}
+
+void take_first(int signal) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(first().mutex);
+        first().signal = signal;
+        wake = first().wake;
+    }
+    if (wake) wake();
+}
+
 }  // namespace
+
+int first_interrupt() {
+    std::lock_guard lock(first().mutex);
+    return first().signal;
+}
+
+void wake_on_interrupt(std::function<void()> wake) {
+    std::unique_lock lock(first().mutex);
+    first().wake = wake;
+    const bool come = first().signal != 0;
+    lock.unlock();
+    if (come && wake) wake();
+}
 
 void watch_interrupts(std::function<void(int signal)> on_first,
                       const pool::ThreadStarter& starter) {
@@ -31,6 +67,7 @@ void watch_interrupts(std::function<void(int signal)> on_first,
     const bool watching = start([set, on_first = std::move(on_first)] {
         int signal = 0;
         sigwait(&set, &signal);
+        take_first(signal);
         on_first(signal);
         sigwait(&set, &signal);
         remove_unfinished_files();  // a write cut short leaves no temporary file
