@@ -21,6 +21,7 @@
 #include "batch/statuses.h"
 #include "cli/notify.h"
 #include "tests/support/run_program.h"
+#include "text/utf8.h"
 #include "tools/search_site/search_site.h"
 
 namespace {
@@ -44,6 +45,11 @@ std::vector<std::string> exec_words(const std::string& service) {
         if (line[i] != '"') continue;
         std::string word;
         for (++i; i < line.size() && line[i] != '"'; ++i) {
+            if (line.compare(i, 2, "\\x") == 0 && i + 3 < line.size()) {
+                word.push_back(static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16)));
+                i += 3;
+                continue;
+            }
             if (line[i] == '\\' || ((line[i] == '%' || line[i] == '$') && i + 1 < line.size() &&
                                     line[i + 1] == line[i]))
                 ++i;
@@ -84,6 +90,16 @@ class Schedule : public ::testing::Test {
     }
     Outcome stdcheck(std::vector<std::string> args) const {
         return testsupport::run_program(STDCHECK_BINARY, std::move(args), options());
+    }
+    // systemd's own reading of every unit written; nullopt where systemd-analyze
+    // is not installed.
+    std::optional<Outcome> systemd_verify() const {
+        const char* analyze = "/usr/bin/systemd-analyze";
+        if (::access(analyze, X_OK) != 0) return std::nullopt;
+        std::vector<std::string> args = {"--user", "verify"};
+        for (const auto& e : std::filesystem::directory_iterator(units_))
+            args.push_back(e.path().string());
+        return testsupport::run_program(analyze, args, options());
     }
 
     std::string dir_;
@@ -128,12 +144,55 @@ TEST_F(Schedule, WritesUnitsSystemdAcceptsAndSaysWhenNoManagerRuns) {
         file};
     EXPECT_EQ(words, expected) << read_all(service);
 
-    const char* analyze = "/usr/bin/systemd-analyze";
-    if (::access(analyze, X_OK) != 0) GTEST_SKIP() << "systemd-analyze is not installed";
-    const Outcome verify =
-        testsupport::run_program(analyze, {"--user", "verify", timer, service}, options());
-    EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
-    EXPECT_EQ(verify.err, "");
+    const std::optional<Outcome> verify = systemd_verify();
+    if (!verify) GTEST_SKIP() << "systemd-analyze is not installed";
+    EXPECT_EQ(verify->code, 0) << verify->out << verify->err;
+    EXPECT_EQ(verify->err, "");
+}
+
+// A file name that is not UTF-8 (GBK, from a Windows archive) gets units
+// systemd loads, the service run on the name's own bytes; --list and the
+// messages show it readably, and --remove finds it.
+TEST_F(Schedule, ANameThatIsNotUtf8IsScheduledAsItIs) {
+    const std::string gbk = "\xB1\xED\xB8\xF1 100%";  // 表格 in GBK
+    const std::string shown = dir_ + "/\\xB1\\xED\\xB8\\xF1 100%.csv";
+    const std::string file = list(gbk + ".csv", "GB/T50001-2010\r\n");
+    const Outcome o = stdcheck({"schedule", file});
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::vector<std::string> words = exec_words(read_all(only_unit(units_, ".service")));
+    ASSERT_GE(words.size(), 5u);
+    EXPECT_EQ(words[2], file);
+    EXPECT_EQ(words[4], dir_ + "/" + gbk + "（查新报告）.html");
+    // systemd reads a unit's lines as UTF-8 but for its comments.
+    for (const auto& e : std::filesystem::directory_iterator(units_)) {
+        std::istringstream lines(read_all(e.path().string()));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.starts_with("#") || text::is_valid_utf8(line)) << line;
+    }
+    const Outcome listed = stdcheck({"schedule", "--list"});
+    EXPECT_EQ(listed.out, shown + "\t每 30d\n");
+    if (const std::optional<Outcome> verify = systemd_verify()) {
+        EXPECT_EQ(verify->code, 0) << verify->out << verify->err;
+        EXPECT_EQ(verify->err, "");
+    }
+    const Outcome removed = stdcheck({"schedule", "--remove", file});
+    EXPECT_EQ(removed.code, 0) << removed.err;
+    EXPECT_EQ(removed.out, "已取消 " + shown + " 的定期复查\n");
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, "没有定期复查\n");
+}
+
+// A schedule made with a relative path is found by that path once the file is gone.
+TEST_F(Schedule, RemoveFindsTheScheduleOfADeletedFile) {
+    const std::string file = list("work/reg.csv", "GB/T50001-2010\r\n");
+    testsupport::RunOptions in_work = options();
+    in_work.cwd = dir_ + "/work";
+    ASSERT_EQ(testsupport::run_program(STDCHECK_BINARY, {"schedule", "reg.csv"}, in_work).code, 0);
+    std::filesystem::remove(file);
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, file + "\t每 30d\n");
+    const Outcome removed =
+        testsupport::run_program(STDCHECK_BINARY, {"schedule", "--remove", "reg.csv"}, in_work);
+    EXPECT_EQ(removed.code, 0) << removed.err;
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, "没有定期复查\n");
 }
 
 TEST_F(Schedule, ListAndRemove) {

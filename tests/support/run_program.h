@@ -43,6 +43,7 @@ struct RunOptions {
     // A terminal writes each LF as CR LF.
     bool stdout_terminal = false;
     bool stderr_terminal = false;
+    std::string cwd;  // the program's working folder; "": the test's own
 };
 
 inline Outcome run_program(const std::string& program, std::vector<std::string> args,
@@ -75,6 +76,7 @@ inline Outcome run_program(const std::string& program, std::vector<std::string> 
         ::dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             ::close(fd);
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
         for (const auto& [name, value] : options.env) {
             if (value) {
                 ::setenv(name.c_str(), value->c_str(), 1);
