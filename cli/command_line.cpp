@@ -334,10 +334,8 @@ int run_history(const Arguments& a) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         store::Store::Opened opened = store::Store::open(path);
-        if (!opened.store) {
-            std::fprintf(stderr, "stdcheck: %s\n", opened.message.c_str());
-            return kExitUsage;
-        }
+        if (!opened.message.empty()) std::fprintf(stderr, "stdcheck: %s\n", opened.message.c_str());
+        if (!opened.store) return kExitUsage;
         kept = std::move(opened.store);
     }
     const CheckHistory history = check_history(kept.get(), a.positional[1], a.options.literal);
