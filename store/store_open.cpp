@@ -77,7 +77,7 @@ void restore_side_modes(const std::string& path, const struct stat& store) {
         struct stat info {};
         if (stat(side.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             access(side.c_str(), W_OK) != 0)
-            chmod(side.c_str(), store.st_mode & 0777);  // not ours to change: SQLite says so
+            chmod(side.c_str(), store.st_mode & 0777);  // another user's stays: SQLite says 只读
     }
 }
 
