@@ -66,6 +66,19 @@ std::string single_value(sqlite3* db, const char* sql) {
     return value;
 }
 
+constexpr const char* kFailedCheck = "完整性检查未通过";
+
+// Whether SQLite's own check finds the file's pages sound.
+bool sound(sqlite3* db) {
+    try {
+        return single_value(db, "PRAGMA quick_check(1)") == "ok";
+    } catch (const SqliteError& error) {
+        if (error.primary_code() == SQLITE_CORRUPT || error.primary_code() == SQLITE_NOTADB)
+            return false;
+        throw;
+    }
+}
+
 // A run on a read-only store leaves a -shm file (SQLite makes it with the
 // store's mode) that this user may not write; SQLite would then open even a
 // writable store for reading only. Once the store is writable again, its side
@@ -109,8 +122,7 @@ Attempt attempt(const std::string& path) {
         // SQLite falls back to reading a file it may not write; a store must write.
         if (sqlite3_db_readonly(db.get(), "main") == 1) return unwritable("只读");
 
-        const std::string health = single_value(db.get(), "PRAGMA quick_check(1)");
-        if (health != "ok") return {Verdict::kDamaged, nullptr, "完整性检查未通过"};
+        if (!sound(db.get())) return {Verdict::kDamaged, nullptr, kFailedCheck};
 
         if (std::string refused = refusal(db.get()); !refused.empty())
             return unusable(std::move(refused));
@@ -194,9 +206,9 @@ Connection open_damaged(const std::string& path) {
     return nullptr;
 }
 
-// What the damaged store at `path` still holds, read into a store in memory
-// before the file is moved; null when no store can be made even there.
-Connection read_back(const std::string& path, Salvaged& salvaged) {
+// What the damaged store `from` (null: none could be opened) still holds,
+// read into a store in memory; null when no store can be made even there.
+Connection read_back(sqlite3* from, Salvaged& salvaged) {
     sqlite3* raw = nullptr;
     const int opened =
         sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -207,8 +219,7 @@ Connection read_back(const std::string& path, Salvaged& salvaged) {
     } catch (const SqliteError&) {
         return nullptr;
     }
-    if (const Connection damaged = open_damaged(path))
-        salvaged = salvage(damaged.get(), memory.get());
+    if (from != nullptr) salvaged = salvage(from, memory.get());
     return memory;
 }
 
@@ -226,9 +237,24 @@ Store::Opened Store::open(const std::string& path) {
         return {std::unique_ptr<Store>(new Store(path, std::move(first.db), true)), ""};
     if (first.verdict == Verdict::kUnusable && first.readable) {
         if (Attempt reading = attempt_reading(path); reading.verdict == Verdict::kReady) {
+            const std::string said = where(path) + "：" + text::one_line(first.reason);
+            // Damaged too, and not this run's to move: read as far as it goes.
+            bool damaged = false;
+            try {
+                damaged = !sound(reading.db.get());
+            } catch (const SqliteError&) {
+                // Unsure, it is read as it stands, as before.
+            }
+            if (damaged) {
+                Salvaged salvaged;
+                if (Connection held = read_back(reading.db.get(), salvaged)) {
+                    return {std::unique_ptr<Store>(new Store(path, std::move(held), false)),
+                            said + "，且已损坏（" + kFailedCheck + "）" + read_back_note(salvaged) +
+                                "；新的查询结果不再保存"};
+                }
+            }
             return {std::unique_ptr<Store>(new Store(path, std::move(reading.db), false)),
-                    where(path) + "：" + text::one_line(first.reason) +
-                        "；已有的记录照常使用，新的查询结果不再保存"};
+                    said + "；已有的记录照常使用，新的查询结果不再保存"};
         }
     }
     if (first.verdict == Verdict::kUnusable)
@@ -238,7 +264,7 @@ Store::Opened Store::open(const std::string& path) {
     // Read before the file is moved, into memory: a fresh store takes its
     // place only then.
     Salvaged salvaged;
-    Connection held = read_back(path, salvaged);
+    Connection held = read_back(open_damaged(path).get(), salvaged);
     const SetAside aside = set_aside(path, std::time(nullptr));
     struct stat info {};
     if (aside.path.empty() && stat(path.c_str(), &info) != 0) {

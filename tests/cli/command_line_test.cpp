@@ -970,7 +970,8 @@ void scribble(const std::string& path, std::int64_t first, std::int64_t last) {
 
 // A store damaged behind its back: history and a re-check each say so on
 // stderr in one line, and read what the file still holds, which goes on in
-// the fresh store beside the damaged file set aside.
+// the fresh store beside the damaged file set aside; a read-only store is
+// read as far as it goes and left as it is.
 TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
     const std::string store_file = dir_ + "/answers.sqlite";
     const auto damaged_store = [&] {
@@ -1003,14 +1004,17 @@ TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
     const struct {
         const char* name;
         bool badly;  // every page but the first scribbled over, else the checks' indexes
+        bool read_only;
         std::vector<std::string> reader;
         std::string out;  // what it prints; "" for the batch's list
         const char* read_back;
     } cases[] = {
-        {"history_an_index", false, history, sound.out, "其中的记录已全部读回"},
-        {"history_badly", true, history, "没有 GB/T 50001-2010 的查询记录\n",
+        {"history_an_index", false, false, history, sound.out, "其中的记录已全部读回"},
+        {"history_badly", true, false, history, "没有 GB/T 50001-2010 的查询记录\n",
          "读回其中 0 条查询记录，其余已无法读出"},
-        {"recheck_an_index", false, {}, "", "其中的记录已全部读回"},
+        {"recheck_an_index", false, false, {}, "", "其中的记录已全部读回"},
+        {"history_read_only_an_index", false, true, history, sound.out,
+         "其中的记录已全部读回；新的查询结果不再保存"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1025,8 +1029,16 @@ TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
         }
         const std::string damaged = storetest::read_file(store_file);
         const std::string json = dir_ + "/recheck.json";
+        testsupport::RunOptions options;
+        if (c.read_only) {
+            ::chmod(store_file.c_str(), 0444);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(dir_.c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+            }
+            options.as_nobody = true;
+        }
         const Outcome o = c.reader.empty() ? batch(site_, {"--max-age", "0", "--output", json})
-                                           : run_stdcheck(c.reader);
+                                           : run_isolated(STDCHECK_BINARY, c.reader, options);
         EXPECT_EQ(o.code, 0) << o.err;
         if (c.reader.empty()) {
             // Compared with the check before the damage, which was read back.
@@ -1035,20 +1047,28 @@ TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
         } else {
             EXPECT_EQ(o.out, c.out);
         }
-        EXPECT_EQ(o.err.rfind("stdcheck: 本地记录 " + store_file + " 已损坏（", 0), 0u) << o.err;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
         EXPECT_NE(o.err.find(std::string(c.read_back) + "\n"), std::string::npos) << o.err;
+        if (c.read_only) {
+            EXPECT_EQ(o.err.rfind("stdcheck: 本地记录 " + store_file + "：只读，且已损坏（", 0), 0u)
+                << o.err;
+            EXPECT_TRUE(storetest::read_file(store_file) == damaged);
+            continue;
+        }
+        EXPECT_EQ(o.err.rfind("stdcheck: 本地记录 " + store_file + " 已损坏（", 0), 0u) << o.err;
         const std::size_t at = o.err.find("已改名留存为 ");
         ASSERT_NE(at, std::string::npos) << o.err;
         const std::string aside =
             o.err.substr(at + std::string("已改名留存为 ").size(),
                          o.err.find("，", at) - at - std::string("已改名留存为 ").size());
         EXPECT_TRUE(storetest::read_file(aside) == damaged) << aside;
+        if (c.reader.empty()) {
+            // What was read back is in the fresh store, with the re-check's own.
+            const Outcome next = run_stdcheck(history);
+            EXPECT_EQ(next.err, "");
+            EXPECT_EQ(lines_of(next.out).size(), 3u) << next.out;
+        }
     }
-    // What was read back is in the fresh store for the next reader.
-    const Outcome next = run_stdcheck(history);
-    EXPECT_EQ(next.err, "");
-    EXPECT_EQ(lines_of(next.out).size(), 3u) << next.out;
 }
 
 // A run on a read-only store leaves its shared-memory file read-only too;
