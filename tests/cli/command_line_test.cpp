@@ -987,10 +987,6 @@ TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
         const storetest::RawConnection closing(store_file);
     };
     const std::vector<std::string> history = {"history", "GB/T 50001-2010", "--store", store_file};
-    damaged_store();
-    const Outcome sound = run_stdcheck(history);
-    ASSERT_EQ(sound.code, 0) << sound.err;
-    ASSERT_EQ(lines_of(sound.out).size(), 2u) << sound.out;
 
     const auto indexes = [&] {
         std::vector<std::int64_t> pages;
@@ -1005,20 +1001,20 @@ TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
         const char* name;
         bool badly;  // every page but the first scribbled over, else the checks' indexes
         bool read_only;
-        std::vector<std::string> reader;
-        std::string out;  // what it prints; "" for the batch's list
+        bool recheck;  // a batch reads the store, else history
         const char* read_back;
     } cases[] = {
-        {"history_an_index", false, false, history, sound.out, "其中的记录已全部读回"},
-        {"history_badly", true, false, history, "没有 GB/T 50001-2010 的查询记录\n",
-         "读回其中 0 条查询记录，其余已无法读出"},
-        {"recheck_an_index", false, false, {}, "", "其中的记录已全部读回"},
-        {"history_read_only_an_index", false, true, history, sound.out,
+        {"history_an_index", false, false, false, "其中的记录已全部读回"},
+        {"history_badly", true, false, false, "读回其中 0 条查询记录，其余已无法读出"},
+        {"recheck_an_index", false, false, true, "其中的记录已全部读回"},
+        {"history_read_only_an_index", false, true, false,
          "其中的记录已全部读回；新的查询结果不再保存"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         damaged_store();
+        const Outcome sound = run_stdcheck(history);
+        ASSERT_EQ(lines_of(sound.out).size(), 2u) << sound.out << sound.err;
         const std::int64_t pages =
             std::stoll(storetest::RawConnection(store_file).value("PRAGMA page_count"));
         if (c.badly) {
@@ -1037,15 +1033,15 @@ TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
             }
             options.as_nobody = true;
         }
-        const Outcome o = c.reader.empty() ? batch(site_, {"--max-age", "0", "--output", json})
-                                           : run_isolated(STDCHECK_BINARY, c.reader, options);
+        const Outcome o = c.recheck ? batch(site_, {"--max-age", "0", "--output", json})
+                                    : run_isolated(STDCHECK_BINARY, history, options);
         EXPECT_EQ(o.code, 0) << o.err;
-        if (c.reader.empty()) {
+        if (c.recheck) {
             // Compared with the check before the damage, which was read back.
             const exporttest::Facts f = exporttest::read_back("json", json);
             EXPECT_EQ(f.get("text", "0.previous_status"), "有新标准");
         } else {
-            EXPECT_EQ(o.out, c.out);
+            EXPECT_EQ(o.out, c.badly ? "没有 GB/T 50001-2010 的查询记录\n" : sound.out);
         }
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
         EXPECT_NE(o.err.find(std::string(c.read_back) + "\n"), std::string::npos) << o.err;
@@ -1062,7 +1058,7 @@ TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
             o.err.substr(at + std::string("已改名留存为 ").size(),
                          o.err.find("，", at) - at - std::string("已改名留存为 ").size());
         EXPECT_TRUE(storetest::read_file(aside) == damaged) << aside;
-        if (c.reader.empty()) {
+        if (c.recheck) {
             // What was read back is in the fresh store, with the re-check's own.
             const Outcome next = run_stdcheck(history);
             EXPECT_EQ(next.err, "");
