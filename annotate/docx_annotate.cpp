@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,9 @@ constexpr char kRelationshipsNamespace[] =
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 // Other citations a comment names before it counts the rest.
 constexpr std::size_t kMaxSeeAlso = 10;
+// The largest annotation id we give or look at: Word and LibreOffice read
+// ids as signed 32-bit numbers.
+constexpr long long kLargestId = std::numeric_limits<std::int32_t>::max();
 
 Result failed(std::string why) {
     return {false, std::move(why)};
@@ -88,13 +92,29 @@ bool is_utf8_part(std::string_view xml) {
            text::same_ignoring_case(encoding->value, "UTF8");
 }
 
-std::optional<long long> decimal(const char* s) {
+// An annotation id as the document writes it, 0 to kLargestId; nullopt for
+// any other text or number, which no id of ours can equal.
+std::optional<long long> annotation_id(const char* s) {
     if (s == nullptr) return std::nullopt;
     long long n = 0;
     const std::string_view v(s);
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+    if (ec != std::errc() || end != v.data() + v.size() || n < 0 || n > kLargestId)
+        return std::nullopt;
     return n;
+}
+
+// `count` ids none of `taken` holds, all within 0 to kLargestId: after the
+// highest taken where they fit, else the lowest free ones; fewer when the
+// range has not that many left.
+std::vector<long long> free_ids(const std::set<long long>& taken, std::size_t count) {
+    std::vector<long long> ids;
+    long long next = taken.empty() ? 0 : *taken.rbegin() + 1;
+    if (kLargestId - next + 1 < static_cast<long long>(count)) next = 0;
+    for (; ids.size() < count && next <= kLargestId; ++next) {
+        if (taken.count(next) == 0) ids.push_back(next);
+    }
+    return ids;
 }
 
 // The edit that drops [begin, end) of a part.
@@ -110,7 +130,7 @@ struct OpenElement {
     int depth = 0;
 };
 
-// The comments part: its root's prefix and end, the highest id, and our
+// The comments part: its root's prefix and end, the ids it uses, and our
 // earlier comments (by author) to drop.
 class CommentsScan : public XmlHandler {
   public:
@@ -124,8 +144,8 @@ class CommentsScan : public XmlHandler {
         }
         if (depth_ == 2 && name == "comment") {
             const std::optional<long long> id =
-                decimal(stdcheck::attribute(attributes, "id", true));
-            if (id) max_id = std::max(max_id, *id);
+                annotation_id(stdcheck::attribute(attributes, "id", true));
+            if (id) taken.insert(*id);
             const char* author = stdcheck::attribute(attributes, "author", true);
             if (id && author != nullptr && author == author_) {
                 ours.insert(*id);
@@ -145,7 +165,7 @@ class CommentsScan : public XmlHandler {
 
     std::int64_t root_begin = 0;
     std::string root_name;
-    long long max_id = -1;
+    std::set<long long> taken;
     std::set<long long> ours;
     std::vector<TextEdit> drops;
 
@@ -156,9 +176,9 @@ class CommentsScan : public XmlHandler {
     bool in_ours_ = false;
 };
 
-// The body: its root's prefix, the highest id any element has (comment ids
-// kept apart from the others'), and the markers and reference runs of the
-// comments being dropped.
+// The body: its root's prefix, the ids its elements use (comment ids are
+// kept apart from the others' all the same), and the markers and reference
+// runs of the comments being dropped.
 class BodyScan : public XmlHandler {
   public:
     explicit BodyScan(const std::set<long long>& dropped) : dropped_(dropped) {}
@@ -166,8 +186,9 @@ class BodyScan : public XmlHandler {
     void start(std::string_view name, const char** attributes) override {
         ++depth_;
         if (depth_ == 1) root_begin = offset();
-        const std::optional<long long> id = decimal(stdcheck::attribute(attributes, "id", true));
-        if (id) max_id = std::max(max_id, *id);
+        const std::optional<long long> id =
+            annotation_id(stdcheck::attribute(attributes, "id", true));
+        if (id) taken.insert(*id);
         const bool dropped = id && dropped_.count(*id) != 0 &&
                              (name == "commentRangeStart" || name == "commentRangeEnd" ||
                               name == "commentReference");
@@ -211,7 +232,7 @@ class BodyScan : public XmlHandler {
     }
 
     std::int64_t root_begin = 0;
-    long long max_id = -1;
+    std::set<long long> taken;
     std::vector<TextEdit> drops;
 
   private:
@@ -228,7 +249,10 @@ class BodyScan : public XmlHandler {
     int depth_ = 0;
 };
 
-// The document's relationships: where its comments part is, if anywhere.
+// The document's relationships: where its comments part is, if anywhere. A
+// comments relationship to something outside the package is no part to
+// write into: ours goes beside it, before it, since LibreOffice reads only
+// the first and refuses the document when that is outside.
 class RelationshipsScan : public XmlHandler {
   public:
     void start(std::string_view name, const char** attributes) override {
@@ -236,13 +260,19 @@ class RelationshipsScan : public XmlHandler {
         const char* type = stdcheck::attribute(attributes, "Type");
         const char* target = stdcheck::attribute(attributes, "Target");
         const char* mode = stdcheck::attribute(attributes, "TargetMode");
-        if (type != nullptr && target != nullptr && mode == nullptr &&
-            std::string_view(type) == kCommentsRelationship && comments.empty())
-            comments = stdcheck::resolve_part("word/", target);
+        if (type == nullptr || target == nullptr || std::string_view(type) != kCommentsRelationship)
+            return;
+        if (mode == nullptr || std::string_view(mode) == "Internal") {
+            if (comments.empty()) comments = stdcheck::resolve_part("word/", target);
+        } else if (!outside_at) {
+            outside_at = offset();
+        }
     }
     void end(std::string_view) override {}
 
     std::string comments;  // the part's name in the archive; "" for none
+    // Where the first comments relationship to outside the package starts.
+    std::optional<std::int64_t> outside_at;
 };
 
 // The content types: whether a part already has its override.
@@ -440,7 +470,13 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
 
     const std::map<std::string, std::vector<Citation>> citations =
         find_citations(text, layout, read.xml, read.prefix, comments.notes);
-    long long next_id = std::max(body.max_id, earlier.max_id) + 1;
+    std::set<long long> taken = body.taken;
+    taken.insert(earlier.taken.begin(), earlier.taken.end());
+    const std::size_t to_comment = static_cast<std::size_t>(
+        std::count_if(comments.notes.begin(), comments.notes.end(),
+                      [&](const auto& note) { return citations.count(note.first) != 0; }));
+    const std::vector<long long> ids = free_ids(taken, to_comment);
+    if (ids.size() < to_comment) return failed("文档的批注编号已用尽，无法再加批注");
     const std::string& w = read.prefix;
     std::vector<TextEdit> body_edits = body.drops;
     std::string added;
@@ -456,7 +492,7 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
         std::vector<std::string> text = lines;
         if (const std::string also = see_also(found->second); !also.empty())
             text.push_back("另见：" + also);
-        const long long id = next_id++;
+        const long long id = ids[commented];
         const std::string id_attribute = w + "id=\"" + std::to_string(id) + "\"";
         const documents::DocxRun& from = layout.runs[static_cast<std::size_t>(first.first_run)];
         const documents::DocxRun& to = layout.runs[static_cast<std::size_t>(first.last_run)];
@@ -494,9 +530,13 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
                        kRelationshipsNamespace + "\"></Relationships>";
             const std::string target =
                 comments_part.starts_with("word/") ? comments_part.substr(5) : "/" + comments_part;
-            if (!insert_before_end(rels, relationship_element(unused_id(rels, "rIdComments"),
-                                                              kCommentsRelationship, target)))
+            const std::string ours =
+                relationship_element(unused_id(rels, "rIdComments"), kCommentsRelationship, target);
+            if (relationships.outside_at) {
+                rels.insert(static_cast<std::size_t>(*relationships.outside_at), ours);
+            } else if (!insert_before_end(rels, ours)) {
                 return failed("文档的关系部件已损坏");
+            }
             parts.push_back({rels_part, rels, !has_rels});
         }
         ContentTypesScan types(comments_part);

@@ -6,8 +6,9 @@
 
 namespace app {
 
-// Sends through the session bus named by DBUS_SESSION_BUS_ADDRESS; with no
-// bus or no notification server, one line on standard error and false.
+// Sends through the session bus named by DBUS_SESSION_BUS_ADDRESS, the body
+// as markup where the server reads markup; with no bus or no notification
+// server, why not. Blocks while the bus does not answer: the caller bounds it.
 stdcheck::Notifier desktop_notifier();
 
 }  // namespace app

@@ -81,6 +81,11 @@ InterruptiblePump& interruptible_pump() {
     return *pump;
 }
 
+// --literal writes the list's cells as they came, formula or not.
+TsvCells tsv_cells(const BatchCommand& command) {
+    return command.options.literal ? TsvCells::kAsWritten : TsvCells::kSpreadsheetText;
+}
+
 // Writes the list where the command says; "" or why it could not.
 std::string write_output(const BatchCommand& command, const std::vector<Row>& rows) {
     if (command.annotate) {
@@ -90,9 +95,10 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
             std::fprintf(stderr, "stdcheck: %s\n", written.note.c_str());
         return written.error;
     }
-    if (!command.output.empty()) return export_rows(rows, command.format, command.output);
+    const TsvCells cells = tsv_cells(command);
+    if (!command.output.empty()) return export_rows(rows, command.format, command.output, cells);
     std::ostringstream out;
-    write_rows(out, command.format, rows);
+    write_rows(out, command.format, rows, cells);
     std::string bytes = std::move(out).str();
     if (command.format == ExportFormat::kCsv && ::isatty(STDOUT_FILENO) != 0) {
         // CSV has no escapes of its own: on a terminal the site's control
@@ -240,7 +246,7 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
             // The checked list is not lost: it goes to standard output instead.
             std::fprintf(stderr, "stdcheck: %s；清单改写到标准输出\n", why.c_str());
             std::ostringstream tsv;
-            write_tsv(tsv, rows);
+            write_tsv(tsv, rows, tsv_cells(command));
             if (const std::string lost = write_standard_output(tsv.str()); !lost.empty())
                 std::fprintf(stderr, "stdcheck: %s\n", lost.c_str());
         }

@@ -351,10 +351,8 @@ int run_history(const Arguments& a) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         store::Store::Opened opened = store::Store::open(path);
-        if (!opened.store) {
-            std::fprintf(stderr, "stdcheck: %s\n", opened.message.c_str());
-            return kExitUsage;
-        }
+        if (!opened.message.empty()) std::fprintf(stderr, "stdcheck: %s\n", opened.message.c_str());
+        if (!opened.store) return kExitUsage;
         kept = std::move(opened.store);
     }
     const CheckHistory history = check_history(kept.get(), a.positional[1], a.options.literal);
@@ -463,8 +461,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     if (a.notify) {
         // A program built without a desktop says so when it would have told.
         batch.notify = notifier ? std::move(notifier) : [](const std::string&, const std::string&) {
-            std::fprintf(stderr, "stdcheck: --notify：本程序不带桌面通知，未发送\n");
-            return true;
+            return std::string("本程序不带桌面通知，未发送");
         };
     }
     if (name == "batch") {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "cli/exit_codes.h"
 #include "files/atomic_file.h"
@@ -31,10 +32,44 @@ void exit_if_decided() {
     }
 }
 
+struct FirstInterrupt {
+    std::mutex mutex;
+    int signal = 0;
+    std::function<void()> wake;
+};
+
+FirstInterrupt& first() {
+    static auto* const state = new FirstInterrupt;  // the watcher may use it up to _exit
+    return *state;
+}
+
+void take_first(int signal) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(first().mutex);
+        first().signal = signal;
+        wake = first().wake;
+    }
+    if (wake) wake();
+}
+
 }  // namespace
 
 void decide_exit_code(int code) {
     decided_exit = code;
+}
+
+int first_interrupt() {
+    std::lock_guard lock(first().mutex);
+    return first().signal;
+}
+
+void wake_on_interrupt(std::function<void()> wake) {
+    std::unique_lock lock(first().mutex);
+    first().wake = wake;
+    const bool come = first().signal != 0;
+    lock.unlock();
+    if (come && wake) wake();
 }
 
 void watch_interrupts(std::function<void(int signal)> on_first,
@@ -51,6 +86,7 @@ void watch_interrupts(std::function<void(int signal)> on_first,
         int signal = 0;
         sigwait(&set, &signal);
         exit_if_decided();
+        take_first(signal);
         on_first(signal);
         sigwait(&set, &signal);
         exit_if_decided();

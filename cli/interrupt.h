@@ -24,6 +24,15 @@ void watch_interrupts(std::function<void(int signal)> on_first,
 // desktop notification, a bus that never answers), and no longer as stopped.
 void decide_exit_code(int code);
 
+// The first stop signal taken so far; 0 while none has come.
+int first_interrupt();
+
+// Calls `wake` from the watcher's thread when the first stop signal comes, or
+// at once when it has come already, so that a wait for something else (a
+// desktop notification) ends there too. One at a time: it replaces the one
+// before, and an empty one leaves none.
+void wake_on_interrupt(std::function<void()> wake);
+
 // Exit code of a command ended by Ctrl+C.
 constexpr int kInterruptedExitCode = 130;
 

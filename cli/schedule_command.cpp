@@ -56,10 +56,10 @@ std::string schedule_usage(const ScheduleCommand& command) {
     if (!schedule::calendar_of(command.every)) return schedule::every_message(command.every);
     struct stat info {};
     if (::stat(command.file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return "找不到清单文件 " + text::one_line(command.file);
+        return "找不到清单文件 " + text::shown_path(command.file);
     if (command.annotate && !can_write_back(command.file))
         return "--annotate 只能写回 .xlsx、.csv、.tsv 清单或 .docx 文档，不能写回 " +
-               text::one_line(command.file);
+               text::shown_path(command.file);
     return {};
 }
 
@@ -82,7 +82,8 @@ ScheduleOutcome add_schedule(const ScheduleCommand& command) {
                                s.name + ".timer 即可启用")};
     }
     return {true, true,
-            text::one_line("已安排每 " + s.every + " 复查 " + s.file + "（" + s.name + ".timer）")};
+            text::one_line("已安排每 " + s.every + " 复查 " + text::shown_path(s.file) + "（" +
+                           s.name + ".timer）")};
 }
 
 ScheduleOutcome remove_schedule(const std::string& file_given) {
@@ -92,17 +93,17 @@ ScheduleOutcome remove_schedule(const std::string& file_given) {
     struct stat info {};
     if (::stat((folder + "/" + name + ".timer").c_str(), &info) != 0 &&
         ::stat((folder + "/" + name + ".service").c_str(), &info) != 0)
-        return {false, false, text::one_line("没有 " + file + " 的定期复查")};
+        return {false, false, "没有 " + text::shown_path(file) + " 的定期复查"};
     schedule::disable_schedule(name);
     schedule::remove_units(folder, name);
     schedule::reload_user_manager();
-    return {true, true, text::one_line("已取消 " + file + " 的定期复查")};
+    return {true, true, "已取消 " + text::shown_path(file) + " 的定期复查"};
 }
 
 std::vector<std::string> schedule_lines() {
     std::vector<std::string> lines;
     for (const schedule::Schedule& s : schedule::read_schedules(schedule::unit_folder())) {
-        std::string line = text::one_line(s.file) + "\t每 " + s.every;
+        std::string line = text::shown_path(s.file) + "\t每 " + s.every;
         if (s.annotate) line += "\t结果写回清单";
         if (const std::string next = schedule::next_run(s.name); !next.empty())
             line += "\t下次 " + next;

@@ -72,10 +72,11 @@ std::optional<ExportFormat> format_of_path(std::string_view path) {
     return std::nullopt;
 }
 
-void write_rows(std::ostream& out, ExportFormat format, const std::vector<Row>& rows) {
+void write_rows(std::ostream& out, ExportFormat format, const std::vector<Row>& rows,
+                TsvCells cells) {
     switch (format) {
         case ExportFormat::kTsv:
-            write_tsv(out, rows);
+            write_tsv(out, rows, cells);
             break;
         case ExportFormat::kCsv:
             write_csv(out, rows);
@@ -88,15 +89,15 @@ void write_rows(std::ostream& out, ExportFormat format, const std::vector<Row>& 
     }
 }
 
-std::string export_rows(const std::vector<Row>& rows, ExportFormat format,
-                        const std::string& path) {
+std::string export_rows(const std::vector<Row>& rows, ExportFormat format, const std::string& path,
+                        TsvCells cells) {
     AtomicFile file(path);
     if (std::string why = file.open(); !why.empty()) return why;
     if (format == ExportFormat::kXlsx) {
         if (std::string why = write_xlsx(file.temp_path(), rows); !why.empty())
             return file.failure(why);
     } else {
-        write_rows(file.stream(), format, rows);
+        write_rows(file.stream(), format, rows, cells);
     }
     return file.commit();
 }

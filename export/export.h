@@ -39,11 +39,13 @@ std::optional<ReportFormat> report_format_of_path(std::string_view path);
 // temporary file beside it that is renamed into place. "" on success; else one
 // line of UTF-8 saying why ("cannot write out.xlsx: Permission denied"), with
 // no half-written file and no temporary file left, and an existing file at
-// `path` as it was.
-std::string export_rows(const std::vector<Row>& rows, ExportFormat format, const std::string& path);
+// `path` as it was. `cells` is for TSV alone.
+std::string export_rows(const std::vector<Row>& rows, ExportFormat format, const std::string& path,
+                        TsvCells cells = TsvCells::kSpreadsheetText);
 
 // Writes `rows` to a stream in a format that can go to one (all but kXlsx,
 // which writes nothing); the stream keeps any failure.
-void write_rows(std::ostream& out, ExportFormat format, const std::vector<Row>& rows);
+void write_rows(std::ostream& out, ExportFormat format, const std::vector<Row>& rows,
+                TsvCells cells = TsvCells::kSpreadsheetText);
 
 }  // namespace stdcheck

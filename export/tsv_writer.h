@@ -10,6 +10,12 @@
 
 namespace stdcheck {
 
-void write_tsv(std::ostream& out, const std::vector<Row>& rows);
+// What becomes of a cell a spreadsheet would take for a formula: the
+// "spreadsheet text" rule of text/escape.h makes it text, as in CSV; --literal
+// writes every cell's bytes as they came.
+enum class TsvCells { kSpreadsheetText, kAsWritten };
+
+void write_tsv(std::ostream& out, const std::vector<Row>& rows,
+               TsvCells cells = TsvCells::kSpreadsheetText);
 
 }  // namespace stdcheck

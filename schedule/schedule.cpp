@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "files/atomic_file.h"
+#include "text/escape.h"
 #include "text/system_reason.h"
+#include "text/utf8.h"
 
 namespace stdcheck::schedule {
 
@@ -90,8 +92,11 @@ std::string unit_folder() {
 
 std::string absolute_file(const std::string& file) {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::weakly_canonical(file, error);
-    if (error) path = std::filesystem::absolute(file, error).lexically_normal();
+    // Made absolute first: a relative path none of whose parts exists (a
+    // register since deleted) would come back from weakly_canonical as it was.
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    std::filesystem::path path = std::filesystem::weakly_canonical(absolute, error);
+    if (error) path = absolute.lexically_normal();
     return path.string();
 }
 
@@ -114,10 +119,22 @@ std::string report_path(const std::string& absolute) {
 
 std::string exec_quote(const std::string& arg) {
     std::string out = "\"";
-    for (const char c : arg) {
+    for (std::size_t i = 0; i < arg.size();) {
+        // systemd takes a unit's text only in UTF-8; a byte outside it (a GBK
+        // file name) is written as the C escape systemd turns back into it.
+        const std::size_t width = text::utf8_sequence_at(arg, i);
+        if (width == 0) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(arg[i]));
+            out += escaped;
+            ++i;
+            continue;
+        }
+        const char c = arg[i];
         if (c == '\\' || c == '"') out.push_back('\\');
         if (c == '%' || c == '$') out.push_back(c);
-        out.push_back(c);
+        out.append(arg, i, width);
+        i += width;
     }
     return out + "\"";
 }
@@ -134,7 +151,7 @@ std::string service_text(const Schedule& s, const std::string& program) {
            (s.annotate ? "yes" : "no") + "\n" +
            "[Unit]\n"
            "Description=stdcheck 定期复查 " +
-           percent_doubled(s.file) +
+           percent_doubled(text::shown_path(s.file)) +
            "\n\n"
            "[Service]\n"
            "Type=oneshot\n" +
@@ -146,7 +163,7 @@ std::string service_text(const Schedule& s, const std::string& program) {
 std::string timer_text(const Schedule& s) {
     return "[Unit]\n"
            "Description=stdcheck 定期复查 " +
-           percent_doubled(s.file) +
+           percent_doubled(text::shown_path(s.file)) +
            "\n\n"
            "[Timer]\n"
            "OnCalendar=" +
@@ -161,7 +178,7 @@ std::string timer_text(const Schedule& s) {
 
 std::string write_units(const std::string& folder, const Schedule& s, const std::string& program) {
     if (has_control(s.file) || has_control(program))
-        return "路径含换行或控制字符，无法写入定时任务：" + s.file;
+        return "路径含换行或控制字符，无法写入定时任务：" + text::shown_path(s.file);
     if (!calendar_of(s.every)) return every_message(s.every);
     std::error_code error;
     std::filesystem::create_directories(folder, error);

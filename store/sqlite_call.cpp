@@ -69,6 +69,12 @@ Statement& Statement::bind(int index, std::int64_t value) {
     return *this;
 }
 
+Statement& Statement::bind(int index, const Statement& from, int column) {
+    check(db_,
+          sqlite3_bind_value(statement_, index, sqlite3_column_value(from.statement_, column)));
+    return *this;
+}
+
 bool Statement::step() {
     const int code = sqlite3_step(statement_);
     if (code == SQLITE_ROW) return true;

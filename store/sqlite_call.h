@@ -49,6 +49,8 @@ class Statement {
     // bytes, which SQLite's text functions would take for UTF-8.
     Statement& bind(int index, std::string_view bytes);
     Statement& bind(int index, std::int64_t value);
+    // Column `column` of the row `from` stepped to, whatever its type.
+    Statement& bind(int index, const Statement& from, int column);
 
     // True while a row is ready; false once the statement is done.
     bool step();

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "store/damaged_file.h"
+#include "store/salvage.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "text/one_line.h"
@@ -65,6 +66,34 @@ std::string single_value(sqlite3* db, const char* sql) {
     return value;
 }
 
+constexpr const char* kFailedCheck = "完整性检查未通过";
+
+// Whether SQLite's own check finds the file's pages sound.
+bool sound(sqlite3* db) {
+    try {
+        return single_value(db, "PRAGMA quick_check(1)") == "ok";
+    } catch (const SqliteError& error) {
+        if (error.primary_code() == SQLITE_CORRUPT || error.primary_code() == SQLITE_NOTADB)
+            return false;
+        throw;
+    }
+}
+
+// A run on a read-only store leaves a -shm file (SQLite makes it with the
+// store's mode) that this user may not write; SQLite would then open even a
+// writable store for reading only. Once the store is writable again, its side
+// files get its mode back, as SQLite gives them when it makes them.
+void restore_side_modes(const std::string& path, const struct stat& store) {
+    if (access(path.c_str(), W_OK) != 0) return;
+    for (const char* suffix : {"-shm", "-wal"}) {
+        const std::string side = path + suffix;
+        struct stat info {};
+        if (stat(side.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(side.c_str(), W_OK) != 0)
+            chmod(side.c_str(), store.st_mode & 0777);  // another user's stays: SQLite says 只读
+    }
+}
+
 Attempt attempt(const std::string& path) {
     if (path.empty()) return unusable("没有给出文件名");
     struct stat info {};
@@ -72,6 +101,7 @@ Attempt attempt(const std::string& path) {
         if (S_ISDIR(info.st_mode)) return unusable("那里是一个文件夹");
         // A device or a pipe would swallow the answers, or hang the open.
         if (!S_ISREG(info.st_mode)) return unusable("它不是普通文件");
+        restore_side_modes(path, info);
     }
 
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -92,8 +122,7 @@ Attempt attempt(const std::string& path) {
         // SQLite falls back to reading a file it may not write; a store must write.
         if (sqlite3_db_readonly(db.get(), "main") == 1) return unwritable("只读");
 
-        const std::string health = single_value(db.get(), "PRAGMA quick_check(1)");
-        if (health != "ok") return {Verdict::kDamaged, nullptr, "完整性检查未通过"};
+        if (!sound(db.get())) return {Verdict::kDamaged, nullptr, kFailedCheck};
 
         if (std::string refused = refusal(db.get()); !refused.empty())
             return unusable(std::move(refused));
@@ -158,6 +187,48 @@ std::string where(const std::string& path) {
     return "本地记录 " + text::one_line(path);
 }
 
+// The damaged store at `path` as it stands, for reading only; null when it
+// cannot even be opened so.
+Connection open_damaged(const std::string& path) {
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const int opened = sqlite3_open_v2(file_uri(path, query).c_str(), &raw,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Connection db(raw);
+        try {
+            check(db.get(), opened);
+            check(db.get(), sqlite3_busy_timeout(db.get(), kBusyTimeoutMs));
+            single_value(db.get(), "PRAGMA application_id");
+            return db;
+        } catch (const SqliteError&) {
+        }
+    }
+    return nullptr;
+}
+
+// What the damaged store `from` (null: none could be opened) still holds,
+// read into a store in memory; null when no store can be made even there.
+Connection read_back(sqlite3* from, Salvaged& salvaged) {
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Connection memory(raw);
+    try {
+        check(memory.get(), opened);
+        if (!prepare_schema(memory.get()).empty()) return nullptr;
+    } catch (const SqliteError&) {
+        return nullptr;
+    }
+    if (from != nullptr) salvaged = salvage(from, memory.get());
+    return memory;
+}
+
+// What the message adds of the records read back.
+std::string read_back_note(const Salvaged& salvaged) {
+    if (salvaged.whole) return "，其中的记录已全部读回";
+    return "，读回其中 " + std::to_string(salvaged.checks) + " 条查询记录，其余已无法读出";
+}
+
 }  // namespace
 
 Store::Opened Store::open(const std::string& path) {
@@ -166,15 +237,34 @@ Store::Opened Store::open(const std::string& path) {
         return {std::unique_ptr<Store>(new Store(path, std::move(first.db), true)), ""};
     if (first.verdict == Verdict::kUnusable && first.readable) {
         if (Attempt reading = attempt_reading(path); reading.verdict == Verdict::kReady) {
+            const std::string said = where(path) + "：" + text::one_line(first.reason);
+            // Damaged too, and not this run's to move: read as far as it goes.
+            bool damaged = false;
+            try {
+                damaged = !sound(reading.db.get());
+            } catch (const SqliteError&) {
+                // Unsure, it is read as it stands, as before.
+            }
+            if (damaged) {
+                Salvaged salvaged;
+                if (Connection held = read_back(reading.db.get(), salvaged)) {
+                    return {std::unique_ptr<Store>(new Store(path, std::move(held), false)),
+                            said + "，且已损坏（" + kFailedCheck + "）" + read_back_note(salvaged) +
+                                "；新的查询结果不再保存"};
+                }
+            }
             return {std::unique_ptr<Store>(new Store(path, std::move(reading.db), false)),
-                    where(path) + "：" + text::one_line(first.reason) +
-                        "；已有的记录照常使用，新的查询结果不再保存"};
+                    said + "；已有的记录照常使用，新的查询结果不再保存"};
         }
     }
     if (first.verdict == Verdict::kUnusable)
         return {nullptr,
                 where(path) + "：" + text::one_line(first.reason) + "；本次不使用本地记录"};
 
+    // Read before the file is moved, into memory: a fresh store takes its
+    // place only then.
+    Salvaged salvaged;
+    Connection held = read_back(open_damaged(path).get(), salvaged);
     const SetAside aside = set_aside(path, std::time(nullptr));
     struct stat info {};
     if (aside.path.empty() && stat(path.c_str(), &info) != 0) {
@@ -183,19 +273,22 @@ Store::Opened Store::open(const std::string& path) {
         if (fresh.verdict == Verdict::kReady)
             return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db), true)), ""};
     }
-    if (aside.path.empty()) {
-        return {nullptr, where(path) + " 已损坏（" + text::one_line(first.reason) +
-                             "），也无法改名留存（" + aside.error + "）；本次不使用本地记录"};
-    }
-    const std::string kept = " 已损坏（" + text::one_line(first.reason) + "），已改名留存为 " +
-                             text::one_line(aside.path) + "，";
+    // Without a file to keep them in, what was read back still serves this run.
+    const auto only_read_back = [&](const std::string& said) -> Opened {
+        if (!held) return {nullptr, said + "；本次不使用本地记录"};
+        return {std::unique_ptr<Store>(new Store(path, std::move(held), false)),
+                said + read_back_note(salvaged) + "；新的查询结果不再保存"};
+    };
+    const std::string damaged = where(path) + " 已损坏（" + text::one_line(first.reason) + "）";
+    if (aside.path.empty())
+        return only_read_back(damaged + "，也无法改名留存（" + aside.error + "）");
+    const std::string kept = damaged + "，已改名留存为 " + text::one_line(aside.path) + "，";
     Attempt fresh = attempt(path);
-    if (fresh.verdict != Verdict::kReady) {
-        return {nullptr, where(path) + kept + "但无法新建（" + text::one_line(fresh.reason) +
-                             "）；本次不使用本地记录"};
-    }
+    if (fresh.verdict != Verdict::kReady)
+        return only_read_back(kept + "但无法新建（" + text::one_line(fresh.reason) + "）");
+    if (held) salvaged = salvage(held.get(), fresh.db.get()).whole ? salvaged : Salvaged{};
     return {std::unique_ptr<Store>(new Store(path, std::move(fresh.db), true)),
-            where(path) + kept + "并已新建"};
+            kept + "并已新建" + read_back_note(salvaged)};
 }
 
 }  // namespace store

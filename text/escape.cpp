@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "text/utf8.h"
+
 namespace text {
 
 namespace {
@@ -139,6 +141,26 @@ void append_json_string(std::string& out, std::string_view utf8) {
                         return true;
                     });
     out.push_back('"');
+}
+
+std::string shown_path(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t width = utf8_sequence_at(bytes, i);
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (width == 0 || c < 0x20 || c == 0x7F) {
+            append_control(out, c, ControlForm::kHex);
+            ++i;
+        } else if (c1_control_at(bytes, i)) {
+            append_control(out, static_cast<unsigned char>(bytes[i + 1]), ControlForm::kHex);
+            i += 2;
+        } else {
+            out.append(bytes.substr(i, width));
+            i += width;
+        }
+    }
+    return out;
 }
 
 std::string escape_excel_text(std::string_view utf8) {

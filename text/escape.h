@@ -54,6 +54,12 @@ std::string escape_html(std::string_view utf8);
 // other control as \xNN.
 std::string escape_markdown_cell(std::string_view utf8);
 
+// Rule "shown path": a file's path shown to a person or written where only
+// UTF-8 is read (a systemd unit's text). Every byte outside well-formed UTF-8
+// (a GBK name from a Windows archive, say) and every control as \xNN, so
+// that it reads on any terminal and keeps to its line. Takes any bytes.
+std::string shown_path(std::string_view bytes);
+
 // Rule "excel text": Excel reads "_xHHHH_" in a cell as the character U+HHHH
 // (libxlsxwriter writes control characters that way); a text holding such a
 // sequence itself keeps it by escaping its underscore as "_x005F_".

@@ -230,6 +230,88 @@ TEST_F(DocxAnnotate, KeepsAReviewersCommentsAndReplacesItsOwn) {
     EXPECT_EQ(is["word/_rels/document.xml.rels"], was.at("word/_rels/document.xml.rels"));
 }
 
+// Ids a document holds past what readers take, or too high to go on from,
+// leave ours unique, within 0 to 2^31 - 1 where Word and LibreOffice read them.
+TEST_F(DocxAnnotate, CommentIdsStayWithinWhatReadersTake) {
+    const struct {
+        const char* name;
+        const char* id;  // a bookmark's, besides kBody's 7
+        std::vector<std::string> ours;
+    } cases[] = {
+        {"largest_64_bit", "9223372036854775807", {"8", "9"}},
+        {"past_64_bits", "99999999999999999999", {"8", "9"}},
+        {"negative", "-2", {"8", "9"}},
+        {"not_a_number", "x1", {"8", "9"}},
+        {"largest_32_bit", "2147483647", {"0", "1"}},
+    };
+    for (const auto& c : cases) {
+        const std::string body = std::string("<w:p><w:bookmarkStart w:id=\"") + c.id +
+                                 "\" w:name=\"b\"/>" + run("x") + "<w:bookmarkEnd w:id=\"" + c.id +
+                                 "\"/></w:p>" + kBody;
+        const std::string out = path(std::string(c.name) + ".docx");
+        const annotate::Result r = annotate::annotate_docx(
+            zip_of(package(body)),
+            notes({{"GB 50016-2014", "有新标准"}, {"GB/T 50001-2010", "已废止"}}), out);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        std::map<std::string, std::string> is = entries_of(read(out));
+        std::vector<std::string> ids;
+        for (const Comment& comment : comments_in(is["word/comments.xml"])) {
+            ids.push_back(comment.id);
+            EXPECT_NE(
+                is["word/document.xml"].find("<w:commentReference w:id=\"" + comment.id + "\"/>"),
+                std::string::npos)
+                << c.name;
+        }
+        EXPECT_EQ(ids, c.ours) << c.name << ": " << is["word/comments.xml"];
+    }
+}
+
+// A comments relationship is the document's whichever way its mode is
+// written; one to outside the package is passed over, ours going before it,
+// where LibreOffice, which reads only the first, finds ours.
+TEST_F(DocxAnnotate, CommentsRelationshipByItsMode) {
+    const std::string kType =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+    const struct {
+        const char* name;
+        std::string relationship;
+        bool has_part;
+        std::string written;  // the relationships after the styles' one
+    } cases[] = {
+        {"internal",
+         "<Relationship Id=\"rId9\" Type=\"" + kType +
+             "\" Target=\"comments.xml\" TargetMode=\"Internal\"/>",
+         true,
+         "<Relationship Id=\"rId9\" Type=\"" + kType +
+             "\" Target=\"comments.xml\" TargetMode=\"Internal\"/>"},
+        {"external",
+         "<Relationship Id=\"rId9\" Type=\"" + kType +
+             "\" Target=\"http://x.example/c.xml\" TargetMode=\"External\"/>",
+         false,
+         "<Relationship Id=\"rIdComments1\" Type=\"" + kType +
+             "\" Target=\"comments.xml\"/><Relationship Id=\"rId9\" Type=\"" + kType +
+             "\" Target=\"http://x.example/c.xml\" TargetMode=\"External\"/>"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Entry> parts = package(kBody);
+        parts[3].bytes.insert(parts[3].bytes.find("</Relationships>"), c.relationship);
+        if (c.has_part) {
+            parts.push_back({"word/comments.xml",
+                             std::string("<w:comments xmlns:w=\"") + kMain + "\"></w:comments>"});
+        }
+        const std::string out = path(std::string(c.name) + ".docx");
+        const annotate::Result r =
+            annotate::annotate_docx(zip_of(parts), notes({{"GB 50016-2014", "有新标准"}}), out);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        std::map<std::string, std::string> is = entries_of(read(out));
+        const std::string& rels = is["word/_rels/document.xml.rels"];
+        EXPECT_NE(rels.find("Target=\"styles.xml\"/>" + c.written + "</Relationships>"),
+                  std::string::npos)
+            << c.name << ": " << rels;
+        EXPECT_EQ(comments_in(is["word/comments.xml"]).size(), 1u) << c.name;
+    }
+}
+
 // Nothing to comment: the document comes back as it was, and a number the
 // text does not hold (cited across paragraphs, say) or holds only in an
 // equation, whose runs take no comment marks, is counted, not lost.

@@ -377,6 +377,41 @@ TEST_F(CommandLine, BatchEscapesCellsThatHoldSeparators) {
     EXPECT_NE(o.out.find("\n1\ta\\tb\\\\c\t"), std::string::npos) << o.out;
 }
 
+// A title the site sends that a spreadsheet would run as a formula is text in
+// the TSV list wherever it goes, as in CSV; --literal writes it as it came.
+TEST_F(CommandLine, TsvNeverHandsASpreadsheetAFormula) {
+    search_site::SearchSite::Options options;
+    options.fixtures = {{"GBT50001", "GB/T 50001-2017", "=cmd|' /C calc'!A0", "2017-09-27",
+                         "住房和城乡建设部", "现行"}};
+    search_site::SearchSite site(options);
+    const std::string list = file("GB/T50001-2017\r\n");
+    const std::string out = ::testing::TempDir() + "cli_formula_" + std::to_string(::getpid());
+    const std::string row = "\n1\tGB/T50001-2017\t现行\tGB/T 50001-2017\t";
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        std::string output;  // "": standard output
+        std::string title;
+    } cases[] = {
+        {"standard_output", {}, "", "'=cmd|' /C calc'!A0"},
+        {"tsv_file", {}, out + ".tsv", "'=cmd|' /C calc'!A0"},
+        {"txt_file", {}, out + ".txt", "'=cmd|' /C calc'!A0"},
+        {"literal", {"--literal"}, "", "=cmd|' /C calc'!A0"},
+        {"literal_file", {"--literal"}, out + ".tsv", "=cmd|' /C calc'!A0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"batch", list, "--host", site.host()};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        if (!c.output.empty()) args.insert(args.end(), {"--output", c.output});
+        const Outcome o = run_stdcheck(args);
+        EXPECT_EQ(o.code, 0) << c.name << ": " << o.err;
+        const std::string written = c.output.empty() ? o.out : storetest::read_file(c.output);
+        EXPECT_NE(written.find(row + c.title + "\n"), std::string::npos)
+            << c.name << ": " << written;
+        if (!c.output.empty()) std::filesystem::remove(c.output);
+    }
+}
+
 // The formats other than TSV, read back by Python's own readers.
 TEST_F(CommandLine, BatchHandsTheListOnAsJsonCsvOrAWorkbook) {
     const std::string list = file("GB/T50001-2010\r\nGB/T99999-2020\r\n");
@@ -1103,6 +1138,151 @@ TEST_F(CommandLineStore, AStoreThatCannotBeOpenedIsOneLineAndTheBatchRuns) {
         << o.out;
     EXPECT_NE(o.out.find("2\tGB/T99999-2020\t未知"), std::string::npos) << o.out;
     EXPECT_EQ(site_.requests().size(), 2u);
+}
+
+// Overwrites pages `first` to `last` (from 1) of an SQLite file with garbage.
+void scribble(const std::string& path, std::int64_t first, std::int64_t last) {
+    const std::int64_t page = std::stoll(storetest::RawConnection(path).value("PRAGMA page_size"));
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (std::int64_t p = first; p <= last; ++p) {
+        file.seekp(static_cast<std::streamoff>((p - 1) * page));
+        file.write(std::string(static_cast<std::size_t>(page), '\x5A').data(), page);
+    }
+}
+
+// A store damaged behind its back: history and a re-check each say so on
+// stderr in one line, and read what the file still holds, which goes on in
+// the fresh store beside the damaged file set aside; a read-only store is
+// read as far as it goes and left as it is.
+TEST_F(CommandLineStore, ADamagedStoreIsReadAsFarAsItGoes) {
+    const std::string store_file = dir_ + "/answers.sqlite";
+    const auto damaged_store = [&] {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        search_site::SearchSite::Options before;
+        before.fixtures = {{"GBT50001", "GB/T 50001-2010", "房屋建筑制图统一标准", "2010-08-18",
+                            "住房和城乡建设部", "现行"}};
+        search_site::SearchSite old_site(before);
+        EXPECT_EQ(batch(old_site).code, 0);
+        EXPECT_EQ(batch(site_, {"--max-age", "0"}).code, 0);
+        // The last connection to close writes the log into the file.
+        const storetest::RawConnection closing(store_file);
+    };
+    const std::vector<std::string> history = {"history", "GB/T 50001-2010", "--store", store_file};
+
+    const auto indexes = [&] {
+        std::vector<std::int64_t> pages;
+        std::istringstream roots(storetest::RawConnection(store_file)
+                                     .value("SELECT group_concat(rootpage, ' ') FROM sqlite_schema"
+                                            " WHERE type = 'index' AND tbl_name = 'checks'"));
+        for (std::int64_t p; roots >> p;)
+            pages.push_back(p);
+        return pages;
+    };
+    const struct {
+        const char* name;
+        bool badly;  // every page but the first scribbled over, else the checks' indexes
+        bool read_only;
+        bool recheck;  // a batch reads the store, else history
+        const char* read_back;
+    } cases[] = {
+        {"history_an_index", false, false, false, "其中的记录已全部读回"},
+        {"history_badly", true, false, false, "读回其中 0 条查询记录，其余已无法读出"},
+        {"recheck_an_index", false, false, true, "其中的记录已全部读回"},
+        {"history_read_only_an_index", false, true, false,
+         "其中的记录已全部读回；新的查询结果不再保存"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        damaged_store();
+        const Outcome sound = run_stdcheck(history);
+        ASSERT_EQ(lines_of(sound.out).size(), 2u) << sound.out << sound.err;
+        const std::int64_t pages =
+            std::stoll(storetest::RawConnection(store_file).value("PRAGMA page_count"));
+        if (c.badly) {
+            scribble(store_file, 2, pages);
+        } else {
+            for (const std::int64_t p : indexes())
+                scribble(store_file, p, p);
+        }
+        const std::string damaged = storetest::read_file(store_file);
+        const std::string json = dir_ + "/recheck.json";
+        testsupport::RunOptions options;
+        if (c.read_only) {
+            ::chmod(store_file.c_str(), 0444);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(dir_.c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+            }
+            options.as_nobody = true;
+        }
+        const Outcome o = c.recheck ? batch(site_, {"--max-age", "0", "--output", json})
+                                    : run_isolated(STDCHECK_BINARY, history, options);
+        EXPECT_EQ(o.code, 0) << o.err;
+        if (c.recheck) {
+            // Compared with the check before the damage, which was read back.
+            const exporttest::Facts f = exporttest::read_back("json", json);
+            EXPECT_EQ(f.get("text", "0.previous_status"), "有新标准");
+        } else {
+            EXPECT_EQ(o.out, c.badly ? "没有 GB/T 50001-2010 的查询记录\n" : sound.out);
+        }
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        EXPECT_NE(o.err.find(std::string(c.read_back) + "\n"), std::string::npos) << o.err;
+        if (c.read_only) {
+            EXPECT_EQ(o.err.rfind("stdcheck: 本地记录 " + store_file + "：只读，且已损坏（", 0), 0u)
+                << o.err;
+            EXPECT_TRUE(storetest::read_file(store_file) == damaged);
+            continue;
+        }
+        EXPECT_EQ(o.err.rfind("stdcheck: 本地记录 " + store_file + " 已损坏（", 0), 0u) << o.err;
+        const std::size_t at = o.err.find("已改名留存为 ");
+        ASSERT_NE(at, std::string::npos) << o.err;
+        const std::string aside =
+            o.err.substr(at + std::string("已改名留存为 ").size(),
+                         o.err.find("，", at) - at - std::string("已改名留存为 ").size());
+        EXPECT_TRUE(storetest::read_file(aside) == damaged) << aside;
+        if (c.recheck) {
+            // What was read back is in the fresh store, with the re-check's own.
+            const Outcome next = run_stdcheck(history);
+            EXPECT_EQ(next.err, "");
+            EXPECT_EQ(lines_of(next.out).size(), 3u) << next.out;
+        }
+    }
+}
+
+// A run on a read-only store leaves its shared-memory file read-only too;
+// once the store is writable again, the next run writes to it as before.
+TEST_F(CommandLineStore, AStoreOnceReadOnlyIsWrittenAgain) {
+    const std::string store_file = dir_ + "/answers.sqlite";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir_.c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+    }
+    testsupport::RunOptions as_user;
+    as_user.as_nobody = true;
+    const auto run = [&](const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"batch",  list_,        "--store",   store_file,
+                                         "--host", site_.host(), "--max-age", "0"};
+        args.insert(args.end(), more.begin(), more.end());
+        return run_isolated(STDCHECK_BINARY, args, as_user);
+    };
+    const auto checks = [&] {
+        return storetest::RawConnection(store_file).value("SELECT count(*) FROM checks");
+    };
+    ASSERT_EQ(run({}).code, 0);
+    ASSERT_EQ(checks(), "2");
+
+    ::chmod(store_file.c_str(), 0444);
+    const Outcome read_only = run({});
+    EXPECT_NE(read_only.err.find("只读"), std::string::npos) << read_only.err;
+    // Not looked into before the next run: a connection closing would remove it.
+    struct stat side {};
+    if (::stat((store_file + "-shm").c_str(), &side) != 0 || (side.st_mode & 0222) != 0)
+        GTEST_SKIP() << "the read-only run left no read-only -shm file to trip over";
+
+    ::chmod(store_file.c_str(), 0644);
+    const Outcome writable = run({});
+    EXPECT_EQ(writable.code, 0) << writable.err;
+    EXPECT_EQ(writable.err, "");
+    EXPECT_EQ(checks(), "4");
 }
 
 // --literal looks a line up as written, where a plain run looks up the

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """A private session bus with a stand-in notification server on it.
 
-Usage: notification_server.py LOG. Starts dbus-daemon --session, owns
-org.freedesktop.Notifications there, and writes each Notify call to LOG as
-one line (summary TAB body). Prints "PID ADDRESS" once it serves, and runs
-until SIGTERM, which ends the bus too.
+Usage: notification_server.py LOG [--plain]. Starts dbus-daemon --session,
+owns org.freedesktop.Notifications there, and writes each Notify call to LOG
+as one line (summary TAB body, as they arrived). It reads markup in the body
+(the body-markup capability) unless --plain. Prints "PID ADDRESS" once it
+serves, and runs until SIGTERM, which ends the bus too.
 """
 
 import os
@@ -21,10 +22,15 @@ NAME = "org.freedesktop.Notifications"
 
 
 class Server(dbus.service.Object):
-    def __init__(self, bus, log):
+    def __init__(self, bus, log, markup):
         super().__init__(bus, "/org/freedesktop/Notifications")
         self.log = log
+        self.markup = markup
         self.last_id = 0
+
+    @dbus.service.method(NAME, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["body", "body-markup"] if self.markup else ["body"]
 
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
@@ -43,7 +49,7 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.bus.BusConnection(address)
     name = dbus.service.BusName(NAME, bus)  # owned while it lives
-    server = Server(bus, log)
+    server = Server(bus, log, "--plain" not in sys.argv[2:])
     loop = GLib.MainLoop()
 
     def stop(*_):

@@ -262,6 +262,39 @@ print(len(re.findall(r'<office:annotation[ >]', xml)), ' '.join(sorted(set(autho
     EXPECT_EQ(counted, std::to_string(outdated) + " stdcheck 1\n");
 }
 
+// A document whose bookmark has an id past 64 bits' worth and whose comments
+// relationship points outside the package: annotated twice in place, its
+// comment's id is one readers take, and LibreOffice opens it, comment and all.
+TEST_F(RegisterFiles, AnnotateCommentsADocumentWithOddIdsAndAnOutsideCommentsPart) {
+    const std::string design = document(
+        "odd.docx", "docx",
+        R"({"blocks": [{"p": "本设计依据 GB/T50001-2010。", "bookmark": "9223372036854775807"}],
+            "external": {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments":
+                         "http://example.com/comments.xml"}})");
+    for (int run = 0; run < 2; ++run) {
+        const Outcome o = stdcheck({"batch", design, "--annotate", "--output", design});
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_NE(o.err.find("已加 1 条批注"), std::string::npos) << o.err;
+    }
+    const std::string ids = python("-c", {R"PY(
+import re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('word/comments.xml').decode()
+ids = re.findall(r'<w:comment w:id="([^"]*)"', xml)
+print(len(ids), all(re.fullmatch(r'\d+', i) and int(i) < 2**31 for i in ids))
+)PY",
+                                          design});
+    EXPECT_EQ(ids, "1 True\n");
+    const std::string odt = libre_office(design, "odt");
+    ASSERT_FALSE(odt.empty());
+    const std::string counted = python("-c", {R"PY(
+import re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()
+print(len(re.findall(r'<office:annotation[ >]', xml)))
+)PY",
+                                              odt});
+    EXPECT_EQ(counted, "1\n");
+}
+
 TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
     const std::string book = path("register.xlsx");
     python(STDCHECK_REGISTER_BOOK, {"make", book});

@@ -5,18 +5,23 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "batch/attention.h"
 #include "batch/statuses.h"
 #include "cli/notify.h"
 #include "tests/support/run_program.h"
+#include "text/utf8.h"
 #include "tools/search_site/search_site.h"
 
 namespace {
@@ -40,6 +45,11 @@ std::vector<std::string> exec_words(const std::string& service) {
         if (line[i] != '"') continue;
         std::string word;
         for (++i; i < line.size() && line[i] != '"'; ++i) {
+            if (line.compare(i, 2, "\\x") == 0 && i + 3 < line.size()) {
+                word.push_back(static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16)));
+                i += 3;
+                continue;
+            }
             if (line[i] == '\\' || ((line[i] == '%' || line[i] == '$') && i + 1 < line.size() &&
                                     line[i + 1] == line[i]))
                 ++i;
@@ -80,6 +90,16 @@ class Schedule : public ::testing::Test {
     }
     Outcome stdcheck(std::vector<std::string> args) const {
         return testsupport::run_program(STDCHECK_BINARY, std::move(args), options());
+    }
+    // systemd's own reading of every unit written; nullopt where systemd-analyze
+    // is not installed.
+    std::optional<Outcome> systemd_verify() const {
+        const char* analyze = "/usr/bin/systemd-analyze";
+        if (::access(analyze, X_OK) != 0) return std::nullopt;
+        std::vector<std::string> args = {"--user", "verify"};
+        for (const auto& e : std::filesystem::directory_iterator(units_))
+            args.push_back(e.path().string());
+        return testsupport::run_program(analyze, args, options());
     }
 
     std::string dir_;
@@ -124,12 +144,55 @@ TEST_F(Schedule, WritesUnitsSystemdAcceptsAndSaysWhenNoManagerRuns) {
         file};
     EXPECT_EQ(words, expected) << read_all(service);
 
-    const char* analyze = "/usr/bin/systemd-analyze";
-    if (::access(analyze, X_OK) != 0) GTEST_SKIP() << "systemd-analyze is not installed";
-    const Outcome verify =
-        testsupport::run_program(analyze, {"--user", "verify", timer, service}, options());
-    EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
-    EXPECT_EQ(verify.err, "");
+    const std::optional<Outcome> verify = systemd_verify();
+    if (!verify) GTEST_SKIP() << "systemd-analyze is not installed";
+    EXPECT_EQ(verify->code, 0) << verify->out << verify->err;
+    EXPECT_EQ(verify->err, "");
+}
+
+// A file name that is not UTF-8 (GBK, from a Windows archive) gets units
+// systemd loads, the service run on the name's own bytes; --list and the
+// messages show it readably, and --remove finds it.
+TEST_F(Schedule, ANameThatIsNotUtf8IsScheduledAsItIs) {
+    const std::string gbk = "\xB1\xED\xB8\xF1 100%";  // 表格 in GBK
+    const std::string shown = dir_ + "/\\xB1\\xED\\xB8\\xF1 100%.csv";
+    const std::string file = list(gbk + ".csv", "GB/T50001-2010\r\n");
+    const Outcome o = stdcheck({"schedule", file});
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::vector<std::string> words = exec_words(read_all(only_unit(units_, ".service")));
+    ASSERT_GE(words.size(), 5u);
+    EXPECT_EQ(words[2], file);
+    EXPECT_EQ(words[4], dir_ + "/" + gbk + "（查新报告）.html");
+    // systemd reads a unit's lines as UTF-8 but for its comments.
+    for (const auto& e : std::filesystem::directory_iterator(units_)) {
+        std::istringstream lines(read_all(e.path().string()));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.starts_with("#") || text::is_valid_utf8(line)) << line;
+    }
+    const Outcome listed = stdcheck({"schedule", "--list"});
+    EXPECT_EQ(listed.out, shown + "\t每 30d\n");
+    if (const std::optional<Outcome> verify = systemd_verify()) {
+        EXPECT_EQ(verify->code, 0) << verify->out << verify->err;
+        EXPECT_EQ(verify->err, "");
+    }
+    const Outcome removed = stdcheck({"schedule", "--remove", file});
+    EXPECT_EQ(removed.code, 0) << removed.err;
+    EXPECT_EQ(removed.out, "已取消 " + shown + " 的定期复查\n");
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, "没有定期复查\n");
+}
+
+// A schedule made with a relative path is found by that path once the file is gone.
+TEST_F(Schedule, RemoveFindsTheScheduleOfADeletedFile) {
+    const std::string file = list("work/reg.csv", "GB/T50001-2010\r\n");
+    testsupport::RunOptions in_work = options();
+    in_work.cwd = dir_ + "/work";
+    ASSERT_EQ(testsupport::run_program(STDCHECK_BINARY, {"schedule", "reg.csv"}, in_work).code, 0);
+    std::filesystem::remove(file);
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, file + "\t每 30d\n");
+    const Outcome removed =
+        testsupport::run_program(STDCHECK_BINARY, {"schedule", "--remove", "reg.csv"}, in_work);
+    EXPECT_EQ(removed.code, 0) << removed.err;
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, "没有定期复查\n");
 }
 
 TEST_F(Schedule, ListAndRemove) {
@@ -183,9 +246,12 @@ TEST_F(Schedule, WhatCannotBeScheduledIsOneLineAndExitCodeTwo) {
 // it lives.
 class NotificationServer {
   public:
-    explicit NotificationServer(const std::string& log) : log_(log) {
-        pipe_ = ::popen(
-            ("exec /usr/bin/python3 " STDCHECK_NOTIFICATION_SERVER " '" + log + "'").c_str(), "r");
+    // `markup`: whether it reads markup in a notification's body.
+    explicit NotificationServer(const std::string& log, bool markup = true) : log_(log) {
+        pipe_ = ::popen(("exec /usr/bin/python3 " STDCHECK_NOTIFICATION_SERVER " '" + log + "'" +
+                         (markup ? "" : " --plain"))
+                            .c_str(),
+                        "r");
         if (pipe_ == nullptr) return;
         char line[512] = {};
         if (std::fgets(line, sizeof line, pipe_) == nullptr) return;
@@ -212,16 +278,17 @@ class NotificationServer {
     std::string address_;
 };
 
+#ifdef STDCHECK_DESKTOP_NOTIFICATIONS
+constexpr bool kNotifies = true;
+#else
+constexpr bool kNotifies = false;
+#endif
+
 // The service's command, run as the timer would: one notification naming
 // the file when rows need attention, none when every row is 现行, and no
 // bus is one line with the exit code unchanged. A program built without the
 // window has no notifications to send: the report and the exit code still hold.
 TEST_F(Schedule, TheServiceNotifiesOnceWhenRowsNeedAttention) {
-#ifdef STDCHECK_DESKTOP_NOTIFICATIONS
-    constexpr bool kNotifies = true;
-#else
-    constexpr bool kNotifies = false;
-#endif
     search_site::SearchSite site;
     NotificationServer server(dir_ + "/notifications.log");
     ASSERT_FALSE(server.address().empty()) << "the stand-in notification server did not start";
@@ -270,6 +337,95 @@ TEST_F(Schedule, TheServiceNotifiesOnceWhenRowsNeedAttention) {
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.err.find("stdcheck: --notify："), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// The body names the report, whose path may hold what a server reading
+// markup takes for tags: such a server gets it escaped, one that shows text
+// as it is gets it as it is.
+TEST_F(Schedule, TheNotificationsBodyReachesTheServerAsText) {
+    if (!kNotifies) GTEST_SKIP() << "this build sends no notifications";
+    search_site::SearchSite site;
+    const struct {
+        const char* name;
+        bool markup;
+        const char* shown;
+    } cases[] = {
+        {"markup", true, "R&amp;D &lt;b&gt;"},
+        {"plain", false, "R&D <b>"},
+    };
+    for (const auto& c : cases) {
+        NotificationServer server(dir_ + "/" + c.name + ".log", c.markup);
+        ASSERT_FALSE(server.address().empty()) << "the stand-in notification server did not start";
+        const std::string file =
+            list(std::string(c.name) + "/R&D <b>/清单.csv", "GB/T50001-2010\r\n");
+        const std::string report = dir_ + "/" + c.name + "/R&D <b>/清单（查新报告）.html";
+        testsupport::RunOptions o = options();
+        o.env["DBUS_SESSION_BUS_ADDRESS"] = server.address();
+        o.env["STDCHECK_HOST"] = site.host();
+        const Outcome run = testsupport::run_program(
+            STDCHECK_BINARY, {"batch", file, "--report", report, "--notify"}, o);
+        EXPECT_EQ(run.code, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << c.name;
+        const std::vector<std::string> calls = server.calls();
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0], "stdcheck 查新：1 条需处理\t详见 " + dir_ + "/" + c.name + "/" +
+                                c.shown + "/清单（查新报告）.html")
+            << c.name;
+    }
+}
+
+// A session bus that takes every connection and never says a word.
+class SilentBus {
+  public:
+    explicit SilentBus(const std::string& path) : path_(path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(fd_, 16) == 0;
+    }
+    ~SilentBus() { ::close(fd_); }
+    bool listening() const { return listening_; }
+    std::string address() const { return "unix:path=" + path_; }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// A bus that never answers holds no run up: the notification is given up on
+// within its limit, in one line, and the run keeps its own exit code; a stop
+// signal while it waits ends the run at once, with no such line.
+TEST_F(Schedule, ABusThatNeverAnswersHoldsNoRunUp) {
+    if (!kNotifies) GTEST_SKIP() << "this build sends no notifications";
+    search_site::SearchSite site;
+    SilentBus bus(dir_ + "/bus");
+    ASSERT_TRUE(bus.listening());
+    const std::string file = list("silent/清单.csv", "GB/T50001-2010\r\n");
+    const std::string out = dir_ + "/silent/out.tsv";
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "signalled" : "left to wait");
+        std::filesystem::remove(out);
+        testsupport::RunOptions o = options();
+        o.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+        o.env["STDCHECK_HOST"] = site.host();
+        o.limit = std::chrono::seconds(30);
+        if (signalled) {
+            // The list is written before the notification is sent.
+            o.interrupts = {[out] { return std::filesystem::exists(out); }};
+            o.interrupt_signal = SIGTERM;
+        }
+        const Outcome run = testsupport::run_program(
+            STDCHECK_BINARY, {"batch", file, "--output", out, "--notify"}, o);
+        ASSERT_FALSE(run.timed_out) << run.err;
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, signalled ? ""
+                                     : "stdcheck: --notify：会话总线 " +
+                                           std::to_string(stdcheck::kNotifyLimit.count()) +
+                                           " 秒内没有应答，未发送桌面通知\n");
+    }
 }
 
 TEST(NeedsAttention, EveryReasonARowNeedsAttentionAndNoOther) {

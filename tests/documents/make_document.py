@@ -2,7 +2,10 @@
 """Writes a test document from a JSON description read on stdin.
 
 make_document.py pdf OUT   {"pages": [["line", ...], ...], "password": "..."}
-make_document.py docx OUT  {"blocks": [{"p": "text"} | {"table": [["cell", ...], ...]}, ...]}
+make_document.py docx OUT  {"blocks": [{"p": "text", "bookmark": "ID"} | {"table": [["cell", ...], ...]}, ...],
+                            "external": {"TYPE": "TARGET"}}
+                           (a bookmark with that w:id around the paragraph's text; a relationship
+                           of that type to a target outside the package)
 make_document.py zip OUT   {"entries": [{"name": "...", "prefix": "...", "text": "...", "repeat": N,
                                          "suffix": "..."}]}
                            (each entry's prefix, its text N times over and its suffix,
@@ -35,17 +38,28 @@ def write_pdf(spec, out):
 
 def write_docx(spec, out):
     import docx
+    from docx.oxml import OxmlElement
+    from docx.oxml.ns import qn
 
     document = docx.Document()
     for block in spec["blocks"]:
         if "p" in block:
-            document.add_paragraph(block["p"])
+            paragraph = document.add_paragraph(block["p"])
+            if "bookmark" in block:
+                start, end = OxmlElement("w:bookmarkStart"), OxmlElement("w:bookmarkEnd")
+                start.set(qn("w:id"), block["bookmark"])
+                start.set(qn("w:name"), "mark")
+                end.set(qn("w:id"), block["bookmark"])
+                paragraph._p.insert(0, start)
+                paragraph._p.append(end)
         else:
             rows = block["table"]
             table = document.add_table(rows=len(rows), cols=max(len(r) for r in rows))
             for r, row in enumerate(rows):
                 for k, cell in enumerate(row):
                     table.cell(r, k).text = cell
+    for kind, target in spec.get("external", {}).items():
+        document.part.relate_to(target, kind, is_external=True)
     document.save(out)
 
 

@@ -26,6 +26,8 @@ TEST(ExecQuote, EachArgumentIsOneWordSystemdReadsAsWritten) {
         {"/d/$HOME.csv", "\"/d/$$HOME.csv\""},
         {"/d/a\\b\"c.csv", "\"/d/a\\\\b\\\"c.csv\""},
         {"/d/x;y.csv", "\"/d/x;y.csv\""},
+        // systemd takes only UTF-8, and turns a C escape back into its byte.
+        {"/d/\xB1\xED\xB8\xF1.csv", "\"/d/\\xb1\\xed\\xb8\\xf1.csv\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(exec_quote(c.given), c.quoted) << c.given;

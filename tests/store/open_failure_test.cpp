@@ -207,6 +207,37 @@ TEST_P(DamagedStore, IsSetAsideAndAFreshOneMade) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Damage among the result rows: the answers before it are read back into the
+// fresh store, and an answer it cut short is left out with every one after
+// it, never reused as a shorter page than the site gave.
+TEST_F(StoreTest, ADamagedStoreKeepsNoAnswerCutShort) {
+    constexpr int kAnswers = 300;
+    {
+        auto s = open_ok(path());
+        for (int i = 0; i < kAnswers; ++i)
+            ASSERT_TRUE(s->put_answer(sample_answer("GB " + std::to_string(i), kNow)));
+    }
+    const std::string leaf = RawConnection(path()).value(
+        "SELECT pageno FROM dbstat WHERE name = 'page_rows' AND pagetype = 'leaf'"
+        " ORDER BY pageno LIMIT 1 OFFSET 3");
+    ASSERT_FALSE(leaf.empty()) << "no dbstat in this SQLite";
+    const std::size_t page = std::stoul(RawConnection(path()).value("PRAGMA page_size"));
+    overwrite(path(), (std::stoul(leaf) - 1) * page, std::string(page, '\x5A'));
+
+    store::Store::Opened opened = store::Store::open(path());
+    ASSERT_NE(opened.store, nullptr) << opened.message;
+    EXPECT_TRUE(contains(opened.message, "其余已无法读出")) << opened.message;
+    int kept = 0;
+    for (int i = 0; i < kAnswers; ++i) {
+        const auto answer = opened.store->fresh_answer("GB " + std::to_string(i), kNow, kDay);
+        if (!answer) continue;
+        ++kept;
+        EXPECT_EQ(answer->rows.size(), 3u) << i;
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kAnswers);
+}
+
 TEST_F(StoreTest, SetAsideNeverOverwrites) {
     const std::time_t when = 1'800'000'000;
     write_file(path(), "first");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -43,7 +44,15 @@ struct RunOptions {
     // A terminal writes each LF as CR LF.
     bool stdout_terminal = false;
     bool stderr_terminal = false;
+    std::string cwd;  // the program's working folder; "": the test's own
+    // Run as the user nobody when the test runs as root, for whom no file
+    // mode holds; as the test's own user otherwise.
+    bool as_nobody = false;
 };
+
+// The user and group as_nobody runs as.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
 
 inline Outcome run_program(const std::string& program, std::vector<std::string> args,
                            const RunOptions& options = {}) {
@@ -75,6 +84,10 @@ inline Outcome run_program(const std::string& program, std::vector<std::string> 
         ::dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             ::close(fd);
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+        if (options.as_nobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(126);
         for (const auto& [name, value] : options.env) {
             if (value) {
                 ::setenv(name.c_str(), value->c_str(), 1);

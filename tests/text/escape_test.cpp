@@ -101,4 +101,22 @@ TEST(Escape, HtmlAndMarkdownCells) {
     }
 }
 
+// A path of any bytes shown as UTF-8 on one line: UTF-8 as it is, every
+// other byte and every control as \xNN.
+TEST(Escape, ShownPath) {
+    const struct {
+        const char* name;
+        std::string in;
+        std::string shown;
+    } cases[] = {
+        {"utf8", "/home/u/我的 清单/a\\b.csv", "/home/u/我的 清单/a\\b.csv"},
+        {"gbk", "/d/\xB1\xED\xB8\xF1.csv", "/d/\\xB1\\xED\\xB8\\xF1.csv"},
+        {"cut_sequence", "/d/\xE6\xB8", "/d/\\xE6\\xB8"},
+        {"overlong", "/\xC0\xAF", "/\\xC0\\xAF"},
+        {"controls", "a\nb\x7F\xC2\x85", "a\\x0Ab\\x7F\\x85"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::shown_path(c.in), c.shown) << c.name;
+}
+
 }  // namespace
