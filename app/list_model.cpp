@@ -26,7 +26,7 @@ Qt::Alignment column_alignment(int column) {
 }  // namespace
 
 QColor changed_row_colour() {
-    return QColor(255, 243, 205);
+    return QColor::fromRgb(stdcheck::kChangedFill);
 }
 
 int column_width(int column) {

@@ -47,6 +47,9 @@ void note_change(const BatchRun& run, RowResult& result, const text::Text& norma
     }
     check.from_store = result.details.from_store;
     check.asked_at = result.details.asked_at;
+    check.upcoming_number = result.details.upcoming_number;
+    check.upcoming_date = result.details.upcoming_date;
+    check.upcoming_known = true;
     store->record_check(check);
 }
 

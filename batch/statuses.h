@@ -31,6 +31,9 @@ const text::Text& status_text(Status status);
 // spreadsheet's status cells), 0xRRGGBB; kNoFill for kNone.
 constexpr std::uint32_t kNoFill = 0xFFFFFFFF;
 std::uint32_t status_fill(Status status);
+// The fill of a row that changed since its last check: a light violet, apart
+// from every status's (有新标准's amber above all), so news is told at a glance.
+constexpr std::uint32_t kChangedFill = 0xE4D7F5;
 // The status a column's text shows; kNone for any other text.
 Status status_of(const text::Text& cell);
 

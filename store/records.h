@@ -64,6 +64,11 @@ struct Check {
     text::Text note{};          // why 未知, or the newer edition coming, as the row said it
     bool from_store = false;    // the answer was the store's, not the site's at the time
     std::int64_t asked_at = 0;  // when the site gave that answer; 0: unknown
+    // Kept since the store's fifth layout: the edition listed as coming and
+    // its 实施日期, "" for none; false in checks kept before, which tell nothing of it.
+    text::Text upcoming_number{};
+    text::Text upcoming_date{};
+    bool upcoming_known = false;
 
     friend bool operator==(const Check&, const Check&) = default;
 };

@@ -77,6 +77,15 @@ ALTER TABLE checks ADD COLUMN from_store INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE checks ADD COLUMN asked_at INTEGER NOT NULL DEFAULT 0;
 )sql";
 
+// The edition a check heard was coming, so that one newly listed, withdrawn
+// or re-dated is told as a change; `upcoming_known` tells a check that kept
+// none from one kept before the columns were.
+constexpr const char* kAddCheckUpcoming = R"sql(
+ALTER TABLE checks ADD COLUMN upcoming_number BLOB NOT NULL DEFAULT X'';
+ALTER TABLE checks ADD COLUMN upcoming_date BLOB NOT NULL DEFAULT X'';
+ALTER TABLE checks ADD COLUMN upcoming_known INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 std::int64_t pragma_value(sqlite3* db, const char* sql) {
     Statement statement(db, sql);
     const std::int64_t value = statement.step() ? statement.integer(0) : 0;
@@ -125,6 +134,10 @@ std::string prepare_schema(sqlite3* db) {
     if (pragma_value(db, "PRAGMA user_version") < 4) {
         execute(db, kAddCheckWords);
         execute(db, "PRAGMA user_version = 4");
+    }
+    if (pragma_value(db, "PRAGMA user_version") < 5) {
+        execute(db, kAddCheckUpcoming);
+        execute(db, "PRAGMA user_version = 5");
     }
     transaction.commit();
     return "";

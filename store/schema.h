@@ -11,7 +11,7 @@ namespace store {
 // Marks a database as an answer store (PRAGMA application_id), so a path that
 // names another program's database is refused rather than written into.
 inline constexpr int kApplicationId = 0x53544443;  // "STDC"
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // Why the database cannot serve as a store (another program's, or a newer
 // store layout), or "" when it is a store or still empty. Only reads, so a

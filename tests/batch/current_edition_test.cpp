@@ -202,6 +202,65 @@ TEST(VerdictReport, StatusWordThenTheWrittenLinesThenTheNotes) {
         EXPECT_EQ(text::gbk_to_utf8(stdcheck::verdict_report(c.verdict, url)), c.report) << c.name;
 }
 
+// The edition coming and the 年版 are news too, each in its own words, beside
+// a change of the edition in force: newly listed, re-dated, no longer listed
+// (but not when it came into force), a new 年版 of the same edition. A check
+// kept before the store kept the edition coming tells nothing of it.
+TEST(ChangeNoteWords, TheEditionComingAndTheRevision) {
+    const std::int64_t checked_at = 1788264000;  // 2026-09-01, noon UTC
+    const std::string when = text::gbk_to_utf8(store::local_date(checked_at));
+    struct Case {
+        const char* name;
+        const char* before_latest;
+        const char* before_upcoming;  // with its date "2027-09-01" when listed
+        bool known;
+        const char* latest;
+        const char* upcoming;
+        const char* upcoming_date;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"newly_listed", "GB 50300-2013", "", true, "GB 50300-2013", "GB 50300-2026", "2027-09-01",
+         "新版本 GB 50300-2026 将于 2027-09-01 实施（上次 " + when + " 未列出）"},
+        {"listed_before_too", "GB 50300-2013", "GB 50300-2026", true, "GB 50300-2013",
+         "GB 50300-2026", "2027-09-01", ""},
+        {"re_dated", "GB 50300-2013", "GB 50300-2026", true, "GB 50300-2013", "GB 50300-2026",
+         "2028-01-01", "GB 50300-2026 的实施日期由 2027-09-01 改为 2028-01-01"},
+        {"no_longer_listed", "GB 50300-2013", "GB 50300-2026", true, "GB 50300-2013", "", "",
+         "即将实施的 GB 50300-2026 已不再列出（上次 " + when + " 列出）"},
+        {"came_into_force", "GB 50300-2013", "GB 50300-2026", true, "GB 50300-2026", "", "",
+         "新版本 GB 50300-2026（上次 " + when + " 为现行）"},
+        {"kept_before_the_store_knew", "GB 50300-2013", "", false, "GB 50300-2013", "GB 50300-2026",
+         "2027-09-01", ""},
+        {"new_revision", "GB 50016-2014", "", true, "GB 50016-2014(2018年版)", "", "",
+         "现行版本改为 2018年版（上次 " + when + " 为 GB 50016-2014）"},
+        {"same_revision", "GB 50016-2014(2018年版)", "", true, "GB 50016-2014(2018年版)", "", "",
+         ""},
+        {"new_edition_and_one_coming", "GB 50300-2001", "", true, "GB 50300-2013", "GB 50300-2026",
+         "2027-09-01",
+         "新版本 GB 50300-2013（上次 " + when +
+             " 为现行）；新版本 GB 50300-2026 将于 2027-09-01 "
+             "实施（上次 " +
+             when + " 未列出）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdcheck::PreviousCheck before;
+        before.status = stdcheck::Status::kCurrent;
+        before.latest_number = gbk(c.before_latest);
+        before.checked_at = checked_at;
+        before.upcoming_number = gbk(c.before_upcoming);
+        before.upcoming_date = *c.before_upcoming != '\0' ? "2027-09-01" : "";
+        before.upcoming_known = c.known;
+        stdcheck::RowResult now;
+        now.status = stdcheck::Status::kCurrent;
+        now.latest_number = gbk(c.latest);
+        now.details.upcoming_number = gbk(c.upcoming);
+        now.details.upcoming_date = c.upcoming_date;
+        EXPECT_EQ(text::gbk_to_utf8(stdcheck::change_note(before, now)), c.note);
+    }
+}
+
 // A replacement and an abolition are changes told in their own words; a
 // status that changed alone (an edition now listed as coming) keeps the plain
 // note. Compared with what the store kept of the earlier check.

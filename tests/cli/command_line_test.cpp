@@ -1107,6 +1107,40 @@ TEST_F(CommandLine, APageIsAnAnswerByItsShape) {
     }
 }
 
+// A re-check exists for news: an edition newly listed as coming is a change,
+// told in words, counted, and what --fail-on changed exits 4 for.
+TEST_F(CommandLineStore, ANewlyListedEditionIsAChange) {
+    const auto site_with = [](bool coming) {
+        search_site::SearchSite::Options options;
+        options.fixtures = {{"GB50300", "GB 50300-2013", "建筑工程施工质量验收统一标准",
+                             "2013-11-01", "中华人民共和国住房和城乡建设部", "现行", "2014-06-01"}};
+        if (coming) {
+            options.fixtures.push_back({"GB50300", "GB 50300-2026", "建筑工程施工质量验收统一标准",
+                                        "2026-10-01", "中华人民共和国住房和城乡建设部", "即将实施",
+                                        "2027-09-01"});
+        }
+        return options;
+    };
+    search_site::SearchSite before(site_with(false));
+    list_ = file("GB 50300-2013\r\n");
+    const Outcome first = batch(before, {"--fail-on", "changed"});
+    ASSERT_EQ(first.code, 0) << first.err;
+
+    search_site::SearchSite after(site_with(true));
+    const std::string json = dir_ + "/after.json";
+    const Outcome again = batch(after, {"--fail-on", "changed", "--output", json});
+    EXPECT_EQ(again.code, 4) << again.err;
+    EXPECT_NE(again.err.find("较上次变化 1"), std::string::npos) << again.err;
+    const exporttest::Facts f = exporttest::read_back("json", json);
+    EXPECT_EQ(f.get("text", "0.status"), "现行");
+    EXPECT_EQ(f.get("text", "0.change_note"),
+              "新版本 GB 50300-2026 将于 2027-09-01 实施（上次 " +
+                  text::gbk_to_utf8(store::local_date(store::unix_now())) + " 未列出）");
+
+    // Asked again with nothing new: no change, and a failed lookup is none either.
+    EXPECT_EQ(batch(after, {"--fail-on", "changed"}).code, 0);
+}
+
 // A store that cannot be written is still read: its answers spare the site,
 // and one line says that new answers are not kept.
 TEST_F(CommandLineStore, AReadOnlyStoreIsStillRead) {
