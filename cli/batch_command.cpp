@@ -112,16 +112,22 @@ std::string write_output(const BatchCommand& command, const std::vector<Row>& ro
 }  // namespace
 
 int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& starter) {
-    if (!command.report.empty() &&
-        ((command.file != "-" && same_file(command.file, command.report)) ||
-         (!command.output.empty() &&
-          (command.report == command.output || same_file(command.report, command.output))))) {
-        std::fprintf(stderr, "stdcheck: %s\n",
-                     text::one_line("--report " + command.report +
-                                    " 与要读的清单或 --output 是同一个文件，会覆盖它；"
-                                    "请换一个文件名")
-                         .c_str());
-        return kExitUsage;
+    for (std::size_t i = 0; i < command.reports.size(); ++i) {
+        const std::string& report = command.reports[i];
+        const auto same = [&report](const std::string& other) {
+            return report == other || same_file(report, other);
+        };
+        const bool another_report =
+            std::any_of(command.reports.begin() + i + 1, command.reports.end(), same);
+        if ((command.file != "-" && same_file(command.file, report)) ||
+            (!command.output.empty() && same(command.output)) || another_report) {
+            std::fprintf(stderr, "stdcheck: %s\n",
+                         text::one_line("--report " + report +
+                                        " 与要读的清单、--output 或另一个 --report 是同一个"
+                                        "文件，会覆盖它；请换一个文件名")
+                             .c_str());
+            return kExitUsage;
+        }
     }
     if (!command.annotate && command.file != "-" && same_file(command.file, command.output)) {
         // The export's columns would take the place of the list's own.
@@ -167,7 +173,10 @@ int prepare_batch_command(BatchCommand& command, const pool::ThreadStarter& star
         std::fprintf(stderr, "stdcheck: %s\n", left_out.c_str());
     // A place that cannot take a file is told before the batch runs, not
     // after; the trial file goes with `trial`.
-    for (const std::string* path : {&command.output, &command.report}) {
+    std::vector<const std::string*> places = {&command.output};
+    for (const std::string& report : command.reports)
+        places.push_back(&report);
+    for (const std::string* path : places) {
         if (path->empty()) continue;
         AtomicFile trial(*path);
         if (const std::string why = trial.open(); !why.empty()) {
@@ -251,10 +260,10 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
                 std::fprintf(stderr, "stdcheck: %s\n", lost.c_str());
         }
     }
-    // Written whatever became of the list: the report stands on its own.
-    if (!command.report.empty()) {
+    // Written whatever became of the list: each report stands on its own.
+    for (const std::string& report : command.reports) {
         if (const std::string why =
-                write_report_file(rows, report_facts(runtime, command, started_at), command.report);
+                write_report_file(rows, report_facts(runtime, command, started_at), report);
             !why.empty()) {
             std::fprintf(stderr, "stdcheck: %s\n", why.c_str());
             written = false;
@@ -267,7 +276,7 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
     // Told once everything is written, so that what it names is there: the
     // report when there is one.
     notify_attention(command.notify, rows,
-                     !command.report.empty()  ? command.report
+                     !command.reports.empty() ? command.reports.front()
                      : command.output.empty() ? command.file
                                               : command.output);
     return code;

@@ -21,16 +21,16 @@ struct BatchCommand {
     int speed = kDefaultSpeed;  // rows in progress at once, 1 to kMaxSpeed
     BatchOptions options;
     ExportFormat format = ExportFormat::kTsv;
-    std::string output;               // "" for standard output
-    std::vector<text::Text> numbers;  // the list, once read
-    std::vector<RowSource> sources;   // where each number came from
-    bool annotate = false;            // write the list file back to `output`, results added
-    RegisterSource register_source;   // the list file as read, when annotating
-    std::vector<std::string> sheets;  // a workbook's sheets to read by name; empty: its registers
-    std::string report;               // the 查新报告's file, .html or .md; "" for none
-    FailOn fail_on;                   // what makes the batch exit kExitNeedsAttention
-    Notifier notify;                  // --notify; empty without it
-    bool comment_all = false;         // --comment-all: every standard of a document gets a comment
+    std::string output;                // "" for standard output
+    std::vector<text::Text> numbers;   // the list, once read
+    std::vector<RowSource> sources;    // where each number came from
+    bool annotate = false;             // write the list file back to `output`, results added
+    RegisterSource register_source;    // the list file as read, when annotating
+    std::vector<std::string> sheets;   // a workbook's sheets to read by name; empty: its registers
+    std::vector<std::string> reports;  // the 查新报告's files, .html or .md, each written
+    FailOn fail_on;                    // what makes the batch exit kExitNeedsAttention
+    Notifier notify;                   // --notify; empty without it
+    bool comment_all = false;          // --comment-all: every standard of a document gets a comment
 };
 
 // Leads the summary line on standard error that counts the rows whose

@@ -90,9 +90,11 @@ constexpr const char* kUsage =
     "                    右边加上结果列；.docx 文档在每个非现行或有说明的标准第一次\n"
     "                    出现处加 Word 批注\n"
     "  --comment-all     与 --annotate 同用于 .docx：每个标准都加批注\n"
-    "  --report OUT      batch 另把查新报告写到 OUT：.html 为可打印的网页（统计、先列\n"
-    "                    需处理的行、再列全部行及其在文件中的位置），.md 为内容相同的\n"
-    "                    Markdown 文件\n"
+    "  --report OUT      batch 另把查新报告写到 OUT（可多次给出，每个都写）：.html 为\n"
+    "                    可打印的网页（按标准统计标准数和引用数，先列需处理的标准及其\n"
+    "                    每处引用、答复来自网站还是本地记录，再列未得到答复的和全部标准，\n"
+    "                    末尾留查新人、审核、日期签字栏，打印时有页码），.md 为内容相同\n"
+    "                    的 Markdown 文件\n"
     "  --fail-on WHAT    全部写完后，若有行属于 WHAT，退出码为 4：changed（与上次查询\n"
     "                    相比有变化）、outdated（非现行，或有即将实施的新版本），或\n"
     "                    changed,outdated（两者之一）\n"
@@ -150,10 +152,10 @@ struct Arguments {
     bool help = false;
     bool version = false;
     bool annotate = false;
-    bool comment_all = false;         // --comment-all
-    std::vector<std::string> sheets;  // --sheet NAME, in order
-    std::string report;               // --report OUT
-    std::optional<FailOn> fail_on;    // --fail-on WHAT
+    bool comment_all = false;          // --comment-all
+    std::vector<std::string> sheets;   // --sheet NAME, in order
+    std::vector<std::string> reports;  // --report OUT, each
+    std::optional<FailOn> fail_on;     // --fail-on WHAT
     bool notify = false;
     std::optional<std::string> every;  // schedule --every
     bool list = false;                 // schedule --list
@@ -220,7 +222,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
                 return "--report 的文件名须以 .html 或 .md 结尾：" +
                        (value.empty() ? std::string("（空）") : text::one_line(value));
             }
-            a.report = value;
+            a.reports.push_back(value);
         } else if (arg == "--fail-on") {
             if (a.fail_on) return "--fail-on 只能给一次（两个都要时写 changed,outdated）";
             if (!(a.fail_on = fail_on_named(value))) {
@@ -374,7 +376,7 @@ std::optional<WindowOptions> window_options(int argc, char** argv) {
     Arguments a;
     if (!parse(argc, argv, a).empty() || a.help || a.version || !a.positional.empty() || a.format ||
         !a.output.empty() || a.annotate || a.comment_all || a.options.literal ||
-        (a.store && a.no_store) || !a.report.empty() || a.fail_on || a.notify || a.every ||
+        (a.store && a.no_store) || !a.reports.empty() || a.fail_on || a.notify || a.every ||
         a.list || a.remove || !a.sheets.empty() || a.deadline_given)
         return std::nullopt;
     WindowOptions w;
@@ -431,7 +433,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
         return usage_error("--format 和 --output 只用于 batch");
     }
     if (name == "query" && !a.sheets.empty()) return usage_error("--sheet 只用于 batch");
-    if (name == "query" && (!a.report.empty() || a.fail_on))
+    if (name == "query" && (!a.reports.empty() || a.fail_on))
         return usage_error("--report 和 --fail-on 只用于 batch");
     if (a.comment_all && !a.annotate) return usage_error("--comment-all 需要 --annotate");
     if (a.annotate) {
@@ -454,7 +456,7 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
                        a.annotate,
                        {},
                        a.sheets,
-                       a.report,
+                       a.reports,
                        a.fail_on.value_or(FailOn{}),
                        {},
                        a.comment_all};

@@ -1047,8 +1047,8 @@ TEST_F(Features, ExportMenuWritesTheReport) {
     const reporttest::ReadReport read = reporttest::read_report(page);
     EXPECT_TRUE(read.risky.empty());
     ASSERT_EQ(read.needs.size(), 2u);
-    EXPECT_EQ(read.needs[0].at(2), "有新标准");
-    EXPECT_EQ(read.needs[1].at(2), "未知");
+    EXPECT_EQ(read.needs[0].at(1), "有新标准");
+    EXPECT_EQ(read.needs[1].at(1), "未知");
     EXPECT_EQ(read.all.size(), 3u);
     EXPECT_EQ(read.facts.at("查询网站"), site_.host());
     EXPECT_EQ(read.facts.at("清单"), "numbers_" + pid + ".txt");

@@ -61,24 +61,57 @@ TEST_F(Attention, TheReportPutsWhatNeedsActionFirst) {
 
     const reporttest::ReadReport report = reporttest::read_report(page);
     EXPECT_TRUE(report.risky.empty()) << report.risky.front();
-    EXPECT_EQ(report.counts.at("现行"), "2");
-    EXPECT_EQ(report.counts.at("有新标准"), "1");
-    EXPECT_EQ(report.counts.at("已废止"), "1");
-    EXPECT_EQ(report.counts.at("未知"), "1");
-    EXPECT_EQ(report.counts.at("即将实施"), "0");
-    EXPECT_EQ(report.counts.at("较上次变化"), "0");
+    using Counts = std::pair<std::string, std::string>;  // standards, citations
+    EXPECT_EQ(report.counts.at("现行"), Counts("2", "2"));
+    EXPECT_EQ(report.counts.at("有新标准"), Counts("1", "1"));
+    EXPECT_EQ(report.counts.at("已废止"), Counts("1", "1"));
+    EXPECT_EQ(report.counts.at("未知"), Counts("1", "1"));
+    EXPECT_EQ(report.counts.at("即将实施"), Counts("0", "0"));
+    EXPECT_EQ(report.counts.at("新版本即将实施"), Counts("1", "1"));
+    EXPECT_EQ(report.counts.at("较上次变化"), Counts("0", "0"));
     EXPECT_EQ(report.facts.at("清单"), "清单.txt");
     EXPECT_EQ(report.facts.at("查询网站"), site_.host());
     std::vector<std::string> needs;
     for (const auto& cells : report.needs)
-        needs.push_back(cells.at(1) + " " + cells.at(2));
+        needs.push_back(cells.at(0) + " " + cells.at(1));
     EXPECT_EQ(needs, (std::vector<std::string>{"GB/T50001-2010 有新标准", "JGJ117-98 已废止",
                                                "JGJ 130-2011 现行", "GB/T99999-2020 未知"}));
-    EXPECT_NE(report.needs.at(2).at(4).find("JGJ 130-2026"), std::string::npos);
-    EXPECT_NE(report.needs.at(3).at(4), "") << "未知 with its reason";
+    EXPECT_NE(report.needs.at(2).at(3).find("JGJ 130-2026"), std::string::npos);
+    EXPECT_NE(report.needs.at(3).at(3), "") << "未知 with its reason";
     ASSERT_EQ(report.all.size(), 5u);
     for (std::size_t i = 0; i < report.all.size(); ++i)
         EXPECT_EQ(report.all[i].back(), "第" + std::to_string(i + 1) + "行");
+}
+
+// A standard cited three ways is one line naming its three places, in every
+// report asked for; two reports cannot be one file.
+TEST_F(Attention, EachReportListsAStandardOnceWithItsPlaces) {
+    const std::string file = list("cites.txt",
+                                  "GB/T50001-2010\n《房屋建筑制图统一标准》GB/T 50001—2010\n"
+                                  "JGJ 130-2011\nGB/T 50001-2010\n");
+    const std::string html = dir_ + "/report.html";
+    const std::string md = dir_ + "/report.md";
+    const Outcome o = batch(file, {"--no-store", "--report", html, "--report", md});
+    EXPECT_EQ(o.code, 0) << o.err;
+
+    const reporttest::ReadReport report = reporttest::read_report(html);
+    using Counts = std::pair<std::string, std::string>;  // standards, citations
+    EXPECT_EQ(report.counts.at("有新标准"), Counts("1", "3"));
+    EXPECT_EQ(report.counts.at("合计"), Counts("2", "4"));
+    ASSERT_EQ(report.needs.size(), 2u);
+    EXPECT_EQ(report.needs[0].at(1), "有新标准");
+    EXPECT_EQ(report.needs[0].back(), "第1行、第2行、第4行");
+    EXPECT_EQ(report.all.size(), 2u);
+
+    std::ifstream in(md, std::ios::binary);
+    const std::string markdown((std::istreambuf_iterator<char>(in)), {});
+    const auto needs = reporttest::markdown_table(markdown, "## 需处理");
+    ASSERT_EQ(needs.size(), 3u);
+    EXPECT_EQ(needs[1].back(), "第1行、第2行、第4行");
+
+    const Outcome twice = batch(file, {"--no-store", "--report", html, "--report", html});
+    EXPECT_EQ(twice.code, 2);
+    EXPECT_NE(twice.err.find("另一个 --report"), std::string::npos) << twice.err;
 }
 
 // Markdown by its extension, alongside another output, from standard input.
@@ -141,11 +174,11 @@ TEST_F(Attention, FailOnChangedAfterAChange) {
         batch(file, {"--max-age", "0", "--fail-on", "changed", "--report", page});
     EXPECT_EQ(second.code, stdcheck::kExitNeedsAttention) << second.err;
     const reporttest::ReadReport report = reporttest::read_report(page);
-    EXPECT_EQ(report.counts.at("较上次变化"), "1");
+    EXPECT_EQ(report.counts.at("较上次变化").first, "1");
     ASSERT_EQ(report.needs.size(), 2u);
-    EXPECT_EQ(report.needs[1].at(2), "未知");
-    EXPECT_NE(report.needs[0].at(5).find("新版本 GB/T 50001-2017"), std::string::npos)
-        << report.needs[0].at(5);
+    EXPECT_EQ(report.needs[1].at(1), "未知");
+    EXPECT_NE(report.needs[0].at(4).find("新版本 GB/T 50001-2017"), std::string::npos)
+        << report.needs[0].at(4);
 
     const Outcome third = batch(file, {"--max-age", "0", "--fail-on", "changed"});
     EXPECT_EQ(third.code, 0) << "the same answer again is no change: " << third.err;
@@ -173,7 +206,7 @@ TEST_F(Attention, UsageErrors) {
         {{"batch", file, "--fail-on", "changed", "--fail-on", "outdated"}, "--fail-on 只能给一次"},
         {{"batch", file, "--report", dir_ + "/report.pdf"}, "--report 的文件名须以 .html 或 .md"},
         {{"batch", file, "--report", file + ".html", "--output", file + ".html", "--format", "csv"},
-         "与要读的清单或 --output 是同一个文件"},
+         "与要读的清单、--output 或另一个 --report 是同一个文件"},
         {{"query", "GB/T50001-2017", "--fail-on", "changed"}, "--report 和 --fail-on 只用于 batch"},
         {{"--fail-on", "changed"}, "缺少命令"},
     };

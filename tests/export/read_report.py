@@ -4,9 +4,10 @@ with its writer, and prints what the tests check, one fact a line:
   tag NAME                     every element that may run or fetch something
   attr NAME VALUE              every attribute that names a place (src, href ...)
   style TEXT                   any url( or @import inside a style
-  count LABEL<TAB>VALUE        the counts table, label over value
+  count LABEL<TAB>STANDARDS<TAB>CITATIONS  the counts table, a line each
   fact LABEL<TAB>VALUE         the facts table: the list, the time, the site
-  row SECTION<TAB>CELL<TAB>... each body row of the needs and all sections
+  row SECTION<TAB>CELL<TAB>... each body row of the needs, unanswered and all sections
+  sign LABEL<TAB>...           the sign-off table's labels, its cells left blank
   text TEXT                    the page's text outside tables, stripped
 """
 import sys
@@ -26,8 +27,7 @@ class Report(HTMLParser):
         self.row = None
         self.cell = None
         self.in_style = False
-        self.count_labels = []
-        self.count_values = []
+        self.counts = []
         self.in_thead = False
 
     def handle_starttag(self, tag, attrs):
@@ -67,10 +67,14 @@ class Report(HTMLParser):
         elif tag == "tr" and self.row is not None:
             cells = [c for _, c in self.row]
             if self.table_class == "counts":
-                if all(t == "th" for t, _ in self.row):
-                    self.count_labels = cells
-                else:
-                    self.count_values = cells
+                if not self.in_thead:
+                    self.counts.append("count " + "\t".join(cells))
+            elif self.table_class == "sign":
+                labels = [c for t, c in self.row if t == "th"]
+                blanks = [c for t, c in self.row if t == "td"]
+                self.facts.append("sign %s" % "\t".join(labels))
+                if any(b.strip() for b in blanks):
+                    self.facts.append("sign_filled")
             elif self.table_class == "facts" and len(cells) == 2:
                 self.facts.append("fact %s\t%s" % (cells[0], cells[1]))
             elif self.section and not self.in_thead:
@@ -95,8 +99,8 @@ def main():
     with open(sys.argv[1], encoding="utf-8") as page:
         report.feed(page.read())
     report.close()
-    for label, value in zip(report.count_labels, report.count_values):
-        print("count %s\t%s" % (label, value))
+    for count in report.counts:
+        print(count)
     for fact in report.facts:
         print(fact.replace("\n", "\\n"))
 

@@ -30,10 +30,13 @@ Row row(const std::string& index, const std::string& number, const std::string& 
 }
 
 // Every kind of row the report sorts, in a list order unlike the report's,
-// with the site's text holding what HTML and Markdown must not take as theirs.
+// one standard cited three ways, one the site gave no answer for, and the
+// site's text holding what HTML and Markdown must not take as theirs.
 std::vector<Row> list_rows() {
     std::vector<Row> rows;
     rows.push_back(row("1", "GB/T 50001-2017", "现行", "GB/T 50001-2017", "第1行"));
+    rows.back().details.asked_at = 1'799'000'000;
+    rows.back().details.from_store = true;
     rows.push_back(row("2", "GB/T99999-2020", "未知", "", "清单!B3"));
     rows.back().details.reason = text::utf8_to_gbk("网站未列出 <b>现行</b> & 版本");
     rows.push_back(row("3", "JGJ 130-2011", "现行", "JGJ 130-2011", "第3行"));
@@ -44,8 +47,16 @@ std::vector<Row> list_rows() {
     rows.push_back(row("5", "JGJ117-98", "已废止", "", "第5行"));
     rows.push_back(row("6", "GB 1-2027", "即将实施", "GB 1-2020", "第6行"));
     rows.push_back(row("7", "GB/T50001-2010", "有新标准", "GB/T 50001-2017", "第7行"));
+    rows.back().details.asked_at = 1'800'000'000;
     rows.push_back(row("8", "GB 2-2020", "现行", "GB 2-2020", "a|b <script>alert(1)</script>"));
     rows.back().cell(stdcheck::kColumnLatestTitle) = "x|y\r\nz";
+    // GB/T 50001-2010 again, as people write it.
+    rows.push_back(row("9", "GB/T 50001-2010", "有新标准", "GB/T 50001-2017", "第9行"));
+    rows.push_back(row("10", "GB/T50001—2010", "有新标准", "GB/T 50001-2017", ""));
+    rows.push_back(row("11", "GB 3-2020", "未知", "", "第11行"));
+    rows.back().details.reason = text::utf8_to_gbk("查询失败：HTTP 500");
+    rows.back().details.failure.kind = stdcheck::FailureKind::kHttpStatus;
+    rows.back().details.failure.http_status = 500;
     return rows;
 }
 
@@ -56,7 +67,10 @@ std::string written(ReportFormat format, const std::vector<Row>& rows) {
     return out.str();
 }
 
-TEST(Report, HtmlListsWhatNeedsActionFirstAndEveryRowWithItsPlace) {
+// One line per standard with every place it is cited; counted by standards
+// and by citations; the standards the site gave no answer for apart, with why;
+// whence each answer came; a sign-off left blank.
+TEST(Report, HtmlListsEachStandardOnceWhatNeedsActionFirst) {
     const std::vector<Row> rows = list_rows();
     exporttest::ScratchDir dir;
     const std::string path = dir.file("report.html");
@@ -66,9 +80,11 @@ TEST(Report, HtmlListsWhatNeedsActionFirstAndEveryRowWithItsPlace) {
     const reporttest::ReadReport report = reporttest::read_report(path);
 
     EXPECT_TRUE(report.risky.empty()) << report.risky.front();
-    const std::map<std::string, std::string> counts = {
-        {"现行", "4"}, {"有新标准", "1"},   {"即将实施", "1"}, {"已废止", "1"},
-        {"未知", "1"}, {"较上次变化", "1"}, {"合计", "8"}};
+    using Counts = std::pair<std::string, std::string>;  // standards, citations
+    const std::map<std::string, Counts> counts = {
+        {"现行", {"4", "4"}},       {"有新标准", {"1", "3"}},   {"即将实施", {"1", "1"}},
+        {"已废止", {"1", "1"}},     {"未知", {"2", "2"}},       {"新版本即将实施", {"1", "1"}},
+        {"较上次变化", {"1", "1"}}, {"未得到答复", {"1", "1"}}, {"合计", {"9", "11"}}};
     EXPECT_EQ(report.counts, counts);
     EXPECT_EQ(report.facts.at("清单"), "外来文件清单 <2026>.xlsx");
     EXPECT_EQ(report.facts.at("查询网站"), "www.csres.com");
@@ -78,23 +94,31 @@ TEST(Report, HtmlListsWhatNeedsActionFirstAndEveryRowWithItsPlace) {
     std::vector<std::string> order;
     for (const auto& cells : report.needs)
         order.push_back(cells.at(0));
-    EXPECT_EQ(order, (std::vector<std::string>{"7", "5", "6", "3", "4", "2"}));
-    // 序号, number, status, edition in force, 说明, 变化说明, place.
+    EXPECT_EQ(order, (std::vector<std::string>{"GB/T50001-2010", "JGJ117-98", "GB 1-2027",
+                                               "JGJ 130-2011", "GB 50016-2006", "GB/T99999-2020"}));
+    // number, status, edition in force, 说明, 变化说明, whence the answer, places.
+    const auto& newer = report.needs.at(0);
+    EXPECT_EQ(newer.at(2), "GB/T 50001-2017");
+    EXPECT_EQ(newer.at(5), "网站（本次）");
+    EXPECT_EQ(newer.at(6), "第7行、第9行、第10行");
     const auto& unknown = report.needs.at(5);
-    EXPECT_EQ(unknown.at(2), "未知");
-    EXPECT_EQ(unknown.at(4), "网站未列出 <b>现行</b> & 版本");
+    EXPECT_EQ(unknown.at(1), "未知");
+    EXPECT_EQ(unknown.at(3), "网站未列出 <b>现行</b> & 版本");
     EXPECT_EQ(unknown.at(6), "清单!B3");
-    EXPECT_EQ(report.needs.at(3).at(4), text::gbk_to_utf8(stdcheck::answer_note(rows[2].details)));
-    EXPECT_NE(report.needs.at(3).at(4).find("JGJ 130-2026"), std::string::npos);
-    EXPECT_EQ(report.needs.at(4).at(5), "状态由未知变为现行（上次 2026-09-01）");
-    EXPECT_EQ(report.needs.at(0).at(3), "GB/T 50001-2017");
+    EXPECT_EQ(report.needs.at(3).at(3), text::gbk_to_utf8(stdcheck::answer_note(rows[2].details)));
+    EXPECT_EQ(report.needs.at(4).at(4), "状态由未知变为现行（上次 2026-09-01）");
 
-    ASSERT_EQ(report.all.size(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(report.all[i].at(0), std::to_string(i + 1));
-        EXPECT_EQ(report.all[i].back(), rows[i].details.place.str()) << i;
-    }
-    EXPECT_EQ(report.all[7].at(4), "x|y\\nz") << "the site's text as it is, no markup";
+    ASSERT_EQ(report.unanswered.size(), 1u);
+    EXPECT_EQ(report.unanswered[0],
+              (std::vector<std::string>{"GB 3-2020", "查询失败：HTTP 500", "第11行"}));
+
+    ASSERT_EQ(report.all.size(), 9u);
+    EXPECT_EQ(report.all[0].at(4).rfind("本地记录（网站答于 ", 0), 0u) << report.all[0].at(4);
+    EXPECT_EQ(report.all[1].at(4), "—");
+    EXPECT_EQ(report.all[7].at(3), "x|y\\nz") << "the site's text as it is, no markup";
+    EXPECT_EQ(report.all[7].back(), "a|b <script>alert(1)</script>");
+    EXPECT_EQ(report.sign, (std::vector<std::string>{"查新人", "审核", "日期"}));
+    EXPECT_FALSE(report.sign_filled);
 }
 
 TEST(Report, NothingToDoSaysSo) {
@@ -119,29 +143,34 @@ TEST(Report, PrintsOnA4WithNothingFromOutside) {
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 }
 
-TEST(Report, MarkdownTablesKeepTheirCells) {
+// The Markdown says what the page says, table for table.
+TEST(Report, MarkdownSaysWhatThePageSays) {
     const std::vector<Row> rows = list_rows();
     const std::string markdown = written(ReportFormat::kMarkdown, rows);
     EXPECT_EQ(markdown.rfind("# 查新报告\n", 0), 0u);
     EXPECT_EQ(markdown.find("<script"), std::string::npos);
 
     const auto all = reporttest::markdown_table(markdown, "## 全部");
-    ASSERT_EQ(all.size(), rows.size() + 1);
+    ASSERT_EQ(all.size(), 10u);
     for (const auto& cells : all)
         EXPECT_EQ(cells.size(), all.front().size()) << cells.front();
-    EXPECT_EQ(all[8].at(4), "x\\|y<br>z");
+    EXPECT_EQ(all[8].at(3), "x\\|y<br>z");
     EXPECT_EQ(all[8].at(5), "a\\|b &lt;script&gt;alert(1)&lt;/script&gt;");
 
     const auto needs = reporttest::markdown_table(markdown, "## 需处理");
     ASSERT_EQ(needs.size(), 7u);
-    EXPECT_EQ(needs[1].at(0), "7");
-    EXPECT_EQ(needs[6].at(4), "网站未列出 &lt;b&gt;现行&lt;/b&gt; &amp; 版本");
+    EXPECT_EQ(needs[1].at(0), "GB/T50001-2010");
+    EXPECT_EQ(needs[1].at(6), "第7行、第9行、第10行");
+    EXPECT_EQ(needs[6].at(3), "网站未列出 &lt;b&gt;现行&lt;/b&gt; &amp; 版本");
+    const auto unanswered = reporttest::markdown_table(markdown, "## 未得到答复");
+    ASSERT_EQ(unanswered.size(), 2u);
+    EXPECT_EQ(unanswered[1].at(1), "查询失败：HTTP 500");
 
     const auto counts = reporttest::markdown_table(markdown, "## 统计");
-    ASSERT_EQ(counts.size(), 2u);
-    EXPECT_EQ(counts[0], (std::vector<std::string>{"现行", "有新标准", "即将实施", "已废止", "未知",
-                                                   "较上次变化", "合计"}));
-    EXPECT_EQ(counts[1], (std::vector<std::string>{"4", "1", "1", "1", "1", "1", "8"}));
+    ASSERT_EQ(counts.size(), 10u);
+    EXPECT_EQ(counts[2], (std::vector<std::string>{"有新标准", "1", "3"}));
+    EXPECT_EQ(counts[9], (std::vector<std::string>{"合计", "9", "11"}));
+    EXPECT_NE(markdown.find("查新人：__________"), std::string::npos);
 }
 
 TEST(Report, FormByExtension) {

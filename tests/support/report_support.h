@@ -15,10 +15,13 @@ namespace reporttest {
 
 struct ReadReport {
     std::vector<std::string> risky;  // tags, place attributes and style urls: none expected
-    std::map<std::string, std::string> counts;         // label -> value
-    std::map<std::string, std::string> facts;          // 清单, 查新时间, 查询网站
-    std::vector<std::vector<std::string>> needs, all;  // each body row's cells
-    std::vector<std::string> texts;                    // text outside tables
+    // label -> standards and citations
+    std::map<std::string, std::pair<std::string, std::string>> counts;
+    std::map<std::string, std::string> facts;  // 清单, 查新时间, 查询网站
+    std::vector<std::vector<std::string>> needs, unanswered, all;  // each body row's cells
+    std::vector<std::string> sign;                                 // the sign-off's labels
+    bool sign_filled = false;                                      // a sign-off cell holds text
+    std::vector<std::string> texts;                                // text outside tables
 };
 
 inline std::vector<std::string> split_tabs(const std::string& line) {
@@ -40,15 +43,25 @@ inline ReadReport read_report(const std::string& path) {
         const std::size_t space = line.find(' ');
         const std::string kind = line.substr(0, space);
         const std::string rest = line.substr(space + 1);
-        if (kind == "count" || kind == "fact") {
+        if (kind == "count") {
             const std::vector<std::string> parts = split_tabs(rest);
-            (kind == "count" ? report.counts : report.facts)[parts[0]] =
-                parts.size() > 1 ? parts[1] : "";
+            report.counts[parts[0]] = {parts.size() > 1 ? parts[1] : "",
+                                       parts.size() > 2 ? parts[2] : ""};
+        } else if (kind == "fact") {
+            const std::vector<std::string> parts = split_tabs(rest);
+            report.facts[parts[0]] = parts.size() > 1 ? parts[1] : "";
+        } else if (kind == "sign") {
+            report.sign = split_tabs(rest);
+        } else if (line == "sign_filled") {
+            report.sign_filled = true;
         } else if (kind == "row") {
             std::vector<std::string> cells = split_tabs(rest);
             const std::string section = cells.front();
             cells.erase(cells.begin());
-            (section == "needs" ? report.needs : report.all).push_back(cells);
+            (section == "needs"        ? report.needs
+             : section == "unanswered" ? report.unanswered
+                                       : report.all)
+                .push_back(cells);
         } else if (kind == "text") {
             report.texts.push_back(rest);
         } else {
