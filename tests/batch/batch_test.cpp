@@ -29,10 +29,14 @@ class Batch : public HandlerTest {
         start(speed, options);
         wait_for_tasks();
     }
+    // The pace's second is 20 ms here: its waits pass quickly, while a
+    // request that fails at once (a reset, a refused connection) stays far
+    // below the silence that gives up on a site (ten of these seconds) even
+    // on a loaded machine.
     static stdcheck::BatchOptions fast_back_off(int retries) {
         stdcheck::BatchOptions o;
         o.retries = retries;
-        o.back_off_second = 1ms;
+        o.back_off_second = 20ms;
         return o;
     }
     stdcheck::Row row(int r) { return list_->snapshot().at(static_cast<std::size_t>(r)); }
