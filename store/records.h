@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "text/utf8_text.h"
 
 namespace store {
 
@@ -64,6 +65,9 @@ struct Check {
     text::Text note{};          // why 未知, or the newer edition coming, as the row said it
     bool from_store = false;    // the answer was the store's, not the site's at the time
     std::int64_t asked_at = 0;  // when the site gave that answer; 0: unknown
+    // Kept since the store's fifth layout; "" in checks kept before, and for a
+    // number that came from no list (a query). UTF-8, as the list's reader wrote it.
+    text::Utf8Text place{};  // where the list cited it: "第12行", "国家标准!B7"
 
     friend bool operator==(const Check&, const Check&) = default;
 };

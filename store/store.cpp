@@ -41,16 +41,17 @@ constexpr const char* kInsertDetail =
 constexpr const char* kInsertRun = "INSERT INTO runs (started_at) VALUES (?1)";
 constexpr const char* kInsertCheck =
     "INSERT INTO checks (number, status, latest_number, checked_at, run, site_status, note,"
-    " from_store, asked_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    " from_store, asked_at, place) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 // Checks of one run are in the order they were kept (id); runs in the order
 // they began.
 constexpr const char* kSelectPrevious =
-    "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at"
-    " FROM checks WHERE number = ?1 AND (?2 = 0 OR run < ?2) ORDER BY run DESC, id DESC LIMIT 1";
+    "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at,"
+    " place FROM checks WHERE number = ?1 AND (?2 = 0 OR run < ?2)"
+    " ORDER BY run DESC, id DESC LIMIT 1";
 // Oldest first, in the order checks_of's comment gives.
 constexpr const char* kSelectHistory =
-    "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at"
-    " FROM checks WHERE number = ?1 ORDER BY run, id";
+    "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at,"
+    " place FROM checks WHERE number = ?1 ORDER BY run, id";
 
 // A write that meets another program's lock is tried again this many times,
 // each after the connection's own wait, before the store stops writing.
@@ -69,9 +70,11 @@ std::int64_t earliest(std::int64_t now, std::int64_t age) {
 
 // The check a statement selecting kSelectPrevious's columns stepped to.
 Check read_check(Statement& found, const text::Text& number) {
-    return {number,           found.bytes(0),        found.bytes(1),
-            found.integer(2), found.integer(3),      found.bytes(4),
-            found.bytes(5),   found.integer(6) != 0, found.integer(7)};
+    return {number,           found.bytes(0),
+            found.bytes(1),   found.integer(2),
+            found.integer(3), found.bytes(4),
+            found.bytes(5),   found.integer(6) != 0,
+            found.integer(7), text::Utf8Text(found.bytes(8))};
 }
 
 }  // namespace
@@ -300,7 +303,8 @@ bool Store::record_check(const Check& check) {
             .bind(6, check.site_status)
             .bind(7, check.note)
             .bind(8, std::int64_t{check.from_store ? 1 : 0})
-            .bind(9, check.asked_at);
+            .bind(9, check.asked_at)
+            .bind(10, check.place.str());
         run(s.insert_check);
         return true;
     });
