@@ -365,6 +365,15 @@ void MainWindow::add_schedule() {
     stdcheck::ScheduleCommand command;
     command.file = list_file.string();
     command.every = "30d";
+    // Each run asks as this window does: its site, store and age, and the
+    // sheets the list was read from.
+    if (runtime) command.host = text::gbk_to_utf8(runtime->site().host());
+    if (answer_store) command.store = answer_store->path();
+    command.max_age = store::max_age_text(max_age);
+    if (imported_table) {
+        for (const stdcheck::RegisterSheet& sheet : imported_table->sheets)
+            command.sheets.push_back(sheet.name);
+    }
     const stdcheck::ScheduleOutcome outcome = stdcheck::add_schedule(command);
     say(QString::fromStdString(outcome.message));
 }

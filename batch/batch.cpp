@@ -35,7 +35,8 @@ void check_identified_row(BatchRun& run, BatchList& list, RowId id, int row, tex
         list.ensure_visible(row);
         // A row holds the standard number recognized in its line; one that
         // holds none, or a literal run, is looked up as written.
-        const TypedQuery query = prepare_query(number, run.options().literal);
+        TypedQuery query = prepare_query(number, run.options().literal);
+        query.place = list.place_of(id, row);
         if (run.one_at_a_time()) {
             // The plain mode: the lookup and the row's writes under list_lock,
             // so lookups never overlap.

@@ -47,6 +47,13 @@ text::Utf8Text BatchList::place(int row) {
     });
 }
 
+text::Utf8Text BatchList::place_of(RowId id, int hint_row) {
+    return on_store(text::Utf8Text(), [&](RowStore& s) {
+        const int row = s.locate_row(id, hint_row, kColumnNumber).first;
+        return s.valid_row(row) ? s.row(row).details.place : text::Utf8Text();
+    });
+}
+
 void BatchList::set_cell(int row, int column, const Text& t) {
     on_store(0, [&](RowStore& s) {
         s.set_cell(row, column, t);

@@ -39,6 +39,9 @@ class BatchList {
     Text cell(int row, int column);
     // Where the row's number came from (RowDetails::place); "" for none.
     text::Utf8Text place(int row);
+    // The same for the row with that identity, wherever it now stands (looked
+    // for first at `hint_row`); "" once it is gone.
+    text::Utf8Text place_of(RowId id, int hint_row);
     void set_cell(int row, int column, const Text& t);
     int find_row(const Text& t, int column);
     void delete_row(int row);

@@ -8,6 +8,7 @@
 #include "batch/statuses.h"
 #include "lookup/search_page.h"
 #include "numbers/standard_number.h"
+#include "text/utf8_text.h"
 
 namespace stdcheck {
 
@@ -58,6 +59,9 @@ struct TypedQuery {
     text::Text keyword;
     text::Text normalized;
     bool literal = false;  // taken as written: its report keeps the site's words as written
+    // Where a list's row found the number ("第12行"), kept with its check so
+    // that a standard's history names the places a run checked it at; "" for none.
+    text::Utf8Text place{};
 };
 TypedQuery prepare_query(const text::Text& typed_text, bool literal);
 

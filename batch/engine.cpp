@@ -22,8 +22,9 @@ void take_edition(RowResult& result, const lookup::LookupResult& edition) {
 }
 
 // Compares an answered check with the previous check of the number (from an
-// earlier run) and keeps it.
-void note_change(const BatchRun& run, RowResult& result, const text::Text& normalized_number) {
+// earlier run) and keeps it, with the place the row found the number at.
+void note_change(const BatchRun& run, RowResult& result, const text::Text& normalized_number,
+                 const text::Utf8Text& place) {
     const auto& store = run.options().store;
     if (!store) return;
     const text::Text& status = status_text(result.status);
@@ -50,6 +51,7 @@ void note_change(const BatchRun& run, RowResult& result, const text::Text& norma
     check.upcoming_number = result.details.upcoming_number;
     check.upcoming_date = result.details.upcoming_date;
     check.upcoming_known = true;
+    check.place = place;
     store->record_check(check);
 }
 
@@ -154,7 +156,8 @@ std::optional<StandardAnswer> check_standard(BatchRun& run, const TypedQuery& qu
             !follow_replacements(run, *got->answer.page, *query.typed, result) && run.stopped())
             return std::nullopt;
         // A replacement that could not be followed is no answer, and no change.
-        if (!result.details.failure.failed()) note_change(run, result, query.normalized);
+        if (!result.details.failure.failed())
+            note_change(run, result, query.normalized, query.place);
         return out;
     }
     // A failed lookup tells nothing about the standard: it is no check and no

@@ -52,14 +52,18 @@ constexpr const char* kUsage =
     "      批量查询清单文件里的每个标准编号：文本（UTF-8、UTF-16、GBK）、.csv、\n"
     "      .tsv、.xlsx 或 .xls，- 为标准输入；或 .docx、.pdf、.html 文档引用的标准\n"
     "  stdcheck history NUMBER [--store PATH] [--literal]\n"
-    "      该标准保存过的每次查询，从早到晚：时间、状态、现行版本、网站的说明、\n"
-    "      答复来自网站还是本地记录；没有时显示“没有 NUMBER 的查询记录”（退出码 0）\n"
-    "  stdcheck schedule FILE [--every E] [--annotate]\n"
+    "      该标准保存过的查询，从早到晚，每次运行一行：时间、状态、现行版本、网站的\n"
+    "      说明、答复来自网站还是本地记录、清单中引用它的位置（多处时注明共几处）；\n"
+    "      没有时显示“没有 NUMBER 的查询记录”（退出码 0）\n"
+    "  stdcheck schedule FILE [--every E] [--annotate] [--host HOST] [--store PATH]\n"
+    "           [--sheet NAME]... [--max-age AGE]\n"
     "      用 systemd 用户定时器每隔 E 复查 FILE，单元文件写在\n"
     "      $XDG_CONFIG_HOME/systemd/user：查新报告写在 FILE 旁边，有需处理的行时\n"
-    "      发桌面通知，加 --annotate 时结果写回 FILE；有运行中的用户管理器时立即启用\n"
+    "      发桌面通知，加 --annotate 时结果写回 FILE；每次复查都用这里给的网站、本地\n"
+    "      记录、工作表和 --max-age（STDCHECK_HOST、STDCHECK_STORE 所指的也记下）；\n"
+    "      有运行中的用户管理器时立即启用\n"
     "  stdcheck schedule --list | --remove FILE\n"
-    "      列出定期复查及下次运行的时间；或停用并删除 FILE 的定期复查\n"
+    "      列出定期复查、各自所用的选项及下次运行的时间；或停用并删除 FILE 的定期复查\n"
     "选项：\n"
     "  --host HOST       查询网站：主机名、主机名:端口或 http://主机名:端口/（默认\n"
     "                    www.csres.com；也可用环境变量 STDCHECK_HOST）；不支持 https\n"
@@ -101,7 +105,8 @@ constexpr const char* kUsage =
     "  --notify          batch 结束后，若有需处理的行（非现行、有即将实施的新版本或与\n"
     "                    上次相比有变化），发一条桌面通知；没有会话总线时提示一行\n"
     "  --every E         schedule 复查的间隔（默认 30d）：1h 到 12h 中能整除一天的、\n"
-    "                    1d 到 28d、30d（每月）、90d（每季）或 365d（每年）\n"
+    "                    1d 到 28d（7d 为每周一，其余从每月 1 日数起）、30d（每月）、\n"
+    "                    90d（每季）或 365d（每年）\n"
     "  --list            schedule：列出定期复查\n"
     "  --remove FILE     schedule：停用并删除 FILE 的定期复查\n"
     "  --help            显示本帮助\n"
@@ -142,6 +147,7 @@ struct Arguments {
     std::optional<ExportFormat> format;
     std::string output;
     std::optional<std::string> host;
+    bool host_given = false;           // --host itself, not STDCHECK_HOST
     std::optional<std::string> store;  // --store PATH
     bool no_store = false;
     // Given outright, not the defaults: the window keeps its own otherwise.
@@ -207,6 +213,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
             a.sheets.push_back(value);
         } else if (arg == "--host") {
             if (!(a.host = host_option(value, why))) return why;
+            a.host_given = true;
         } else if (arg == "--speed") {
             const auto speed = whole_number(value, 1, kMaxSpeed);
             if (!speed) return "--speed 只接受 1 到 " + std::to_string(kMaxSpeed) + " 的整数";
@@ -406,13 +413,22 @@ int run_command_line(int argc, char** argv, pool::ThreadStarter starter, Notifie
     if (name == "schedule") {
         if (a.positional.size() > 2)
             return usage_error("多余的参数 " + text::one_line(a.positional[2]));
-        if (a.format || !a.output.empty() || !a.sheets.empty() || a.store || a.no_store ||
-            a.notify || a.speed_given || a.retries_given || a.max_age_given || a.options.literal ||
-            a.deadline_given)
-            return usage_error("schedule 只接受 FILE、--every、--annotate、--list 和 --remove");
-        const ScheduleCommand command{a.positional.size() > 1 ? a.positional[1] : std::string(),
-                                      a.every.value_or(schedule::kDefaultEvery), a.annotate, a.list,
-                                      a.remove};
+        if (a.format || !a.output.empty() || a.no_store || a.notify || a.speed_given ||
+            a.retries_given || a.options.literal || a.deadline_given)
+            return usage_error(
+                "schedule 只接受 FILE、--every、--annotate、--host、--store、--sheet、--max-age、"
+                "--list 和 --remove");
+        ScheduleCommand command{a.positional.size() > 1 ? a.positional[1] : std::string(),
+                                a.every.value_or(schedule::kDefaultEvery), a.annotate, a.list,
+                                a.remove};
+        // The timer's runs see neither STDCHECK_HOST nor STDCHECK_STORE: a
+        // new schedule keeps what they name, as if given.
+        const bool adding = !a.list && !a.remove;
+        if (a.host_given || adding) command.host = a.host.value_or("");
+        if (a.store || (adding && std::getenv(store::kStoreEnvironment) != nullptr))
+            command.store = store::store_path(a.store);
+        command.sheets = a.sheets;
+        if (a.max_age_given) command.max_age = store::max_age_text(a.options.max_age);
         if (const std::string why = schedule_usage(command); !why.empty()) return usage_error(why);
         return run_schedule_command(command);
     }

@@ -44,15 +44,17 @@ int print_lines(const std::string& text) {
 }  // namespace
 
 std::string schedule_usage(const ScheduleCommand& command) {
+    const bool run_options = command.annotate || !command.host.empty() || !command.store.empty() ||
+                             !command.sheets.empty() || !command.max_age.empty();
     if (command.list) {
-        if (command.remove || !command.file.empty() || command.annotate)
+        if (command.remove || !command.file.empty() || run_options)
             return "schedule --list 不接受别的参数";
         return {};
     }
     if (command.file.empty())
         return command.remove ? "schedule --remove 需要清单文件 FILE"
                               : "schedule 需要清单文件 FILE";
-    if (command.remove) return command.annotate ? "schedule --remove 只接受清单文件 FILE" : "";
+    if (command.remove) return run_options ? "schedule --remove 只接受清单文件 FILE" : "";
     if (!schedule::calendar_of(command.every)) return schedule::every_message(command.every);
     struct stat info {};
     if (::stat(command.file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -60,6 +62,11 @@ std::string schedule_usage(const ScheduleCommand& command) {
     if (command.annotate && !can_write_back(command.file))
         return "--annotate 只能写回 .xlsx、.csv、.tsv 清单或 .docx 文档，不能写回 " +
                text::shown_path(command.file);
+    // A sheet the workbook does not have would fail every run, unseen.
+    if (!command.sheets.empty()) {
+        if (const ListRead read = read_list_file(command.file, nullptr, command.sheets); !read.ok())
+            return describe(read, command.file);
+    }
     return {};
 }
 
@@ -69,6 +76,11 @@ ScheduleOutcome add_schedule(const ScheduleCommand& command) {
     s.every = command.every;
     s.annotate = command.annotate;
     s.name = schedule::unit_name(s.file);
+    s.host = command.host;
+    // The timer's runs start elsewhere than here.
+    if (!command.store.empty()) s.store = schedule::absolute_file(command.store);
+    s.sheets = command.sheets;
+    s.max_age = command.max_age;
     const std::string program = program_path();
     if (program.empty())
         return {false, false, "无法得知本程序的路径（/proc/self/exe），未写定时任务"};
@@ -105,6 +117,14 @@ std::vector<std::string> schedule_lines() {
     for (const schedule::Schedule& s : schedule::read_schedules(schedule::unit_folder())) {
         std::string line = text::shown_path(s.file) + "\t每 " + s.every;
         if (s.annotate) line += "\t结果写回清单";
+        if (!s.host.empty()) line += "\t网站 " + s.host;
+        if (!s.sheets.empty()) {
+            line += "\t工作表 ";
+            for (std::size_t i = 0; i < s.sheets.size(); ++i)
+                line += (i == 0 ? "" : "、") + text::one_line(s.sheets[i]);
+        }
+        if (!s.store.empty()) line += "\t本地记录 " + text::shown_path(s.store);
+        if (!s.max_age.empty()) line += "\t沿用 " + s.max_age + " 内的记录";
         if (const std::string next = schedule::next_run(s.name); !next.empty())
             line += "\t下次 " + next;
         lines.push_back(line);

@@ -13,6 +13,11 @@ struct ScheduleCommand {
     bool annotate = false;
     bool list = false;
     bool remove = false;
+    // What every run of the schedule is given; "" and none: the run's own defaults.
+    std::string host{};                 // --host, as host_option made it
+    std::string store{};                // --store PATH, made absolute when the units are written
+    std::vector<std::string> sheets{};  // --sheet NAME, in order
+    std::string max_age{};              // --max-age, as store::max_age_text writes it
 };
 
 // Why the command cannot run as given ("" when it can): a usage error.
@@ -34,7 +39,8 @@ ScheduleOutcome add_schedule(const ScheduleCommand& command);
 // Disables and deletes the schedule of `file`; not done when it had none.
 ScheduleOutcome remove_schedule(const std::string& file);
 // One line per schedule (file, how often, whether the results go back into
-// it, when it runs next), or the one line "没有定期复查".
+// it, the site, sheets, store and age its runs are given, when it runs
+// next), or the one line "没有定期复查".
 std::vector<std::string> schedule_lines();
 
 }  // namespace stdcheck

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <tuple>
 
 #include "files/atomic_file.h"
 #include "text/escape.h"
+#include "text/one_line.h"
 #include "text/system_reason.h"
 #include "text/utf8.h"
 
@@ -23,6 +25,10 @@ namespace {
 constexpr const char* kFileKey = "# stdcheck-file: ";
 constexpr const char* kEveryKey = "# stdcheck-every: ";
 constexpr const char* kAnnotateKey = "# stdcheck-annotate: ";
+constexpr const char* kHostKey = "# stdcheck-host: ";
+constexpr const char* kStoreKey = "# stdcheck-store: ";
+constexpr const char* kSheetKey = "# stdcheck-sheet: ";  // one line per sheet, in order
+constexpr const char* kMaxAgeKey = "# stdcheck-max-age: ";
 constexpr const char* kPrefix = "stdcheck-recheck-";
 
 // The count before the unit letter, or 0 when `every` is not digits and one
@@ -73,6 +79,9 @@ std::optional<std::string> calendar_of(const std::string& every) {
         return "*-*-* 00/" + std::to_string(h) + ":00:00";
     const int d = count_of(every, 'd');
     if (d == 1) return "*-*-* 03:00:00";
+    // A week counted from the 1st would leave a gap of two or three days at
+    // each month's end.
+    if (d == 7) return "Mon *-*-* 03:00:00";
     if (d >= 2 && d <= 28) return "*-*-01/" + std::to_string(d) + " 03:00:00";
     if (d == 30) return "*-*-01 03:00:00";
     if (d == 90) return "*-01,04,07,10-01 03:00:00";
@@ -144,11 +153,23 @@ std::string service_text(const Schedule& s, const std::string& program) {
         program,     "batch",    s.file,    "--report", report_path(s.file),
         "--fail-on", "outdated", "--notify"};
     if (s.annotate) args.insert(args.end(), {"--annotate", "--output", s.file});
+    std::string kept;
+    for (const auto& [option, key, value] :
+         {std::tuple{"--host", kHostKey, &s.host}, std::tuple{"--store", kStoreKey, &s.store},
+          std::tuple{"--max-age", kMaxAgeKey, &s.max_age}}) {
+        if (value->empty()) continue;
+        args.insert(args.end(), {option, *value});
+        kept += key + *value + "\n";
+    }
+    for (const std::string& sheet : s.sheets) {
+        args.insert(args.end(), {"--sheet", sheet});
+        kept += kSheetKey + sheet + "\n";
+    }
     std::string exec = "ExecStart=";
     for (std::size_t i = 0; i < args.size(); ++i)
         exec += (i == 0 ? "" : " ") + exec_quote(args[i]);
     return std::string(kFileKey) + s.file + "\n" + kEveryKey + s.every + "\n" + kAnnotateKey +
-           (s.annotate ? "yes" : "no") + "\n" +
+           (s.annotate ? "yes" : "no") + "\n" + kept +
            "[Unit]\n"
            "Description=stdcheck 定期复查 " +
            percent_doubled(text::shown_path(s.file)) +
@@ -177,8 +198,13 @@ std::string timer_text(const Schedule& s) {
 }
 
 std::string write_units(const std::string& folder, const Schedule& s, const std::string& program) {
-    if (has_control(s.file) || has_control(program))
-        return "路径含换行或控制字符，无法写入定时任务：" + text::shown_path(s.file);
+    if (has_control(s.file) || has_control(program) || has_control(s.store))
+        return "路径含换行或控制字符，无法写入定时任务：" +
+               text::shown_path(has_control(s.store) ? s.store : s.file);
+    for (const std::string& sheet : s.sheets) {
+        if (has_control(sheet))
+            return "工作表名含换行或控制字符，无法写入定时任务：" + text::one_line(sheet);
+    }
     if (!calendar_of(s.every)) return every_message(s.every);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -203,6 +229,10 @@ std::vector<Schedule> read_schedules(const std::string& folder) {
             if (line.rfind(kFileKey, 0) == 0) s.file = after(line, kFileKey);
             if (line.rfind(kEveryKey, 0) == 0) s.every = after(line, kEveryKey);
             if (line.rfind(kAnnotateKey, 0) == 0) s.annotate = after(line, kAnnotateKey) == "yes";
+            if (line.rfind(kHostKey, 0) == 0) s.host = after(line, kHostKey);
+            if (line.rfind(kStoreKey, 0) == 0) s.store = after(line, kStoreKey);
+            if (line.rfind(kSheetKey, 0) == 0) s.sheets.push_back(after(line, kSheetKey));
+            if (line.rfind(kMaxAgeKey, 0) == 0) s.max_age = after(line, kMaxAgeKey);
         }
         if (!s.file.empty()) found.push_back(std::move(s));
     }

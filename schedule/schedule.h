@@ -16,13 +16,21 @@ struct Schedule {
     bool annotate = false;
     std::string name;      // the units' name without suffix: "stdcheck-recheck-<hash>"
     std::string next_run;  // as systemctl tells it; "" when unknown
+    // What each run is given, as the schedule was made: "" (none: the
+    // run's defaults) or the value for --host, --store and --max-age; the
+    // sheets for --sheet, in order.
+    std::string host{};   // host:port
+    std::string store{};  // an absolute path
+    std::vector<std::string> sheets{};
+    std::string max_age{};  // as --max-age takes it: "12h", "0"
 };
 
 inline constexpr const char* kDefaultEvery = "30d";
 
 // The OnCalendar= expression for --every, or nullopt for one that is not
 // offered: 1h to 12h dividing a day, 1d to 28d, 30d (monthly), 90d
-// (quarterly), 365d (yearly).
+// (quarterly), 365d (yearly). 7d is every Monday, as systemd's own "weekly";
+// the other day counts start again on the 1st of each month.
 std::optional<std::string> calendar_of(const std::string& every);
 // The one Chinese line that says what --every takes.
 std::string every_message(const std::string& every);

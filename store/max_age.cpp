@@ -46,6 +46,16 @@ std::optional<std::chrono::seconds> parse_max_age(std::string_view value) {
     return std::chrono::seconds(count * unit);
 }
 
+std::string max_age_text(std::chrono::seconds age) {
+    const std::int64_t seconds = age.count();
+    if (seconds <= 0) return "0";
+    for (const char unit : {'d', 'h', 'm'}) {
+        if (seconds % unit_seconds(unit) == 0)
+            return std::to_string(seconds / unit_seconds(unit)) + unit;
+    }
+    return std::to_string(seconds) + "s";
+}
+
 std::string max_age_message(std::string_view value) {
     std::string shown;
     for (const char c : value) {

@@ -16,6 +16,10 @@ inline constexpr std::chrono::seconds kDefaultMaxAge = std::chrono::hours(24);
 // someone who meant seven days.
 std::optional<std::chrono::seconds> parse_max_age(std::string_view value);
 
+// The age as parse_max_age reads it back, in the largest unit that holds it
+// whole: "0", "90s", "30m", "12h", "7d"; for a setting kept or handed on.
+std::string max_age_text(std::chrono::seconds age);
+
 // The one-line complaint about a value parse_max_age refused.
 std::string max_age_message(std::string_view value);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "text/utf8_text.h"
 
 namespace store {
 
@@ -69,6 +70,9 @@ struct Check {
     text::Text upcoming_number{};
     text::Text upcoming_date{};
     bool upcoming_known = false;
+    // Kept since the store's sixth layout; "" in checks kept before, and for a
+    // number that came from no list (a query). UTF-8, as the list's reader wrote it.
+    text::Utf8Text place{};  // where the list cited it: "第12行", "国家标准!B7"
 
     friend bool operator==(const Check&, const Check&) = default;
 };

@@ -86,6 +86,12 @@ ALTER TABLE checks ADD COLUMN upcoming_date BLOB NOT NULL DEFAULT X'';
 ALTER TABLE checks ADD COLUMN upcoming_known INTEGER NOT NULL DEFAULT 0;
 )sql";
 
+// Where each check's number stood in its list, so that a standard's history
+// can fold a run's checks of one register into one line naming the places.
+constexpr const char* kAddCheckPlaces = R"sql(
+ALTER TABLE checks ADD COLUMN place BLOB NOT NULL DEFAULT X'';
+)sql";
+
 std::int64_t pragma_value(sqlite3* db, const char* sql) {
     Statement statement(db, sql);
     const std::int64_t value = statement.step() ? statement.integer(0) : 0;
@@ -98,6 +104,11 @@ std::int64_t pragma_value(sqlite3* db, const char* sql) {
 bool schema_current(sqlite3* db) {
     return pragma_value(db, "PRAGMA application_id") == kApplicationId &&
            pragma_value(db, "PRAGMA user_version") == kSchemaVersion;
+}
+
+bool schema_older(sqlite3* db) {
+    return pragma_value(db, "PRAGMA application_id") == kApplicationId &&
+           pragma_value(db, "PRAGMA user_version") < kSchemaVersion;
 }
 
 std::string refusal(sqlite3* db) {
@@ -138,6 +149,10 @@ std::string prepare_schema(sqlite3* db) {
     if (pragma_value(db, "PRAGMA user_version") < 5) {
         execute(db, kAddCheckUpcoming);
         execute(db, "PRAGMA user_version = 5");
+    }
+    if (pragma_value(db, "PRAGMA user_version") < 6) {
+        execute(db, kAddCheckPlaces);
+        execute(db, "PRAGMA user_version = 6");
     }
     transaction.commit();
     return "";

@@ -41,18 +41,18 @@ constexpr const char* kInsertDetail =
 constexpr const char* kInsertRun = "INSERT INTO runs (started_at) VALUES (?1)";
 constexpr const char* kInsertCheck =
     "INSERT INTO checks (number, status, latest_number, checked_at, run, site_status, note,"
-    " from_store, asked_at, upcoming_number, upcoming_date, upcoming_known)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    " from_store, asked_at, upcoming_number, upcoming_date, upcoming_known, place)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
 // Checks of one run are in the order they were kept (id); runs in the order
 // they began.
 constexpr const char* kSelectPrevious =
     "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at,"
-    " upcoming_number, upcoming_date, upcoming_known"
+    " upcoming_number, upcoming_date, upcoming_known, place"
     " FROM checks WHERE number = ?1 AND (?2 = 0 OR run < ?2) ORDER BY run DESC, id DESC LIMIT 1";
 // Oldest first, in the order checks_of's comment gives.
 constexpr const char* kSelectHistory =
     "SELECT status, latest_number, checked_at, run, site_status, note, from_store, asked_at,"
-    " upcoming_number, upcoming_date, upcoming_known"
+    " upcoming_number, upcoming_date, upcoming_known, place"
     " FROM checks WHERE number = ?1 ORDER BY run, id";
 
 // A write that meets another program's lock is tried again this many times,
@@ -72,9 +72,19 @@ std::int64_t earliest(std::int64_t now, std::int64_t age) {
 
 // The check a statement selecting kSelectPrevious's columns stepped to.
 Check read_check(Statement& found, const text::Text& number) {
-    return {number,           found.bytes(0), found.bytes(1), found.integer(2),
-            found.integer(3), found.bytes(4), found.bytes(5), found.integer(6) != 0,
-            found.integer(7), found.bytes(8), found.bytes(9), found.integer(10) != 0};
+    return {number,
+            found.bytes(0),
+            found.bytes(1),
+            found.integer(2),
+            found.integer(3),
+            found.bytes(4),
+            found.bytes(5),
+            found.integer(6) != 0,
+            found.integer(7),
+            found.bytes(8),
+            found.bytes(9),
+            found.integer(10) != 0,
+            text::Utf8Text(found.bytes(11))};
 }
 
 }  // namespace
@@ -306,7 +316,8 @@ bool Store::record_check(const Check& check) {
             .bind(9, check.asked_at)
             .bind(10, check.upcoming_number)
             .bind(11, check.upcoming_date)
-            .bind(12, std::int64_t{check.upcoming_known ? 1 : 0});
+            .bind(12, std::int64_t{check.upcoming_known ? 1 : 0})
+            .bind(13, check.place.str());
         run(s.insert_check);
         return true;
     });

@@ -25,6 +25,8 @@ struct Attempt {
     std::string reason;  // why it is unusable or damaged
     // Unusable for writing only: a store already there may still be read.
     bool readable = false;
+    // Ready for reading, but of an earlier layout: read through a copy.
+    bool older = false;
 };
 
 Attempt unusable(std::string reason) {
@@ -173,7 +175,9 @@ Attempt attempt_reading(const std::string& path) {
             check(db.get(), opened);
             sqlite3_extended_result_codes(db.get(), 1);
             check(db.get(), sqlite3_busy_timeout(db.get(), kBusyTimeoutMs));
-            // Only a store of this layout: an older one cannot be brought up to date.
+            // An older layout cannot be brought up to date in place; its
+            // records are read into a copy of this layout instead.
+            if (schema_older(db.get())) return {Verdict::kReady, std::move(db), "", true, true};
             if (!schema_current(db.get())) return unusable("不是本版程序能读的记录文件");
             return {Verdict::kReady, std::move(db), ""};
         } catch (const SqliteError& error) {
@@ -245,16 +249,20 @@ Store::Opened Store::open(const std::string& path) {
             } catch (const SqliteError&) {
                 // Unsure, it is read as it stands, as before.
             }
-            if (damaged) {
+            const std::string kept_as_is = said + "；已有的记录照常使用，新的查询结果不再保存";
+            if (damaged || reading.older) {
                 Salvaged salvaged;
                 if (Connection held = read_back(reading.db.get(), salvaged)) {
                     return {std::unique_ptr<Store>(new Store(path, std::move(held), false)),
-                            said + "，且已损坏（" + kFailedCheck + "）" + read_back_note(salvaged) +
-                                "；新的查询结果不再保存"};
+                            damaged ? said + "，且已损坏（" + kFailedCheck + "）" +
+                                          read_back_note(salvaged) + "；新的查询结果不再保存"
+                                    : kept_as_is};
                 }
+                if (reading.older)
+                    return {nullptr, said + "，也无法读出其中的记录；本次不使用本地记录"};
             }
             return {std::unique_ptr<Store>(new Store(path, std::move(reading.db), false)),
-                    said + "；已有的记录照常使用，新的查询结果不再保存"};
+                    kept_as_is};
         }
     }
     if (first.verdict == Verdict::kUnusable)

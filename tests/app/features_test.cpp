@@ -717,7 +717,8 @@ TEST_F(Features, StoredAnswersAndChangedRows) {
 }
 
 // 定期复查 for the imported list: written with no user manager (said on the
-// status bar), listed, and removed.
+// status bar), listed with the window's site, store and age its runs are
+// given, and removed.
 TEST_F(Features, TheImportedListIsScheduledListedAndRemoved) {
     std::string dir = ::testing::TempDir() + "window_schedule_XXXXXX";
     ASSERT_NE(::mkdtemp(dir.data()), nullptr);
@@ -738,12 +739,18 @@ TEST_F(Features, TheImportedListIsScheduledListedAndRemoved) {
         set_lines_seam([&](const QString&, const QStringList& lines) { shown = lines; });
     import_bytes("GB/T50001-2010\r\n");
     const QString file = QString::fromStdString(window_->list_file.string());
+    const std::string store = dir + "/answers.sqlite";
+    window_->answer_store = store::Store::open(store).store;
+    window_->max_age = std::chrono::hours(12);
     window_->add_schedule();
     EXPECT_TRUE(window_->状态栏1->currentMessage().contains(
         QString::fromUtf8("没有运行中的 systemd 用户管理器")))
         << window_->状态栏1->currentMessage().toStdString();
     window_->show_schedules();
-    EXPECT_EQ(shown, QStringList{file + QString::fromUtf8("\t每 30d")});
+    EXPECT_EQ(shown, QStringList{file + QString::fromStdString("\t每 30d\t网站 " + site_.host() +
+                                                               "\t本地记录 " + store +
+                                                               "\t沿用 12h 内的记录")});
+    window_->answer_store.reset();
     window_->remove_schedule();
     window_->show_schedules();
     EXPECT_EQ(shown, QStringList{QString::fromUtf8("没有定期复查")});

@@ -985,6 +985,30 @@ TEST_F(CommandLineStore, HistoryShowsEveryCheckOldestFirst) {
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.sqlite"));
 }
 
+// A list citing one standard at three places, checked twice: one line a
+// run, the places folded into it in the list's order.
+TEST_F(CommandLineStore, HistoryFoldsARunsPlacesIntoItsLine) {
+    std::string lines =
+        "外来文件清单\r\nGB/T50001-2010\r\n《房屋建筑制图统一标准》GB/T 50001-2010\r\n";
+    for (int line = 4; line < 10; ++line)
+        lines += "附注\r\n";
+    list_ = file(lines + "GB/T 50001—2010\r\n");
+    ASSERT_EQ(batch(site_).code, 0);
+    ASSERT_EQ(batch(site_, {"--max-age", "0"}).code, 0);
+
+    const Outcome o =
+        run_stdcheck({"history", "GB/T 50001-2010", "--store", dir_ + "/answers.sqlite"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::vector<std::string> history = lines_of(o.out);
+    ASSERT_EQ(history.size(), 2u) << o.out;
+    for (const std::string& line : history) {
+        EXPECT_TRUE(
+            line.ends_with("  有新标准  现行版本 GB/T 50001-2017  网站：被代替  来自网站  "
+                           "所在位置（3 处）：第2行、第3行、第10行"))
+            << line;
+    }
+}
+
 // A re-check the site fails changes nothing: the rows show the site's last
 // answers, marked as such, the run is unanswered (exit 3), no change is
 // counted, and the next good check compares with the last good one.

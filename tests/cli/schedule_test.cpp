@@ -127,7 +127,9 @@ TEST_F(Schedule, WritesUnitsSystemdAcceptsAndSaysWhenNoManagerRuns) {
     ASSERT_FALSE(service.empty());
     ASSERT_FALSE(timer.empty());
     const std::string timer_text = read_all(timer);
-    EXPECT_NE(timer_text.find("\nOnCalendar=*-*-01/7 03:00:00\n"), std::string::npos) << timer_text;
+    // Weekly on Mondays, not counted from each month's 1st.
+    EXPECT_NE(timer_text.find("\nOnCalendar=Mon *-*-* 03:00:00\n"), std::string::npos)
+        << timer_text;
     EXPECT_NE(timer_text.find("\nPersistent=true\n"), std::string::npos) << timer_text;
     const std::vector<std::string> words = exec_words(read_all(service));
     const std::vector<std::string> expected = {
@@ -233,6 +235,13 @@ TEST_F(Schedule, WhatCannotBeScheduledIsOneLineAndExitCodeTwo) {
         {"no_file", {"schedule"}, "schedule 需要清单文件 FILE"},
         {"list_with_a_file", {"schedule", "--list", text}, "--list 不接受别的参数"},
         {"every_for_batch", {"batch", text, "--every", "7d"}, "只用于 schedule"},
+        {"list_with_a_site",
+         {"schedule", "--list", "--host", "127.0.0.1:1"},
+         "--list 不接受别的参数"},
+        {"remove_with_a_store",
+         {"schedule", "--remove", text, "--store", dir_ + "/a.sqlite"},
+         "--remove 只接受清单文件 FILE"},
+        {"no_store", {"schedule", text, "--no-store"}, "schedule 只接受"},
     };
     for (const auto& c : cases) {
         const Outcome o = stdcheck(c.args);
@@ -240,6 +249,86 @@ TEST_F(Schedule, WhatCannotBeScheduledIsOneLineAndExitCodeTwo) {
         EXPECT_NE(o.err.find(c.says), std::string::npos) << c.name << ": " << o.err;
     }
     EXPECT_FALSE(std::filesystem::exists(units_));
+}
+
+// A schedule keeps the site, store, sheets and age it was made with: its
+// service gives them to every run, --list shows them, and a run asks that
+// site (which the timer's environment does not name) and keeps its answers
+// in that store.
+TEST_F(Schedule, ItsRunsKeepWhatTheScheduleWasMadeWith) {
+    search_site::SearchSite site;
+    const std::string book = list("登记/外来文件清单.xlsx", "");
+    ASSERT_EQ(testsupport::run_program("/usr/bin/python3",
+                                       {STDCHECK_REGISTER_BOOK, "covered", book}, options())
+                  .code,
+              0);
+    const std::string store = dir_ + "/共享/answers.sqlite";
+    testsupport::RunOptions in_dir = options();
+    in_dir.cwd = dir_;  // the store named relative to where the schedule is made
+    const Outcome made = testsupport::run_program(
+        STDCHECK_BINARY,
+        {"schedule", book, "--every", "7d", "--host", "http://" + site.host() + "/", "--store",
+         "共享/answers.sqlite", "--sheet", "行业标准", "--max-age", "12h"},
+        in_dir);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::vector<std::string> words = exec_words(read_all(only_unit(units_, ".service")));
+    const std::vector<std::string> expected = {std::filesystem::canonical(STDCHECK_BINARY).string(),
+                                               "batch",
+                                               book,
+                                               "--report",
+                                               dir_ + "/登记/外来文件清单（查新报告）.html",
+                                               "--fail-on",
+                                               "outdated",
+                                               "--notify",
+                                               "--host",
+                                               site.host(),
+                                               "--store",
+                                               store,
+                                               "--max-age",
+                                               "12h",
+                                               "--sheet",
+                                               "行业标准"};
+    EXPECT_EQ(words, expected);
+    EXPECT_EQ(stdcheck({"schedule", "--list"}).out, book + "\t每 7d\t网站 " + site.host() +
+                                                        "\t工作表 行业标准\t本地记录 " + store +
+                                                        "\t沿用 12h 内的记录\n");
+    if (const std::optional<Outcome> verify = systemd_verify()) {
+        EXPECT_EQ(verify->code, 0) << verify->out << verify->err;
+        EXPECT_EQ(verify->err, "");
+    }
+
+    // The run as the timer starts it: neither STDCHECK_HOST nor STDCHECK_STORE.
+    testsupport::RunOptions timer = options();
+    timer.env["STDCHECK_HOST"] = std::nullopt;
+    const Outcome run = testsupport::run_program(
+        words[0], std::vector<std::string>(words.begin() + 1, words.end()), timer);
+    EXPECT_EQ(run.code, 4) << run.err;  // JGJ 130-2011 has a newer edition coming
+    std::vector<std::string> searched;
+    for (const auto& request : site.requests()) {
+        if (request.target.find("keyword=") != std::string::npos)
+            searched.push_back(request.target.substr(request.target.find("keyword=")));
+    }
+    EXPECT_EQ(searched, std::vector<std::string>{"keyword=JGJ130&pageNum=1"});
+    EXPECT_TRUE(std::filesystem::exists(store));
+
+    // The site and store the environment names are kept as if given.
+    const std::string text = list("env/清单.txt", "JGJ 130-2011\n");
+    testsupport::RunOptions named = options();
+    named.env["STDCHECK_HOST"] = site.host();
+    named.env["STDCHECK_STORE"] = store;
+    ASSERT_EQ(testsupport::run_program(STDCHECK_BINARY, {"schedule", text}, named).code, 0);
+    const Outcome listed = testsupport::run_program(STDCHECK_BINARY, {"schedule", "--list"}, named);
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(
+        listed.out.find(text + "\t每 30d\t网站 " + site.host() + "\t本地记录 " + store + "\n"),
+        std::string::npos)
+        << listed.out;
+
+    // A sheet the workbook does not have would fail every run: refused now.
+    const Outcome missing = stdcheck({"schedule", book, "--sheet", "无此表"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("没有名为“无此表”的工作表，工作簿里有："), std::string::npos)
+        << missing.err;
 }
 
 // A stand-in notification server on a private session bus, for as long as

@@ -41,7 +41,9 @@ TEST(CalendarOf, EveryOfferedValueHasACalendarAndNoOtherDoes) {
         {"12h", "*-*-* 00/12:00:00"},
         {"1h", "*-*-* 00/1:00:00"},
         {"1d", "*-*-* 03:00:00"},
-        {"7d", "*-*-01/7 03:00:00"},
+        // A week from the 1st would leave two or three days' gap at a month's end.
+        {"7d", "Mon *-*-* 03:00:00"},
+        {"14d", "*-*-01/14 03:00:00"},
         {"30d", "*-*-01 03:00:00"},
         {"90d", "*-01,04,07,10-01 03:00:00"},
         {"365d", "*-01-01 03:00:00"},
@@ -88,7 +90,11 @@ TEST_F(Units, TheNameComesFromTheAbsolutePath) {
 }
 
 TEST_F(Units, WrittenSchedulesReadBackAndGo) {
-    const Schedule a{dir_ + "/a 100%.xlsx", "30d", true, unit_name(dir_ + "/a 100%.xlsx"), ""};
+    Schedule a{dir_ + "/a 100%.xlsx", "30d", true, unit_name(dir_ + "/a 100%.xlsx"), ""};
+    a.host = "127.0.0.1:8080";
+    a.store = dir_ + "/共享 100%/answers.sqlite";
+    a.sheets = {"行业标准", "国家 标准"};
+    a.max_age = "12h";
     const Schedule b{dir_ + "/b.txt", "12h", false, unit_name(dir_ + "/b.txt"), ""};
     const std::string folder = dir_ + "/config/systemd/user";
     ASSERT_EQ(write_units(folder, b, "/usr/bin/stdcheck"), "");
@@ -101,6 +107,10 @@ TEST_F(Units, WrittenSchedulesReadBackAndGo) {
         EXPECT_EQ(read[i].every, want.every);
         EXPECT_EQ(read[i].annotate, want.annotate);
         EXPECT_EQ(read[i].name, want.name);
+        EXPECT_EQ(read[i].host, want.host);
+        EXPECT_EQ(read[i].store, want.store);
+        EXPECT_EQ(read[i].sheets, want.sheets);
+        EXPECT_EQ(read[i].max_age, want.max_age);
     }
     EXPECT_TRUE(remove_units(folder, a.name));
     EXPECT_FALSE(remove_units(folder, a.name));
@@ -108,12 +118,25 @@ TEST_F(Units, WrittenSchedulesReadBackAndGo) {
     EXPECT_EQ(read_schedules(folder)[0].file, b.file);
 }
 
-// A line break in the path would end the unit's line: refused, nothing written.
-TEST_F(Units, APathALineCannotHoldIsRefused) {
-    const std::string file = dir_ + "/a\nExecStartPre=/bin/rm.xlsx";
-    const Schedule s{file, "30d", false, unit_name(file), ""};
-    EXPECT_NE(write_units(dir_ + "/units", s, "/usr/bin/stdcheck"), "");
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/units/" + s.name + ".service"));
+// A line break would end the unit's line: a path or a sheet's name holding
+// one is refused, nothing written.
+TEST_F(Units, WhatALineCannotHoldIsRefused) {
+    const std::string line_break = "a\nExecStartPre=/bin/rm";
+    const struct {
+        const char* name;
+        std::string file, store, sheet;
+    } cases[] = {
+        {"file", dir_ + "/" + line_break + ".xlsx", "", ""},
+        {"store", dir_ + "/a.xlsx", dir_ + "/" + line_break + ".sqlite", ""},
+        {"sheet", dir_ + "/a.xlsx", "", line_break},
+    };
+    for (const auto& c : cases) {
+        Schedule s{c.file, "30d", false, unit_name(c.file), ""};
+        s.store = c.store;
+        if (!c.sheet.empty()) s.sheets = {c.sheet};
+        EXPECT_NE(write_units(dir_ + "/units", s, "/usr/bin/stdcheck"), "") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir_ + "/units/" + s.name + ".service")) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Reusing answers while fresh, and reading the check before this run's.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "store_fixture.h"
@@ -126,6 +129,7 @@ TEST_F(StoreTest, ChecksOfANumberAreEveryCheckOldestRunFirst) {
     store::Check first{"GB/T50001-2010", GBK("现行"), "GB/T 50001-2010", kNow, first_run};
     first.site_status = GBK("现行（部分）");
     first.asked_at = kNow - 5;
+    first.place = text::Utf8Text("国家标准!B7");
     store::Check second{"GB/T50001-2010", GBK("未知"), "", kNow - kDay, second_run};
     second.note = GBK("查询失败：HTTP 500");
     second.from_store = true;
@@ -169,6 +173,44 @@ TEST_F(StoreTest, AStoreOfTheLayoutBeforeCheckWordsKeepsItsChecks) {
     ASSERT_TRUE(s->record_check(now));
     EXPECT_EQ(s->checks_of("GB 1"),
               (std::vector<store::Check>{{"GB 1", "old", "GB 1-2020", 5, 0}, now}));
+}
+
+// The layout before checks kept their places, as this build's store less
+// that column.
+void make_layout_before_places(const std::string& path, const store::Check& kept) {
+    {
+        store::Store::Opened opened = store::Store::open(path);
+        ASSERT_NE(opened.store, nullptr) << opened.message;
+        ASSERT_TRUE(opened.store->record_check(kept));
+    }
+    RawConnection(path).exec("ALTER TABLE checks DROP COLUMN place; PRAGMA user_version = 5;");
+}
+
+// A store of the layout before checks kept their places: its checks are read
+// with none, and new checks keep theirs.
+TEST_F(StoreTest, AStoreOfTheLayoutBeforePlacesKeepsItsChecks) {
+    const store::Check old{"GB 1", "old", "GB 1-2020", 5, 0};
+    make_layout_before_places(path(), old);
+    auto s = open_ok(path());
+    store::Check now{"GB 1", "new", "GB 1-2020", kNow, s->begin_run(kNow)};
+    now.place = text::Utf8Text("第3行");
+    ASSERT_TRUE(s->record_check(now));
+    EXPECT_EQ(s->checks_of("GB 1"), (std::vector<store::Check>{old, now}));
+}
+
+// Such a store that cannot be written, so not brought up to date, is still
+// read: its checks make a standard's history as before.
+TEST_F(StoreTest, AReadOnlyStoreOfAnEarlierLayoutIsStillRead) {
+    const store::Check old{"GB 1", "old", "GB 1-2020", 5, 0};
+    make_layout_before_places(path(), old);
+    ::chmod(path().c_str(), 0444);
+    if (::access(path().c_str(), W_OK) == 0 && !storetest::set_immutable(path(), true))
+        GTEST_SKIP() << "no way to make a file read-only for this user on this file system";
+    const store::Store::Opened opened = store::Store::open(path());
+    ASSERT_NE(opened.store, nullptr) << opened.message;
+    EXPECT_NE(opened.message.find("新的查询结果不再保存"), std::string::npos) << opened.message;
+    EXPECT_EQ(opened.store->checks_of("GB 1"), std::vector<store::Check>{old});
+    storetest::set_immutable(path(), false);
 }
 
 // A store kept by the layout before runs were numbered: its checks come

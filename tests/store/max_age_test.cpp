@@ -44,6 +44,22 @@ TEST_P(MaxAge, Parses) {
 INSTANTIATE_TEST_SUITE_P(Values, MaxAge, ::testing::ValuesIn(kAgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An age handed on (to a schedule's runs) in the largest unit that holds it
+// whole, read back as the same age.
+TEST(MaxAgeText, ReadsBackAsTheSameAge) {
+    const struct {
+        std::int64_t seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0"},      {90, "90s"},        {30 * 60, "30m"},  {12 * 3600, "12h"},
+        {86400, "1d"}, {36 * 3600, "36h"}, {7 * 86400, "7d"}, {3601, "3601s"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(store::max_age_text(seconds(c.seconds)), c.text);
+        EXPECT_EQ(store::parse_max_age(c.text), seconds(c.seconds)) << c.text;
+    }
+}
+
 TEST(MaxAgeMessage, NamesTheValueOnOneLine) {
     const std::string message = store::max_age_message("7\nw");
     EXPECT_NE(message.find("--max-age"), std::string::npos);
