@@ -295,6 +295,53 @@ print(len(re.findall(r'<office:annotation[ >]', xml)))
     EXPECT_EQ(counted, "1\n");
 }
 
+// A standard cited in two forms is one row and one comment, marked on the
+// number itself and naming the other place; a number in the page header is
+// checked too, with its place, and since Word takes no comment there it is
+// counted instead.
+TEST_F(RegisterFiles, AWordDocumentHasOneCommentAStandardOnItsNumber) {
+    const std::string design =
+        document("forms.docx", "docx",
+                 R"({"blocks": [{"p": "本设计依据 GB 50016-2014（2018年版） 执行。"},
+                                {"p": "防火分区另见 GB50016—2014 第5章。"}],
+                     "header": "图纸依据 GB/T 50001-2010"})");
+    const Outcome rows = stdcheck({"batch", design, "--format", "json"});
+    ASSERT_EQ(rows.code, 0) << rows.err;
+    EXPECT_EQ(python("-c",
+                     {"import json, sys\n"
+                      "for row in json.load(sys.stdin): print(row['number'], row['place'], "
+                      "sep='@')\n"},
+                     rows.out),
+              "GB 50016-2014@第1段\nGB/T 50001-2010@页眉\n");
+
+    const std::string out = path("forms_out.docx");
+    const Outcome o = stdcheck({"batch", design, "--annotate", "--comment-all", "--output", out});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.err.find("已加 1 条批注；1 个编号只在页眉、页脚或脚注里"), std::string::npos) << o.err;
+    // Each comment: the text its range holds, and its last line.
+    const std::string comments = python("-c", {R"PY(
+import re, sys, zipfile
+package = zipfile.ZipFile(sys.argv[1])
+body = package.read('word/document.xml').decode()
+notes = package.read('word/comments.xml').decode()
+for id in re.findall(r'<w:comment w:id="(\d+)"', notes):
+    ranged = re.search(r'<w:commentRangeStart w:id="%s"/>(.*?)<w:commentRangeEnd w:id="%s"/>'
+                       % (id, id), body).group(1)
+    comment = re.search(r'<w:comment w:id="%s".*?</w:comment>' % id, notes).group(0)
+    lines = ['' .join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', p))
+             for p in re.findall(r'<w:p>.*?</w:p>', comment)]
+    print(''.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', ranged)), lines[-1], sep='|')
+)PY",
+                                               out});
+    EXPECT_EQ(comments, "GB 50016-2014|另见：第2段\n");
+    // The text as Word shows it, run by run joined, is what it was.
+    const std::string paragraphs = R"PY(
+import docx, sys
+print([p.text for p in docx.Document(sys.argv[1]).paragraphs])
+)PY";
+    EXPECT_EQ(python("-c", {paragraphs, out}), python("-c", {paragraphs, design}));
+}
+
 TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
     const std::string book = path("register.xlsx");
     python(STDCHECK_REGISTER_BOOK, {"make", book});
