@@ -284,9 +284,8 @@ std::string annotate_usage(const Arguments& a) {
     if (a.format) return "--annotate 按清单自己的格式写回，不能再给 --format";
     if (a.output.empty()) return "--annotate 需要 --output OUT";
     const std::string& file = a.positional[1];
-    if (!can_write_back(file)) {
-        if (std::string save_as = describe_save_to_write_back(file); !save_as.empty())
-            return save_as;
+    const std::string back = write_back_extension(file);
+    if (back.empty()) {
         const std::string extension = lowered_extension(file);
         if (extension == "pdf" || extension == "html" || extension == "htm")
             return "--annotate 不能写回 ." + extension + " 文件：PDF 和网页里加不了批注；" +
@@ -296,8 +295,10 @@ std::string annotate_usage(const Arguments& a) {
     }
     if (a.comment_all && lowered_extension(file) != "docx")
         return "--comment-all 只用于给 .docx 文档加批注";
-    if (!can_write_back(a.output) || lowered_extension(a.output) != lowered_extension(file)) {
-        return "--annotate 的 --output 须与清单一样是 ." + lowered_extension(file) + " 文件";
+    if (lowered_extension(a.output) != back) {
+        return "--annotate 的 --output 须" +
+               std::string(back == lowered_extension(file) ? "与清单一样" : "") + "是 ." + back +
+               " 文件";
     }
     return {};
 }
