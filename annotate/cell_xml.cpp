@@ -101,8 +101,17 @@ std::optional<TagAttribute> find_tag_attribute(std::string_view tag, std::string
 
 // A start tag with its attribute `name` set to `value`, or dropped when
 // `value` is empty; the rest of the tag as it was.
-std::string with_attribute(std::string_view tag, std::string_view name, const std::string& value) {
+std::string with_attribute(std::string_view tag, std::string_view name, const std::string& value,
+                           bool add) {
     const std::optional<TagAttribute> a = find_tag_attribute(tag, name);
+    if (!a && add && !value.empty()) {
+        // Before the tag's end, "/>" or ">".
+        std::size_t end = tag.size() - (tag.ends_with("/>") ? 2 : 1);
+        while (end > 0 && is_xml_space(tag[end - 1]))
+            --end;
+        return std::string(tag.substr(0, end)) + " " + std::string(name) + "=\"" + value + "\"" +
+               std::string(tag.substr(end));
+    }
     if (!a) return std::string(tag);
     std::string out(tag.substr(0, a->begin));
     if (value.empty()) {

@@ -22,8 +22,9 @@ bool is_xml_space(char c);
 std::optional<TagAttribute> find_tag_attribute(std::string_view tag, std::string_view name);
 // A start tag with its attribute `name` set to `value`, or dropped when
 // `value` is empty; the rest of the tag as it was. A tag without the
-// attribute is returned as it is.
-std::string with_attribute(std::string_view tag, std::string_view name, const std::string& value);
+// attribute is returned as it is, or with it last when `add`.
+std::string with_attribute(std::string_view tag, std::string_view name, const std::string& value,
+                           bool add = false);
 
 // "A" for 1, "AA" for 27.
 std::string column_letters(int column);

@@ -293,59 +293,150 @@ class ContentTypesScan : public XmlHandler {
     std::string part_;
 };
 
-// One citation of a number to comment: the runs it spans and its place.
+// One citation of a standard: its place and, when a comment can be marked
+// around it, where its number stands.
 struct Citation {
+    std::string place;
+    // In the body's runs (not in a header or a footnote), and in ones that
+    // take comment marks (not an equation's).
+    bool in_body = false;
+    bool markable = false;
     int first_run = 0;
     int last_run = 0;
-    std::string place;
+    // The number's bytes in the body: its first character's and past its last's.
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    // Whether its first run holds text before it, its last run text after
+    // it: the run is then split there, so the marks are on the number alone.
+    bool text_before = false;
+    bool text_after = false;
 };
 
-// Every citation of each number in `notes`, in document order.
-// A number in an equation (m:r) is left alone: its runs take no comment marks.
-std::map<std::string, std::vector<Citation>> find_citations(
-    const documents::Read& read, const documents::DocxLayout& layout, std::string_view body,
-    const std::string& prefix, const std::map<std::string, std::vector<std::string>>& notes) {
+// The standards a document's comments are for, each once, by edition: each
+// note's key, and the note that stands for its standard.
+struct Standards {
+    std::map<std::string, std::string> key_of;                       // a note's number -> its key
+    std::map<std::string, const std::vector<std::string>*> note_of;  // key -> the note's lines
+};
+
+Standards standards_of(const std::map<std::string, std::vector<std::string>>& notes) {
+    Standards s;
+    for (const auto& [number, lines] : notes) {
+        const std::optional<numbers::StandardNumber> n = numbers::parse_standard_number(number);
+        const std::string key = n ? numbers::edition_key(*n) : number;
+        s.key_of[number] = key;
+        s.note_of.try_emplace(key, &lines);  // forms of one standard: the first note stands
+    }
+    return s;
+}
+
+// Past the character whose first byte is at `at` in `xml`: a reference to
+// it, the element standing for it, a line end or the character itself.
+std::int64_t character_end(std::string_view xml, std::int64_t at) {
+    const auto i = static_cast<std::size_t>(at);
+    if (i >= xml.size()) return at;
+    std::size_t end = i + 1;
+    if (xml[i] == '&' || xml[i] == '<') {
+        end = xml.find(xml[i] == '&' ? ';' : '>', i);
+        end = end == std::string_view::npos ? xml.size() : end + 1;
+    } else if (xml[i] == '\r' && i + 1 < xml.size() && xml[i + 1] == '\n') {
+        end = i + 2;
+    } else {
+        const auto c = static_cast<unsigned char>(xml[i]);
+        end = i + (c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1);
+    }
+    return static_cast<std::int64_t>(std::min(end, xml.size()));
+}
+
+// Every citation of each standard `standards` has a note for, by key, in
+// document order. A number in an equation (m:r) is left unmarked: its runs
+// take no comment marks.
+std::map<std::string, std::vector<Citation>> find_citations(const documents::Read& read,
+                                                            const documents::DocxLayout& layout,
+                                                            std::string_view body,
+                                                            const std::string& prefix,
+                                                            const Standards& standards) {
+    const auto run_at = [&](int run) -> const documents::DocxRun& {
+        return layout.runs[static_cast<std::size_t>(run)];
+    };
     const auto wordprocessing = [&](int run) {
-        return prefix_at(body, layout.runs[static_cast<std::size_t>(run)].begin) == prefix;
+        return prefix_at(body, run_at(run).begin) == prefix;
     };
     std::map<std::string, std::vector<Citation>> citations;
     for (std::size_t i = 0; i < read.passages.size() && i < layout.origins.size(); ++i) {
-        const std::vector<int>& origins = layout.origins[i];
+        const std::vector<documents::DocxOrigin>& origins = layout.origins[i];
         for (const numbers::StandardNumber& n : numbers::recognize(read.passages[i].text)) {
-            if (!n.cut_by.empty() || notes.count(n.text) == 0) continue;
-            int first = -1;
-            int last = -1;
+            if (!n.cut_by.empty()) continue;
+            const std::string key = numbers::edition_key(n);
+            if (!standards.note_of.contains(key)) continue;
+            Citation c{read.passages[i].place};
+            std::size_t first = origins.size();
+            std::size_t last = origins.size();
             for (std::size_t b = n.begin; b < n.end && b < origins.size(); ++b) {
-                const int run = origins[b];
+                const int run = origins[b].run;
                 if (run < 0) continue;
-                if (first < 0) first = run;
+                if (first == origins.size()) first = b;
                 // A number that runs on into a text box is marked in the
                 // paragraph it starts in.
-                if (layout.runs[static_cast<std::size_t>(run)].paragraph ==
-                    layout.runs[static_cast<std::size_t>(first)].paragraph)
-                    last = std::max(last, run);
+                if (run_at(run).paragraph == run_at(origins[first].run).paragraph) last = b;
             }
-            if (first >= 0 && wordprocessing(first) && wordprocessing(last))
-                citations[n.text].push_back({first, last, read.passages[i].place});
+            c.in_body = first < origins.size();
+            if (c.in_body && origins[first].at >= 0 && origins[last].at >= 0) {
+                c.first_run = origins[first].run;
+                c.last_run = origins[last].run;
+                c.markable = wordprocessing(c.first_run) && wordprocessing(c.last_run);
+                c.from = origins[first].at;
+                c.to = character_end(body, origins[last].at);
+                for (std::size_t b = 0; b < first; ++b)
+                    c.text_before = c.text_before || origins[b].run == c.first_run;
+                for (std::size_t b = last + 1; b < origins.size(); ++b)
+                    c.text_after = c.text_after || origins[b].run == c.last_run;
+            }
+            citations[key].push_back(std::move(c));
         }
     }
     return citations;
 }
 
-// The other places a number is cited, for its one comment: "第5段、表1 第2行".
-std::string see_also(const std::vector<Citation>& citations) {
+// The places of a standard's citations but the one commented, for its
+// comment: "第5段、表1 第2行、页眉".
+std::string see_also(const std::vector<Citation>& citations, const Citation& commented) {
     std::vector<std::string> places;
-    for (std::size_t i = 1; i < citations.size(); ++i) {
-        const std::string& place = citations[i].place;
-        if (place != citations.front().place &&
-            std::find(places.begin(), places.end(), place) == places.end())
-            places.push_back(place);
+    for (const Citation& c : citations) {
+        if (c.place != commented.place &&
+            std::find(places.begin(), places.end(), c.place) == places.end())
+            places.push_back(c.place);
     }
     std::string line;
     for (std::size_t i = 0; i < places.size() && i < kMaxSeeAlso; ++i)
         line += (i > 0 ? "、" : "") + places[i];
     if (places.size() > kMaxSeeAlso) line += " 等 " + std::to_string(places.size()) + " 处";
     return line;
+}
+
+// The edits that put `mark` at byte `at` of the body, inside a run whose
+// properties are `properties`: the run is closed there and opened again
+// after the mark with the same properties, its text kept. Inside a text
+// element that too is closed and opened again, both halves keeping their
+// spaces; `preserved` holds the text elements already told to.
+void split_run_at(std::string_view body, std::int64_t at, const std::string& w,
+                  std::string_view properties, const std::string& mark,
+                  std::set<std::size_t>& preserved, std::vector<TextEdit>& edits) {
+    const auto i = static_cast<std::size_t>(at);
+    if (body[i] == '<') {
+        edits.push_back({i, 0, "</" + w + "r>" + mark + "<" + w + "r>" + std::string(properties)});
+        return;
+    }
+    // Text holds no '<': the last one before it opens its text element.
+    const std::size_t open = body.rfind('<', i);
+    const std::size_t close = body.find('>', open);
+    const std::string t = prefix_at(body, static_cast<std::int64_t>(open)) + "t";
+    const std::string_view tag = body.substr(open, close + 1 - open);
+    if (!find_tag_attribute(tag, "xml:space") && preserved.insert(close).second)
+        edits.push_back({close, 0, " xml:space=\"preserve\""});
+    edits.push_back({i, 0,
+                     "</" + t + "></" + w + "r>" + mark + "<" + w + "r>" + std::string(properties) +
+                         "<" + t + " xml:space=\"preserve\">"});
 }
 
 // Text as Word's character data: XML cannot carry most control characters,
@@ -468,15 +559,35 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
     // A document without words has nothing to comment, and is still handed back.
     if (!text.ok() && !layout.origins.empty()) return failed("文档读不了：" + text.error);
 
+    const Standards standards = standards_of(comments.notes);
     const std::map<std::string, std::vector<Citation>> citations =
-        find_citations(text, layout, read.xml, read.prefix, comments.notes);
+        find_citations(text, layout, read.xml, read.prefix, standards);
+    // Each standard's comment goes on its first citation that can take one,
+    // the comments in document order.
+    std::vector<std::pair<const Citation*, const std::string*>> commented;  // citation, key
+    std::size_t outside = 0;  // standards cited only where Word has no comments
+    std::size_t missed = 0;   // and those the body holds in no run of its text
+    for (const auto& [key, note] : standards.note_of) {
+        const auto found = citations.find(key);
+        const std::vector<Citation> none;
+        const std::vector<Citation>& all = found != citations.end() ? found->second : none;
+        const auto markable =
+            std::find_if(all.begin(), all.end(), [](const Citation& c) { return c.markable; });
+        if (markable != all.end()) {
+            commented.emplace_back(&*markable, &key);
+        } else if (!all.empty() && std::none_of(all.begin(), all.end(),
+                                                [](const Citation& c) { return c.in_body; })) {
+            ++outside;
+        } else {
+            ++missed;
+        }
+    }
+    std::sort(commented.begin(), commented.end(),
+              [](const auto& a, const auto& b) { return a.first->from < b.first->from; });
     std::set<long long> taken = body.taken;
     taken.insert(earlier.taken.begin(), earlier.taken.end());
-    const std::size_t to_comment = static_cast<std::size_t>(
-        std::count_if(comments.notes.begin(), comments.notes.end(),
-                      [&](const auto& note) { return citations.count(note.first) != 0; }));
-    const std::vector<long long> ids = free_ids(taken, to_comment);
-    if (ids.size() < to_comment) return failed("文档的批注编号已用尽，无法再加批注");
+    const std::vector<long long> ids = free_ids(taken, commented.size());
+    if (ids.size() < commented.size()) return failed("文档的批注编号已用尽，无法再加批注");
     const std::string& w = read.prefix;
     std::vector<TextEdit> body_edits = body.drops;
     std::string added;
@@ -484,27 +595,37 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
         has_comments ? prefix_at(comments_xml, earlier.root_begin) : std::string("w:");
     if (has_comments && comment_prefix.empty())
         return failed("文档的批注没有用 w: 前缀写成，无法加批注");
-    std::size_t commented = 0;
-    for (const auto& [number, lines] : comments.notes) {
-        const auto found = citations.find(number);
-        if (found == citations.end()) continue;
-        const Citation& first = found->second.front();
-        std::vector<std::string> text = lines;
-        if (const std::string also = see_also(found->second); !also.empty())
+    std::set<std::size_t> preserved;
+    for (std::size_t k = 0; k < commented.size(); ++k) {
+        const Citation& first = *commented[k].first;
+        std::vector<std::string> text = *standards.note_of.at(*commented[k].second);
+        if (const std::string also = see_also(citations.at(*commented[k].second), first);
+            !also.empty())
             text.push_back("另见：" + also);
-        const long long id = ids[commented];
+        const long long id = ids[k];
         const std::string id_attribute = w + "id=\"" + std::to_string(id) + "\"";
+        const std::string start = "<" + w + "commentRangeStart " + id_attribute + "/>";
+        const std::string end = "<" + w + "commentRangeEnd " + id_attribute + "/><" + w + "r><" +
+                                w + "commentReference " + id_attribute + "/></" + w + "r>";
         const documents::DocxRun& from = layout.runs[static_cast<std::size_t>(first.first_run)];
         const documents::DocxRun& to = layout.runs[static_cast<std::size_t>(first.last_run)];
-        body_edits.push_back({static_cast<std::size_t>(from.begin), 0,
-                              "<" + w + "commentRangeStart " + id_attribute + "/>"});
-        body_edits.push_back({static_cast<std::size_t>(to.end), 0,
-                              "<" + w + "commentRangeEnd " + id_attribute + "/><" + w + "r><" + w +
-                                  "commentReference " + id_attribute + "/></" + w + "r>"});
+        const auto properties = [&](const documents::DocxRun& run) {
+            return std::string_view(read.xml).substr(
+                static_cast<std::size_t>(run.properties_begin),
+                static_cast<std::size_t>(run.properties_end - run.properties_begin));
+        };
+        if (first.text_before) {
+            split_run_at(read.xml, first.from, w, properties(from), start, preserved, body_edits);
+        } else {
+            body_edits.push_back({static_cast<std::size_t>(from.begin), 0, start});
+        }
+        if (first.text_after) {
+            split_run_at(read.xml, first.to, w, properties(to), end, preserved, body_edits);
+        } else {
+            body_edits.push_back({static_cast<std::size_t>(to.end), 0, end});
+        }
         added += comment_element(comment_prefix, id, comments, text);
-        ++commented;
     }
-    const std::size_t missed = comments.notes.size() - citations.size();
 
     std::string body_xml;
     if (!apply_edits(read.xml, std::move(body_edits), body_xml))
@@ -554,10 +675,12 @@ Result annotate_docx(std::string_view docx_bytes, const DocxComments& comments,
     if (std::string write_error = stdcheck::write_file_whole(out_path, packed);
         !write_error.empty())
         return failed(std::move(write_error));
-    std::string note = "已加 " + std::to_string(commented) + " 条批注";
+    std::string note = "已加 " + std::to_string(commented.size()) + " 条批注";
+    if (outside > 0)
+        note += "；" + std::to_string(outside) +
+                " 个编号只在页眉、页脚或脚注里，Word 不能在那里加批注，未加批注";
     if (missed > 0)
-        note += "；" + std::to_string(missed) +
-                " 个编号在正文里找不到（跨段或在页眉、脚注里），未加批注";
+        note += "；" + std::to_string(missed) + " 个编号在正文里找不到（跨段或在公式里），未加批注";
     return {true, note};
 }
 

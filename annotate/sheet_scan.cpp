@@ -34,7 +34,19 @@ class Scanner {
     void start(std::string_view name, const char** attributes) {
         ++depth_;
         const std::string_view local_name = local(name);
+        if (depth_ == 2) scan.children.push_back({std::string(local_name), offset()});
         if (data_depth_ == 0) {
+            if (depth_ == 2) {
+                const auto tag = [&]() { return SheetTag{true, offset(), size(), false}; };
+                if (local_name == "sheetPr") scan.sheet_properties = tag();
+                if (local_name == "sheetFormatPr") scan.sheet_format = tag();
+                if (local_name == "autoFilter") scan.auto_filter = tag();
+                if (local_name == "pageMargins") scan.page_margins = tag();
+                if (local_name == "pageSetup") scan.page_setup = tag();
+            } else if (depth_ == 3 && local_name == "pageSetUpPr" && scan.sheet_properties.found &&
+                       !scan.page_fit.found) {
+                scan.page_fit = {true, offset(), size(), false};
+            }
             if (local_name == "sheetData" && !scan.has_data) {
                 data_depth_ = depth_;
                 scan.has_data = true;
@@ -54,7 +66,8 @@ class Scanner {
                 scan.cols_tag_size = size();
             } else if (local_name == "col" && cols_depth_ != 0 && depth_ == cols_depth_ + 1) {
                 scan.cols.push_back({number(find_attribute(attributes, "min")),
-                                     number(find_attribute(attributes, "max")), offset()});
+                                     number(find_attribute(attributes, "max")), offset(), size(),
+                                     offset() + size()});
             }
             return;
         }
@@ -88,6 +101,11 @@ class Scanner {
             c.end = size() == 0 ? c.begin + cell_tag_size_ : offset() + size();
             in_text_cell_ = false;
         }
+        if (cols_depth_ != 0 && depth_ == cols_depth_ + 1 && local_name == "col" && size() > 0)
+            scan.cols.back().end = offset() + size();
+        if (depth_ == 2 && local_name == "sheetPr" && size() == 0)
+            scan.sheet_properties.self_closing = true;
+        if (depth_ == 1) scan.root_close = offset();
         if (cols_depth_ != 0 && depth_ == cols_depth_) {
             cols_depth_ = 0;
             scan.cols_close = offset();

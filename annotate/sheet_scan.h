@@ -40,6 +40,22 @@ struct RowElement {
 struct ColElement {
     int min = 0, max = 0;
     std::size_t begin = 0;
+    std::size_t tag_size = 0;
+    std::size_t end = 0;  // past the element; begin + tag_size when written <col/>
+};
+
+// An element of the worksheet the write-back may change: its start tag.
+struct SheetTag {
+    bool found = false;
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    bool self_closing = false;
+};
+
+// A child element of the worksheet, for putting a new one in its place.
+struct SheetChild {
+    std::string name;  // local name
+    std::size_t begin = 0;
 };
 
 struct SheetScan {
@@ -60,7 +76,17 @@ struct SheetScan {
     bool cols_self_closing = false;
     std::vector<ColElement> cols;
     std::vector<RowElement> rows;  // in order, numbers rising
-    std::vector<CellText> texts;   // the cells of the row asked for
+    // How the sheet shows and prints: each element's start tag, read again
+    // from the text for its attributes.
+    SheetTag sheet_properties;         // <sheetPr>
+    SheetTag page_fit;                 // <pageSetUpPr> in it
+    SheetTag sheet_format;             // <sheetFormatPr>
+    SheetTag auto_filter;              // <autoFilter>
+    SheetTag page_margins;             // <pageMargins>
+    SheetTag page_setup;               // <pageSetup>
+    std::vector<SheetChild> children;  // the worksheet's, in order
+    std::size_t root_close = 0;        // where </worksheet> begins
+    std::vector<CellText> texts;       // the cells of the row asked for
     // The used range; max_column also counts merged ranges. 0: none.
     int min_row = 0, max_row = 0, min_column = 0, max_column = 0;
 };

@@ -30,10 +30,34 @@ std::string reference(int row, int column) {
     return column_letters(column) + std::to_string(row);
 }
 
+std::string width_text(double width) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", width);
+    return text;
+}
+
+// The <col> element `c` covering columns `from` to `to` only, and, when
+// `width` is given, that wide and shown (a register may hide the empty
+// columns right of its own).
+std::string col_piece(std::string_view xml, const ColElement& c, int from, int to,
+                      const double* width) {
+    std::string tag(xml.substr(c.begin, c.tag_size));
+    tag = with_attribute(tag, "min", std::to_string(from));
+    tag = with_attribute(tag, "max", std::to_string(to));
+    if (width != nullptr) {
+        tag = with_attribute(tag, "width", width_text(*width), true);
+        tag = with_attribute(tag, "customWidth", "1", true);
+        tag = with_attribute(tag, "hidden", "");
+    }
+    return tag + std::string(xml.substr(c.begin + c.tag_size, c.end - c.begin - c.tag_size));
+}
+
 // A <col> for each column in `widths` that the sheet's <cols> leave out, in
 // order among them; a <cols> of its own, just before the sheet's data, when
-// the sheet has none.
-void widen(const SheetScan& scan, const ColumnWidths& widths, std::vector<TextEdit>& edits) {
+// the sheet has none. A <col> that covers some of them (the register's
+// format for every column right of its own) is split around them.
+void widen(std::string_view xml, const SheetScan& scan, const ColumnWidths& widths,
+           std::vector<TextEdit>& edits) {
     const std::string& p = scan.prefix;
     std::vector<std::pair<std::size_t, std::string>> added;  // where, what
     for (const auto& [column, width] : widths) {
@@ -46,11 +70,21 @@ void widen(const SheetScan& scan, const ColumnWidths& widths, std::vector<TextEd
             }
         }
         if (covered) continue;
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", width);
         added.emplace_back(at, "<" + p + "col min=\"" + std::to_string(column) + "\" max=\"" +
-                                   std::to_string(column) + "\" width=\"" + text +
+                                   std::to_string(column) + "\" width=\"" + width_text(width) +
                                    "\" customWidth=\"1\"/>");
+    }
+    for (const ColElement& c : scan.cols) {
+        std::string pieces;
+        int from = c.min;
+        for (auto w = widths.lower_bound(c.min); w != widths.end() && w->first <= c.max; ++w) {
+            if (w->first > from) pieces += col_piece(xml, c, from, w->first - 1, nullptr);
+            pieces += col_piece(xml, c, w->first, w->first, &w->second);
+            from = w->first + 1;
+        }
+        if (pieces.empty()) continue;
+        if (from <= c.max) pieces += col_piece(xml, c, from, c.max, nullptr);
+        edits.push_back({c.begin, c.end - c.begin, std::move(pieces)});
     }
     if (added.empty()) return;
     if (!scan.has_cols || scan.cols_self_closing) {
@@ -84,7 +118,7 @@ std::string check_sheet(std::string_view xml, std::size_t columns) {
 }
 
 SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdits cells,
-                          const ColumnWidths& widths) {
+                          const ColumnWidths& widths, std::vector<TextEdit> more) {
     SplicedSheet result;
     int min_row = scan.min_row, max_row = scan.max_row;
     int min_column = scan.min_column, max_column = scan.max_column;
@@ -96,7 +130,7 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdit
     };
     const std::string& p = scan.prefix;
 
-    std::vector<TextEdit> edits;
+    std::vector<TextEdit> edits = std::move(more);
     // The rows given cells walk along the sheet's row elements, both rising.
     auto element = scan.rows.begin();
     std::string new_rows;  // rows without an element, gathered for one place
@@ -183,7 +217,7 @@ SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdit
         }
     }
 
-    widen(scan, widths, edits);
+    widen(xml, scan, widths, edits);
 
     if (scan.has_dimension && min_row != 0) {
         const std::string_view tag = xml.substr(scan.dimension_begin, scan.dimension_size);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "annotate/text_edits.h"
+
 namespace annotate {
 
 struct SheetScan;
@@ -31,12 +33,13 @@ struct SplicedSheet {
 using ColumnWidths = std::map<int, double>;
 
 // `xml` with `edits` made: a cell the sheet has at a column is replaced where
-// it stands, others go among the row's cells in column order; and `widths`
-// given to the columns that have none. `scan` is scan_sheet(xml) without an
-// error. The edits are taken (moved in by a caller that holds many) and let
-// go row by row as the new text is made.
+// it stands, others go among the row's cells in column order; `widths` given
+// to their columns, over what the sheet's <cols> gave them; and `more` made
+// too, none of them over a cell. `scan` is scan_sheet(xml) without an error.
+// The edits are taken (moved in by a caller that holds many) and let go row
+// by row as the new text is made.
 SplicedSheet splice_sheet(std::string_view xml, const SheetScan& scan, SheetEdits edits,
-                          const ColumnWidths& widths = {});
+                          const ColumnWidths& widths = {}, std::vector<TextEdit> more = {});
 
 // Why the sheet cannot take `columns` new columns right of its last used
 // one; "" when it can.

@@ -14,6 +14,7 @@
 #include "annotate/cell_xml.h"
 #include "annotate/layout.h"
 #include "annotate/package_parts.h"
+#include "annotate/sheet_print.h"
 #include "annotate/sheet_scan.h"
 #include "annotate/sheet_splice.h"
 #include "annotate/style_sheet.h"
@@ -35,6 +36,8 @@ constexpr std::size_t kMaxTitle = 256;
 constexpr double kMinColumnWidth = 6;
 constexpr double kMaxColumnWidth = 60;
 constexpr double kColumnPadding = 2;
+// A title under a filter shares its cell with the filter's button.
+constexpr double kFilterButton = 3;
 // How dates show in a register that shows none of its own.
 constexpr char kDateFormat[] = "yyyy-mm-dd";
 constexpr char kStylesContentType[] =
@@ -182,6 +185,13 @@ class Book {
     }
     // Whether the cell formats were read (and so may have changed).
     const StyleSheet* styles_read() const { return styles_ ? &*styles_ : nullptr; }
+    // The workbook's defined names; nullptr when they cannot be read: see error().
+    DefinedNames* names() {
+        if (!names_) names_.emplace(archive_, sheets_.workbook);
+        if (!names_->error().empty() && error_.empty()) error_ = names_->error();
+        return error_.empty() ? &*names_ : nullptr;
+    }
+    const DefinedNames* names_read() const { return names_ ? &*names_ : nullptr; }
     const std::string& error() const { return error_; }
 
   private:
@@ -189,6 +199,7 @@ class Book {
     const stdcheck::WorkbookSheets& sheets_;
     std::optional<stdcheck::SharedStringsHandler> shared_;
     std::optional<StyleSheet> styles_;
+    std::optional<DefinedNames> names_;
     std::string error_;
 };
 
@@ -272,8 +283,9 @@ std::optional<long long> date_serial(std::string_view text) {
     return days(y, m, d) - days(1899, 12, 30);
 }
 
-// Annotates one sheet's XML in `xml`; the note of a success.
-Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& book,
+// Annotates one sheet's XML in `xml`, the workbook's sheet at `index`; the
+// note of a success.
+Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& book, int index,
                       std::string& xml) {
     const SheetScan scan = scan_sheet(xml, layout.titles_row);
     if (!scan.error.empty()) return failed(about(scan.error, annotation.sheet));
@@ -370,16 +382,33 @@ Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& 
         in_column_order(edits[row]);
     }
     if (!book.error().empty()) return failed(book.error());
-    // New columns as wide as what they hold.
+    // New columns as wide as what they hold, and their titles with the
+    // filter's button when the filter comes over them.
+    const bool filtered = filters_titles(xml, scan, layout.titles_row);
     ColumnWidths widths;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i] <= scan.max_column) continue;
-        double width = text::display_width(annotation.titles[i]);
+        double width = 0;
         for (const auto& [row, texts] : annotation.rows)
             width = std::max(width, text::display_width(texts[i]));
-        widths[columns[i]] = std::clamp(width + kColumnPadding, kMinColumnWidth, kMaxColumnWidth);
+        const double title = text::display_width(annotation.titles[i]) + kColumnPadding +
+                             (filtered && layout.titles_row != 0 ? kFilterButton : 0);
+        widths[columns[i]] =
+            std::max(std::clamp(width + kColumnPadding, kMinColumnWidth, kMaxColumnWidth), title);
     }
-    SplicedSheet spliced = splice_sheet(xml, scan, std::move(edits), widths);
+    DefinedNames* names = book.names();
+    if (names == nullptr) return failed(book.error());
+    SheetFraming framing{layout.titles_row,
+                         scan.max_column,
+                         *std::max_element(columns.begin(), columns.end()),
+                         widths,
+                         names->formula(kPrintAreaName, index),
+                         names->formula(kFilterName, index)};
+    SheetFrame frame = frame_sheet(xml, scan, framing);
+    if (!frame.print_area.empty()) names->set(kPrintAreaName, index, frame.print_area);
+    if (!frame.filter_name.empty()) names->set(kFilterName, index, frame.filter_name);
+    SplicedSheet spliced =
+        splice_sheet(xml, scan, std::move(edits), widths, std::move(frame.edits));
     if (!spliced.error.empty()) return failed(about(spliced.error, annotation.sheet));
     xml = std::move(spliced.xml);
 
@@ -387,14 +416,22 @@ Result annotate_sheet(const Annotation& annotation, const Layout& layout, Book& 
 }
 
 // Each annotation's sheet part, refused when the workbook has no such sheet
-// or when two annotations name one sheet.
+// or when two annotations name one sheet; and, when asked, the sheet's index
+// in the workbook.
 std::string find_parts(const BookRead& read, const XmlArchive& archive,
-                       const std::vector<Annotation>& annotations,
-                       std::vector<std::string>& parts) {
+                       const std::vector<Annotation>& annotations, std::vector<std::string>& parts,
+                       std::vector<int>* indexes = nullptr) {
     if (!read.error.empty()) return read.error;
     for (const Annotation& a : annotations) {
         std::string part;
         if (std::string why = find_part(read, archive, a.sheet, part); !why.empty()) return why;
+        if (indexes != nullptr) {
+            const auto& sheets = read.book.sheets;
+            indexes->push_back(
+                static_cast<int>(std::find_if(sheets.begin(), sheets.end(),
+                                              [&](const auto& s) { return s.part == part; }) -
+                                 sheets.begin()));
+        }
         if (std::find(parts.begin(), parts.end(), part) != parts.end())
             return sheet_label(a.sheet) + "被给了两次结果";
         parts.push_back(std::move(part));
@@ -434,7 +471,9 @@ Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotati
     XmlArchive archive(workbook_bytes, stdcheck::ArchiveUse::kRewrite);
     const BookRead read = read_book(workbook_bytes, archive);
     std::vector<std::string> sheet_parts;
-    if (std::string why = find_parts(read, archive, annotations, sheet_parts); !why.empty())
+    std::vector<int> indexes;
+    if (std::string why = find_parts(read, archive, annotations, sheet_parts, &indexes);
+        !why.empty())
         return failed(std::move(why));
     Book book(archive, read.book);
 
@@ -443,7 +482,7 @@ Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotati
     std::string notes;
     for (std::size_t i = 0; i < annotations.size(); ++i) {
         if (!archive.read(sheet_parts[i], sheets[i])) return failed(workbook_fault(archive));
-        const Result r = annotate_sheet(annotations[i], layouts[i], book, sheets[i]);
+        const Result r = annotate_sheet(annotations[i], layouts[i], book, indexes[i], sheets[i]);
         if (!r.ok) return r;
         if (!r.message.empty()) {
             notes += (notes.empty() ? "" : "；") +
@@ -455,7 +494,11 @@ Result annotate_xlsx(std::string_view workbook_bytes, const std::vector<Annotati
     std::vector<XmlArchive::NewPart> parts;
     for (std::size_t i = 0; i < sheets.size(); ++i)
         parts.push_back({sheet_parts[i], sheets[i]});
-    std::string styles_xml, content_types, workbook_rels;
+    std::string styles_xml, content_types, workbook_rels, workbook_xml;
+    if (const DefinedNames* names = book.names_read(); names != nullptr && names->changed()) {
+        workbook_xml = names->xml();
+        parts.push_back({read.book.workbook, workbook_xml});
+    }
     const StyleSheet* styles = book.styles_read();
     if (styles != nullptr && styles->changed()) {
         styles_xml = styles->xml();

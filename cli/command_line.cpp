@@ -91,8 +91,8 @@ constexpr const char* kUsage =
     "  --sheet NAME      读工作簿中名为 NAME 的工作表（可多次给出）；不给时读表头有\n"
     "                    标准编号列的每张工作表，都没有时读编号最多的一张\n"
     "  --annotate        与 --output OUT 同用：.xlsx、.csv 或 .tsv 清单原样写到 OUT，\n"
-    "                    右边加上结果列；.docx 文档在每个非现行或有说明的标准第一次\n"
-    "                    出现处加 Word 批注\n"
+    "                    右边加上结果列（.xls 清单写成 .xlsx 副本）；.docx 文档每个\n"
+    "                    非现行或有说明的标准加一条 Word 批注，另见其余引用处\n"
     "  --comment-all     与 --annotate 同用于 .docx：每个标准都加批注\n"
     "  --report OUT      batch 另把查新报告写到 OUT（可多次给出，每个都写）：.html 为\n"
     "                    可打印的网页（按标准统计标准数和引用数，先列需处理的标准及其\n"
@@ -293,9 +293,8 @@ std::string annotate_usage(const Arguments& a) {
     if (a.format) return "--annotate 按清单自己的格式写回，不能再给 --format";
     if (a.output.empty()) return "--annotate 需要 --output OUT";
     const std::string& file = a.positional[1];
-    if (!can_write_back(file)) {
-        if (std::string save_as = describe_save_to_write_back(file); !save_as.empty())
-            return save_as;
+    const std::string back = write_back_extension(file);
+    if (back.empty()) {
         const std::string extension = lowered_extension(file);
         if (extension == "pdf" || extension == "html" || extension == "htm")
             return "--annotate 不能写回 ." + extension + " 文件：PDF 和网页里加不了批注；" +
@@ -305,8 +304,10 @@ std::string annotate_usage(const Arguments& a) {
     }
     if (a.comment_all && lowered_extension(file) != "docx")
         return "--comment-all 只用于给 .docx 文档加批注";
-    if (!can_write_back(a.output) || lowered_extension(a.output) != lowered_extension(file)) {
-        return "--annotate 的 --output 须与清单一样是 ." + lowered_extension(file) + " 文件";
+    if (lowered_extension(a.output) != back) {
+        return "--annotate 的 --output 须" +
+               std::string(back == lowered_extension(file) ? "与清单一样" : "") + "是 ." + back +
+               " 文件";
     }
     return {};
 }

@@ -15,8 +15,9 @@ namespace documents {
 // One paragraph, table row, page line or block: its text with whitespace runs
 // made one space, never empty.
 struct Passage {
-    text::Text text;    // GBK
-    std::string place;  // UTF-8: "第12段", "表2 第3行", "第5页", "第7行"
+    text::Text text;  // GBK
+    // UTF-8: "第12段", "表2 第3行", "第5页", "第7行", "页眉", "脚注3"
+    std::string place;
     // Bytes in it read as no character of the document's charset, each now a
     // "?": what stood there (a number, perhaps) is said to be unreadable.
     bool unreadable = false;
@@ -35,16 +36,30 @@ struct DocxRun {
     std::int64_t begin = 0;  // the run element's '<' in the part
     std::int64_t end = 0;    // past its end tag
     int paragraph = 0;       // the paragraph element it lies in, innermost, in document order
+    // Its properties (<w:rPr>...</w:rPr>), which a piece split off it takes
+    // along; empty when it has none.
+    std::int64_t properties_begin = 0;
+    std::int64_t properties_end = 0;
+};
+// Where one byte of a passage's text came from.
+struct DocxOrigin {
+    // The run its character stands in, an index in DocxLayout::runs; -1 for
+    // a space put in (between cells, for a tab) and for text outside the body
+    // (a header, a footnote).
+    int run = -1;
+    // Its character's first byte in word/document.xml: the character itself,
+    // the '&' of a reference to it, or the '<' of the element that stands for
+    // it (a no-break hyphen); -1 with no run.
+    std::int32_t at = -1;
 };
 struct DocxLayout {
     std::vector<DocxRun> runs;  // in document order; a text box's runs lie within a run
-    // One a passage, in Read::passages' order: for each byte of its text, the
-    // index in `runs` of the run its character stands in; -1 for a space put
-    // between cells or for a tab.
-    std::vector<std::vector<int>> origins;
+    // One a passage, in Read::passages' order: the origin of each byte of its text.
+    std::vector<std::vector<DocxOrigin>> origins;
 };
 
-// `layout`, when given, receives where the passages stand.
+// The body's paragraphs and table rows, then the footnotes, endnotes,
+// headers and footers. `layout`, when given, receives where the passages stand.
 Read read_docx(std::string_view bytes, DocxLayout* layout = nullptr);
 Read read_pdf(std::string_view bytes);
 Read read_html(std::string_view bytes);

@@ -67,11 +67,15 @@ void PassageBuilder::add(std::string_view utf8) {
         }
         if (space_pending_) {
             utf8_ += ' ';
-            if (origins_ != nullptr) utf8_origins_.push_back(-1);
+            if (origins_ != nullptr) utf8_origins_.push_back({});
             space_pending_ = false;
         }
         utf8_ += static_cast<char>(c);
-        if (origins_ != nullptr) utf8_origins_.push_back(origin_);
+        if (origins_ != nullptr) {
+            DocxOrigin origin = origin_;
+            if (literal_ && origin.at >= 0) origin.at += static_cast<std::int32_t>(i);
+            utf8_origins_.push_back(origin);
+        }
     }
 }
 
@@ -115,7 +119,7 @@ bool PassageBuilder::finish(std::string place) {
 void PassageBuilder::file_origins(const text::Text& gbk) {
     // Each character becomes one character in GBK (or its stand-in), so the
     // two texts are walked a character at a time side by side.
-    std::vector<int> origins(gbk.size(), -1);
+    std::vector<DocxOrigin> origins(gbk.size());
     std::size_t u = 0;
     std::size_t g = 0;
     bool aligned = true;
@@ -124,7 +128,7 @@ void PassageBuilder::file_origins(const text::Text& gbk) {
             aligned = false;
             break;
         }
-        const int origin = utf8_origins_[u];
+        const DocxOrigin origin = utf8_origins_[u];
         const std::size_t g_end = std::min(gbk.size(), g + text::char_width(gbk[g]));
         for (; g < g_end; ++g)
             origins[g] = origin;
@@ -132,7 +136,7 @@ void PassageBuilder::file_origins(const text::Text& gbk) {
         while (u < utf8_.size() && is_continuation(static_cast<unsigned char>(utf8_[u])))
             ++u;
     }
-    if (!aligned) std::fill(origins.begin(), origins.end(), -1);
+    if (!aligned) std::fill(origins.begin(), origins.end(), DocxOrigin{});
     origins_->push_back(std::move(origins));
 }
 

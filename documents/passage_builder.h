@@ -31,18 +31,26 @@ class PassageBuilder {
     bool full() const { return full_; }
 
     // From now on, each passage filed gets in `origins` (one entry a passage,
-    // in the Read's order) the origin of each byte of its GBK text: the value
-    // set_origin() held when its character was added; -1 for a space put in.
-    void track_origins(std::vector<std::vector<int>>* origins) { origins_ = origins; }
-    void set_origin(int origin) { origin_ = origin; }
+    // in the Read's order) the origin of each byte of its GBK text: the run
+    // set_run() held when its character was added, and where set_source()
+    // said it came from; none for a space put in.
+    void track_origins(std::vector<std::vector<DocxOrigin>>* origins) { origins_ = origins; }
+    void set_run(int run) { origin_.run = run; }
+    // What add() is given next stands at `at` in the part: byte for byte when
+    // `literal`, else all of it there (a reference, an element); -1: nowhere.
+    void set_source(std::int64_t at, bool literal) {
+        origin_.at = static_cast<std::int32_t>(at);
+        literal_ = literal;
+    }
 
   private:
     void file_origins(const text::Text& gbk);
 
     Read& read_;
-    std::vector<std::vector<int>>* origins_ = nullptr;
-    int origin_ = -1;
-    std::vector<int> utf8_origins_;  // one a byte of utf8_, while tracked
+    std::vector<std::vector<DocxOrigin>>* origins_ = nullptr;
+    DocxOrigin origin_;
+    bool literal_ = false;
+    std::vector<DocxOrigin> utf8_origins_;  // one a byte of utf8_, while tracked
     std::string utf8_;
     bool space_pending_ = false;
     bool cut_ = false;

@@ -17,5 +17,19 @@ inline std::string page_place(int page) {
 inline std::string line_place(int line) {
     return "第" + std::to_string(line) + "行";
 }
+// A Word document's notes by the number they show: "脚注3", "尾注1".
+inline std::string footnote_place(int note) {
+    return "脚注" + std::to_string(note);
+}
+inline std::string endnote_place(int note) {
+    return "尾注" + std::to_string(note);
+}
+// Its headers and footers: "页眉" when it has one, else "页眉2" for the second.
+inline std::string header_place(int header, int headers) {
+    return "页眉" + (headers > 1 ? std::to_string(header) : std::string());
+}
+inline std::string footer_place(int footer, int footers) {
+    return "页脚" + (footers > 1 ? std::to_string(footer) : std::string());
+}
 
 }  // namespace documents

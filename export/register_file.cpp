@@ -1,6 +1,7 @@
 #include "export/register_file.h"
 
 #include <ctime>
+#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -9,8 +10,11 @@
 #include "batch/attention.h"
 #include "batch/statuses.h"
 #include "export/export_columns.h"
+#include "export/xlsx_writer.h"
+#include "files/atomic_file.h"
 #include "files/extension.h"
 #include "lists/list_file.h"
+#include "lists/xls_list.h"
 #include "text/codepage.h"
 #include "text/one_line.h"
 
@@ -48,18 +52,50 @@ std::string joined(const std::vector<std::string>& parts) {
     return cell;
 }
 
-enum class TableKind { kXlsx, kCsv, kTsv, kDocx };
+enum class TableKind { kXlsx, kXls, kCsv, kTsv, kDocx, kNone };
 
-TableKind kind_of(const std::string& path) {
-    const std::string extension = lowered_extension(path);
+// What the register is, by its name and, for an older workbook's, by what
+// it holds (saved as .xls, an .xlsx or a text table are read as those).
+TableKind kind_of(const RegisterSource& source) {
+    const std::string extension = lowered_extension(source.path);
+    if (write_back_extension(source.path).empty()) return TableKind::kNone;
     if (extension == "csv") return TableKind::kCsv;
     if (extension == "tsv") return TableKind::kTsv;
     if (extension == "docx") return TableKind::kDocx;
+    if (holds_older_workbook(source.bytes)) return TableKind::kXls;
+    if (extension == "xls" && !source.bytes.starts_with("PK\x03\x04")) return TableKind::kNone;
     return TableKind::kXlsx;
 }
 
 std::string not_a_table(const RegisterSource& source) {
-    return text::one_line(source.path + " 不是能写回的 .xlsx、.csv、.tsv 表格或 .docx 文档");
+    return text::one_line(source.path + " 不是能写回的 .xlsx、.xls、.csv、.tsv 表格或 .docx 文档");
+}
+
+// An older workbook's cells in a new .xlsx beside `out_path`, for the
+// results to go into; its bytes, or why there are none in `error`.
+std::string xlsx_copy(const RegisterSource& source, const std::string& out_path,
+                      std::string& error) {
+    ListRead failure;
+    const std::vector<XlsSheet> sheets = read_xls_cells(source.bytes, failure);
+    if (sheets.empty()) {
+        error = describe(failure, source.path);
+        return {};
+    }
+    // The library writes by name: a file of our own beside the output, gone
+    // with `scratch`.
+    AtomicFile scratch(out_path);
+    if (std::string why = scratch.open(); !why.empty()) {
+        error = std::move(why);
+        return {};
+    }
+    if (std::string why = write_xlsx_copy(scratch.temp_path(), sheets); !why.empty()) {
+        error = scratch.failure(why);
+        return {};
+    }
+    std::ifstream in(scratch.temp_path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) error = scratch.failure("无法读回刚写的副本");
+    return bytes;
 }
 
 // What a row's comment says, a paragraph a line (UTF-8): the status, the
@@ -154,8 +190,10 @@ std::vector<annotate::Annotation> sheet_annotations(const RegisterSource& source
 }  // namespace
 
 std::string check_register(const RegisterSource& source) {
-    if (!can_write_back(source.path)) return not_a_table(source);
-    const TableKind kind = kind_of(source.path);
+    const TableKind kind = kind_of(source);
+    if (kind == TableKind::kNone) return not_a_table(source);
+    // An older workbook's copy is a new workbook: it takes the results.
+    if (kind == TableKind::kXls) return {};
     const annotate::Result result =
         kind == TableKind::kXlsx ? annotate::check_xlsx(source.bytes, sheet_annotations(source))
         : kind == TableKind::kDocx
@@ -168,11 +206,11 @@ std::string check_register(const RegisterSource& source) {
 RegisterWritten write_register(const RegisterSource& source, const std::vector<Row>& rows,
                                const std::string& out_path, bool comment_all) {
     RegisterWritten written;
-    if (!can_write_back(source.path)) {
+    const TableKind kind = kind_of(source);
+    if (kind == TableKind::kNone) {
         written.error = not_a_table(source);
         return written;
     }
-    const TableKind kind = kind_of(source.path);
     if (kind == TableKind::kDocx) {
         const annotate::Result result =
             annotate::annotate_docx(source.bytes, document_comments(rows, comment_all), out_path);
@@ -184,9 +222,9 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
     std::vector<annotate::Annotation> sheets = sheet_annotations(source);
     // A table has one sheet; a workbook's rows go to the sheet they name, or
     // to the first when the reading named none.
+    const bool workbook = kind == TableKind::kXlsx || kind == TableKind::kXls;
     const auto sheet_of = [&](const Row& row) -> std::size_t {
-        if (kind != TableKind::kXlsx || source.sheets.empty() || row.details.sheet.empty())
-            return 0;
+        if (!workbook || source.sheets.empty() || row.details.sheet.empty()) return 0;
         for (std::size_t i = 0; i < sheets.size(); ++i) {
             if (sheets[i].sheet == row.details.sheet.str()) return i;
         }
@@ -210,11 +248,21 @@ RegisterWritten write_register(const RegisterSource& source, const std::vector<R
         for (const std::vector<std::string>& column : columns)
             cells.push_back(joined(column));
     }
-    const annotate::Result result =
-        kind == TableKind::kXlsx
-            ? annotate::annotate_xlsx(source.bytes, sheets, out_path)
-            : annotate::annotate_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t',
-                                     sheets.front(), out_path);
+    std::string copy;
+    if (kind == TableKind::kXls) {
+        copy = xlsx_copy(source, out_path, written.error);
+        if (!written.error.empty()) return written;
+    }
+    annotate::Result result =
+        workbook ? annotate::annotate_xlsx(kind == TableKind::kXls ? copy : source.bytes, sheets,
+                                           out_path)
+                 : annotate::annotate_csv(source.bytes, kind == TableKind::kCsv ? ',' : '\t',
+                                          sheets.front(), out_path);
+    if (result.ok && kind == TableKind::kXls) {
+        result.message =
+            "已另存为 .xlsx：各工作表的表名和单元格内容照旧，原表的格式、列宽和打印设置未保留" +
+            (result.message.empty() ? "" : "；" + result.message);
+    }
     (result.ok ? written.note : written.error) = text::one_line(result.message);
     if (!result.ok && written.error.empty()) written.error = "无法写入 " + text::one_line(out_path);
     return written;

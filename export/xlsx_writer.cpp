@@ -4,14 +4,18 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "batch/statuses.h"
 #include "export/export_columns.h"
 #include "export/xlsx_writer.h"
+#include "lists/number_column.h"
 #include "text/escape.h"
 #include "text/system_reason.h"
 #include "text/utf8.h"
@@ -229,6 +233,89 @@ std::string write_xlsx(const std::string& path, const std::vector<Row>& rows) {
         }
     }
 
+    errno = 0;
+    const lxw_error e = workbook_close(book.release());
+    const int saved_errno = errno;
+    if (e != LXW_NO_ERROR) return close_failure(e, saved_errno);
+    return {};
+}
+
+namespace {
+
+// A date or time's text ("2024-03-01", "08:30:00", or both) as the library
+// takes it; nullopt when it does not read so.
+std::optional<lxw_datetime> datetime_of(const XlsCell& cell) {
+    lxw_datetime d{};
+    int read = 0;
+    switch (cell.kind) {
+        case XlsCell::kDate:
+            read = std::sscanf(cell.text.c_str(), "%4d-%2d-%2d", &d.year, &d.month, &d.day) == 3;
+            break;
+        case XlsCell::kDateTime:
+            read = std::sscanf(cell.text.c_str(), "%4d-%2d-%2d %2d:%2d:%lf", &d.year, &d.month,
+                               &d.day, &d.hour, &d.min, &d.sec) == 6;
+            break;
+        case XlsCell::kTime:
+            read = std::sscanf(cell.text.c_str(), "%2d:%2d:%lf", &d.hour, &d.min, &d.sec) == 3;
+            break;
+        default:
+            break;
+    }
+    if (read == 0) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+std::string write_xlsx_copy(const std::string& path, const std::vector<XlsSheet>& sheets) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
+    Workbook book(workbook_new_opt(path.c_str(), &options));
+    if (!book) return lxw_failure(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    lxw_format* formats[3] = {};
+    const char* codes[3] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss"};
+    for (int i = 0; i < 3; ++i) {
+        formats[i] = workbook_add_format(book.get());
+        format_set_num_format(formats[i], codes[i]);
+    }
+    const auto format_of = [&](XlsCell::Kind kind) {
+        return formats[kind == XlsCell::kDate ? 0 : kind == XlsCell::kDateTime ? 1 : 2];
+    };
+    for (const XlsSheet& s : sheets) {
+        if (workbook_validate_sheet_name(book.get(), s.name.c_str()) != LXW_NO_ERROR)
+            return "工作表名“" + s.name + "”不能用在 .xlsx 工作簿里";
+        lxw_worksheet* sheet = workbook_add_worksheet(book.get(), s.name.c_str());
+        if (sheet == nullptr) return lxw_failure(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        std::map<std::uint32_t, double> widths;
+        for (const XlsCell& c : s.cells) {
+            const double shown = c.kind == XlsCell::kText     ? text::display_width(c.text)
+                                 : c.kind == XlsCell::kNumber ? number_cell_text(c.number).size()
+                                                              : c.text.size();
+            widths[c.column] = std::max(widths[c.column], shown);
+        }
+        for (const auto& [column, width] : widths) {
+            const auto col = static_cast<lxw_col_t>(column);
+            const double w = std::clamp(width + kColumnPadding, kMinColumnWidth, kMaxColumnWidth);
+            if (const lxw_error e = worksheet_set_column(sheet, col, col, w, nullptr))
+                return lxw_failure(e);
+        }
+        for (const XlsCell& c : s.cells) {
+            const auto row = static_cast<lxw_row_t>(c.row);
+            const auto col = static_cast<lxw_col_t>(c.column);
+            lxw_error e = LXW_NO_ERROR;
+            if (c.kind == XlsCell::kNumber) {
+                e = worksheet_write_number(sheet, row, col, c.number, nullptr);
+            } else if (std::optional<lxw_datetime> d = datetime_of(c)) {
+                e = worksheet_write_datetime(sheet, row, col, &*d, format_of(c.kind));
+            } else {
+                e = worksheet_write_string(sheet, row, col, xlsx_cell_text(c.text).c_str(),
+                                           nullptr);
+            }
+            if (e != LXW_NO_ERROR)
+                return "工作表“" + s.name + "”第 " + std::to_string(c.row + 1) + " 行：" +
+                       lxw_failure(e);
+        }
+    }
     errno = 0;
     const lxw_error e = workbook_close(book.release());
     const int saved_errno = errno;

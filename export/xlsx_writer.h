@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/row_store.h"
+#include "lists/xls_list.h"
 
 namespace stdcheck {
 
@@ -19,6 +20,12 @@ inline constexpr char kCutMark[] = "…（已截断）";
 // Writes straight to `path` (export_rows gives it a temporary file). "" on
 // success, else why, without the path.
 std::string write_xlsx(const std::string& path, const std::vector<Row>& rows);
+
+// A new workbook at `path` holding an older one's `sheets`: each by its name,
+// each cell where it stood, text as text, numbers as numbers, dates and
+// times as such; each column as wide as what it holds. "" on success, else
+// why, without the path.
+std::string write_xlsx_copy(const std::string& path, const std::vector<XlsSheet>& sheets);
 
 // `utf8` as a cell holds it: escaped by the "excel text" rule and, when that
 // is longer than kMaxCellCharacters, cut at a character to end in kCutMark.

@@ -37,16 +37,18 @@ ExportOutcome write_back_register(SaveDialog& dialog, BatchList& list,
     ExportOutcome outcome;
     if (!kept) return outcome;
     const RegisterSource& table = *kept;
-    const std::string extension = extension_of(table.path);
-    const std::string stem = table.path.substr(0, table.path.size() - extension.size());
+    // An older workbook comes back as an .xlsx copy.
+    const std::string extension = "." + write_back_extension(table.path);
+    const std::string own = extension_of(table.path);
+    const std::string stem = table.path.substr(0, table.path.size() - own.size());
     dialog.suggested_path = stem + "（查询结果）" + extension;
     if (!dialog.ask()) return outcome;
     outcome.asked = true;
     outcome.path = dialog.file_name.string();
     if (!has_extension(outcome.path)) outcome.path += extension;
     if (extension_of(outcome.path) != extension) {
-        outcome.error =
-            "不能写回 " + outcome.path + "：文件名须与原表一样以 " + extension + " 结尾";
+        outcome.error = "不能写回 " + outcome.path + "：文件名须" +
+                        (extension == own ? "与原表一样" : "") + "以 " + extension + " 结尾";
         return outcome;
     }
     const std::vector<Row> rows = list.snapshot();

@@ -42,7 +42,7 @@ ImportOutcome replace_list(BatchList& list, const ListRead& read, const std::str
 ImportOutcome import_list_file(const std::string& path, BatchList& list, bool literal,
                                const AgreeToReplace& agree, const ChooseSheets& choose) {
     // A table or Word document can be handed back, so its bytes are kept.
-    const bool table = can_write_back(path);
+    const bool table = !write_back_extension(path).empty();
     std::string bytes;
     ListRead read = read_list_file(path, table ? &bytes : nullptr);
     const auto with_numbers = std::count_if(read.sheets.begin(), read.sheets.end(),
@@ -69,9 +69,6 @@ ImportOutcome import_list_file(const std::string& path, BatchList& list, bool li
             // Told now, before a batch, rather than when the results are in.
             outcome.cannot_write_back = check_register(*outcome.table);
             if (!outcome.cannot_write_back.empty()) outcome.table.reset();
-        } else {
-            // Said while the user can still save it as a table and import it again.
-            outcome.cannot_write_back = describe_save_to_write_back(path);
         }
     }
     return outcome;

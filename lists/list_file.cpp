@@ -197,9 +197,10 @@ std::string describe_no_numbers(const std::string& path) {
     return text::one_line(shown_name(path) + " 中没有找到标准编号");
 }
 
-std::string describe_save_to_write_back(const std::string& path) {
-    if (path == kStandardInput || kind_of(path) != ListKind::kXls) return {};
-    return text::one_line(path + " 是旧版 Excel 工作簿，结果写不回去：请另存为 .xlsx 后再写回");
+std::string write_back_extension(const std::string& path) {
+    if (can_write_back(path)) return lowered_extension(path);
+    if (path != kStandardInput && kind_of(path) == ListKind::kXls) return "xlsx";
+    return {};
 }
 
 bool is_table_file(const std::string& path) {

@@ -32,8 +32,9 @@ bool is_table_file(const std::string& path);
 // a table, or a Word document (.docx), which gets comments.
 bool can_write_back(const std::string& path);
 
-// For a list that is no such table but could be saved as one (an older
-// workbook, .xls), one line asking for it; "" for any other.
-std::string describe_save_to_write_back(const std::string& path);
+// The extension (lower case, no dot) of the file a list read from `path` is
+// handed back as: its own for what can_write_back takes; "xlsx" for an
+// older workbook (.xls), handed back as an .xlsx copy; "" for any other.
+std::string write_back_extension(const std::string& path);
 
 }  // namespace stdcheck

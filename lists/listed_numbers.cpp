@@ -46,11 +46,14 @@ text::Text joined_passages(const std::vector<ListEntry>& entries, std::size_t fi
 
 ListedNumbers listed_numbers(const ListRead& read, bool literal) {
     ListedNumbers listed;
-    std::unordered_set<std::string> seen;  // a document's numbers so far
+    // A document's standards so far, by edition: the forms a number is cited
+    // in ("GB 50016-2014（2018年版）", "GB50016—2014") are one standard.
+    std::unordered_set<std::string> seen;
     for (std::size_t i = 0; i < read.entries.size(); ++i) {
         const ListEntry& entry = read.entries[i];
         if (literal) {
-            listed.rows.push_back({entry.text, entry.text, entry.place, entry.sheet_row, entry.sheet});
+            listed.rows.push_back(
+                {entry.text, entry.text, entry.place, entry.sheet_row, entry.sheet});
             continue;
         }
         std::size_t last = i;
@@ -71,7 +74,7 @@ ListedNumbers listed_numbers(const ListRead& read, bool literal) {
                 note_unreadable(listed, entry.place, n);
                 continue;
             }
-            if (read.document && !seen.insert(n.text).second) continue;
+            if (read.document && !seen.insert(numbers::edition_key(n)).second) continue;
             if (listed.rows.size() >= kMaxListNumbers) {
                 // One line can hold many numbers: the lines' cap does not bound them.
                 listed.rows.clear();

@@ -34,9 +34,9 @@ struct ListedNumbers {
 };
 
 // `literal`: every entry becomes a row as it stands, blank ones included.
-// From a document (ListRead::document) each distinct number makes one row, at
-// the first place it stood, and a number that a line end broke in two is read
-// across it.
+// From a document (ListRead::document) each edition cited makes one row, at
+// the first place it stood, whatever form each citation takes; and a number
+// that a line end broke in two is read across it.
 ListedNumbers listed_numbers(const ListRead& read, bool literal);
 
 // One line saying the list holds too many numbers, on the terms of describe

@@ -150,9 +150,15 @@ std::optional<std::uint64_t> stated_cells(std::string_view bytes) {
 // pieces: a kind byte, then its fields. The child dying, or going silent for
 // kChildSilence, makes the workbook a damaged one, not the program's end.
 enum Piece : char {
-    kSheetPiece = 'S',     // u32 length, the name (UTF-8)
-    kCellPiece = 'C',      // u32 row, u32 column, u32 length, the text (UTF-8)
-    kTooLongPiece = 'L',   // u32 row, u32 column: a cell over kMaxListField
+    kSheetPiece = 'S',    // u32 length, the name (UTF-8)
+    kCellPiece = 'C',     // u32 row, u32 column, u32 length, the text (UTF-8)
+    kTooLongPiece = 'L',  // u32 row, u32 column: a cell over kMaxListField
+    // Cells read whole, for a copy: a number's 8 bytes, or a date's or a
+    // time's text in its own kind of piece.
+    kNumberPiece = 'N',    // u32 row, u32 column, the double
+    kDatePiece = 'D',      // u32 row, u32 column, u32 length, yyyy-mm-dd
+    kDateTimePiece = 'M',  // ... yyyy-mm-dd hh:mm:ss
+    kTimePiece = 'H',      // ... hh:mm:ss
     kFailedPiece = 'F',    // u32 FreeXL's error code
     kPasswordPiece = 'P',  // the workbook has a password
     kTooMuchPiece = 'T',   // the cells' text past the cap
@@ -165,6 +171,7 @@ class PieceWriter {
     explicit PieceWriter(int fd) : fd_(fd) {}
     void kind(Piece p) { out_.push_back(p); }
     void number(std::uint32_t n) { out_.append(reinterpret_cast<const char*>(&n), sizeof n); }
+    void real(double d) { out_.append(reinterpret_cast<const char*>(&d), sizeof d); }
     void text(std::string_view t) {
         number(static_cast<std::uint32_t>(t.size()));
         out_.append(t);
@@ -204,9 +211,27 @@ std::string cell_text(const FreeXL_CellValue& value) {
     }
 }
 
+// The piece a cell read whole goes in.
+Piece whole_piece(const FreeXL_CellValue& value) {
+    switch (value.type) {
+        case FREEXL_CELL_INT:
+        case FREEXL_CELL_DOUBLE:
+            return kNumberPiece;
+        case FREEXL_CELL_DATE:
+            return kDatePiece;
+        case FREEXL_CELL_DATETIME:
+            return kDateTimePiece;
+        case FREEXL_CELL_TIME:
+            return kTimePiece;
+        default:
+            return kCellPiece;
+    }
+}
+
 // The child: reads the workbook at `path` with FreeXL and writes its pieces
-// to `fd`; never returns.
-[[noreturn]] void read_in_child(const char* path, int fd, std::int64_t most_text) {
+// to `fd`; never returns. `whole`: every cell as it is kept, however long,
+// for a copy; else as a list reads it, as text.
+[[noreturn]] void read_in_child(const char* path, int fd, std::int64_t most_text, bool whole) {
     PieceWriter out(fd);
     const auto fail = [&out](int code) {
         out.kind(kFailedPiece);
@@ -249,7 +274,16 @@ std::string cell_text(const FreeXL_CellValue& value) {
                     fail(code);
                 const std::string cell = cell_text(value);
                 if (cell.empty()) continue;
-                if (cell.size() > kMaxListField) {
+                if (whole && whole_piece(value) == kNumberPiece) {
+                    out.kind(kNumberPiece);
+                    out.number(row);
+                    out.number(column);
+                    out.real(value.type == FREEXL_CELL_INT
+                                 ? static_cast<double>(value.value.int_value)
+                                 : value.value.double_value);
+                    continue;
+                }
+                if (!whole && cell.size() > kMaxListField) {
                     out.kind(kTooLongPiece);
                     out.number(row);
                     out.number(column);
@@ -262,7 +296,7 @@ std::string cell_text(const FreeXL_CellValue& value) {
                     out.flush();
                     _exit(0);
                 }
-                out.kind(kCellPiece);
+                out.kind(whole ? whole_piece(value) : kCellPiece);
                 out.number(row);
                 out.number(column);
                 out.text(cell);
@@ -277,7 +311,7 @@ std::string cell_text(const FreeXL_CellValue& value) {
 // Runs the child over the workbook at `path`; its pieces, or nullopt with
 // `failure` set.
 std::optional<std::string> pieces_from_child(const std::string& path, std::int64_t most_text,
-                                             ListRead& failure) {
+                                             bool whole, ListRead& failure) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         failure = failed(FileError::kUnreadable, "无法开始读取：" + text::system_reason(errno));
@@ -292,7 +326,7 @@ std::optional<std::string> pieces_from_child(const std::string& path, std::int64
     }
     if (child == 0) {
         ::close(ends[0]);
-        read_in_child(path.c_str(), ends[1], most_text);
+        read_in_child(path.c_str(), ends[1], most_text, whole);
     }
     ::close(ends[1]);
     // Every piece is a few bytes more than the text it carries, one per cell at most.
@@ -347,6 +381,11 @@ class PieceReader {
     bool number(std::uint32_t& n) {
         if (!take(sizeof n)) return false;
         std::memcpy(&n, taken_.data(), sizeof n);
+        return true;
+    }
+    bool real(double& d) {
+        if (!take(sizeof d)) return false;
+        std::memcpy(&d, taken_.data(), sizeof d);
         return true;
     }
     bool text(std::string_view& t) {
@@ -410,11 +449,25 @@ class SheetReader {
 
 }  // namespace
 
-std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure) {
+namespace {
+
+// What the pieces of a workbook are handed to, in order: each sheet, then its cells.
+class PieceVisitor {
+  public:
+    virtual ~PieceVisitor() = default;
+    virtual void sheet(std::string_view name) = 0;
+    // `text` for the pieces that carry one, `number` for a number piece.
+    virtual void cell(Piece kind, std::uint32_t row, std::uint32_t column, std::string_view text,
+                      double number) = 0;
+};
+
+// Reads the workbook in `bytes` through the child, handing its pieces to
+// `visitor`; false with `failure` saying why it could not be read.
+bool visit_pieces(std::string_view bytes, bool whole, PieceVisitor& visitor, ListRead& failure) {
     failure = {};
     const auto fail = [&failure](FileError error, std::string detail) {
         failure = failed(error, std::move(detail));
-        return std::vector<SheetList>{};
+        return false;
     };
     if (bytes.empty()) return fail(FileError::kNotASpreadsheet, "空文件");
     if (compound_file_kind(bytes) == CompoundFile::kEncryptedPackage)
@@ -436,35 +489,40 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
             return fail(FileError::kUnreadable,
                         "无法建立读取用的临时副本：" + text::system_reason(copy.error()));
         }
-        pieces = pieces_from_child(copy.path(), most_text, failure);
-        if (!pieces) return {};
+        pieces = pieces_from_child(copy.path(), most_text, whole, failure);
+        if (!pieces) return false;
     }
 
-    std::vector<SheetList> result;
-    std::optional<SheetReader> sheet;
     PieceReader in(*pieces);
     const auto damaged = [&fail] {
         return fail(FileError::kNotASpreadsheet, "文件损坏：读取中断");
     };
+    bool any_sheet = false;
     for (;;) {
         char kind = 0;
         if (!in.kind(kind)) return damaged();
         std::uint32_t row = 0;
         std::uint32_t column = 0;
         std::uint32_t code = 0;
+        double number = 0;
         std::string_view text;
         switch (kind) {
             case kSheetPiece:
                 if (!in.text(text)) return damaged();
-                if (sheet) result.push_back(sheet->finish());
-                sheet.emplace(std::string(text));
+                visitor.sheet(text);
+                any_sheet = true;
                 break;
             case kCellPiece:
             case kTooLongPiece:
-                if (!sheet || !in.number(row) || !in.number(column) ||
-                    (kind == kCellPiece && !in.text(text)))
+            case kDatePiece:
+            case kDateTimePiece:
+            case kTimePiece:
+            case kNumberPiece:
+                if (!any_sheet || !in.number(row) || !in.number(column) ||
+                    (kind == kNumberPiece && !in.real(number)) ||
+                    (kind != kNumberPiece && kind != kTooLongPiece && !in.text(text)))
                     return damaged();
-                sheet->cell(row, column, text, kind == kTooLongPiece);
+                visitor.cell(static_cast<Piece>(kind), row, column, text, number);
                 break;
             case kFailedPiece:
                 if (!in.number(code)) return damaged();
@@ -475,13 +533,68 @@ std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure
                 return fail(FileError::kTooLarge,
                             "单元格文字超过 " + std::to_string(most_text >> 20) + " MiB");
             case kEndPiece:
-                if (!sheet) return fail(FileError::kNotASpreadsheet, "工作簿里没有工作表");
-                result.push_back(sheet->finish());
-                return result;
+                if (!any_sheet) return fail(FileError::kNotASpreadsheet, "工作簿里没有工作表");
+                return true;
             default:
                 return damaged();
         }
     }
+}
+
+// The sheets as lists, each through the table's column rule.
+class ListVisitor final : public PieceVisitor {
+  public:
+    void sheet(std::string_view name) override {
+        if (sheet_) result.push_back(sheet_->finish());
+        sheet_.emplace(std::string(name));
+    }
+    void cell(Piece kind, std::uint32_t row, std::uint32_t column, std::string_view text,
+              double) override {
+        sheet_->cell(row, column, text, kind == kTooLongPiece);
+    }
+    std::vector<SheetList> finish() {
+        if (sheet_) result.push_back(sheet_->finish());
+        sheet_.reset();
+        return std::move(result);
+    }
+
+  private:
+    std::vector<SheetList> result;
+    std::optional<SheetReader> sheet_;
+};
+
+// The sheets' cells as they are kept.
+class CellsVisitor final : public PieceVisitor {
+  public:
+    void sheet(std::string_view name) override { sheets.push_back({std::string(name), {}}); }
+    void cell(Piece kind, std::uint32_t row, std::uint32_t column, std::string_view text,
+              double number) override {
+        XlsCell c{row, column, XlsCell::kText, std::string(text), number};
+        if (kind == kNumberPiece) c.kind = XlsCell::kNumber;
+        if (kind == kDatePiece) c.kind = XlsCell::kDate;
+        if (kind == kDateTimePiece) c.kind = XlsCell::kDateTime;
+        if (kind == kTimePiece) c.kind = XlsCell::kTime;
+        sheets.back().cells.push_back(std::move(c));
+    }
+    std::vector<XlsSheet> sheets;
+};
+
+}  // namespace
+
+bool holds_older_workbook(std::string_view bytes) {
+    return compound_file_kind(bytes) == CompoundFile::kOlderFormat;
+}
+
+std::vector<SheetList> read_xls_sheets(std::string_view bytes, ListRead& failure) {
+    ListVisitor lists;
+    if (!visit_pieces(bytes, false, lists, failure)) return {};
+    return lists.finish();
+}
+
+std::vector<XlsSheet> read_xls_cells(std::string_view bytes, ListRead& failure) {
+    CellsVisitor cells;
+    if (!visit_pieces(bytes, true, cells, failure)) return {};
+    return std::move(cells.sheets);
 }
 
 ListRead read_xls_list(std::string_view bytes, const std::vector<std::string>& wanted) {

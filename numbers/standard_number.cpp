@@ -68,4 +68,9 @@ bool same_standard(const StandardNumber& a, const StandardNumber& b) {
     return a.serial == b.serial && base_code(a.code) == base_code(b.code);
 }
 
+text::Text edition_key(const StandardNumber& number) {
+    // No code, serial or year holds a space.
+    return text::Text(base_code(number.code)) + ' ' + number.serial + ' ' + number.year;
+}
+
 }  // namespace numbers

@@ -58,4 +58,9 @@ text::Text search_keyword_of(const StandardNumber& number);
 // (T/CECS) is not the association's own (CECS).
 bool same_standard(const StandardNumber& a, const StandardNumber& b);
 
+// A text two numbers share exactly when they are the same edition
+// (same_edition): one standard cited in several forms ("GB 50016-2014（2018年
+// 版）", "GB50016—2014") is known as one by it.
+text::Text edition_key(const StandardNumber& number);
+
 }  // namespace numbers

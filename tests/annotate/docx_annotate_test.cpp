@@ -163,8 +163,9 @@ TEST_F(DocxAnnotate, CommentsTheFirstCitationAndKeepsEverythingElse) {
                   run("。")),
         std::string::npos)
         << body;
-    EXPECT_NE(body.find("<w:commentRangeStart w:id=\"9\"/>" + run("制图依据 GB/T 50001-2010。") +
-                        "<w:commentRangeEnd w:id=\"9\"/>"),
+    // On the number alone, its run split around it.
+    EXPECT_NE(body.find(run("制图依据 ") + "<w:commentRangeStart w:id=\"9\"/>" +
+                        run("GB/T 50001-2010") + "<w:commentRangeEnd w:id=\"9\"/>"),
               std::string::npos)
         << body;
     EXPECT_EQ(text_of(after), text_of(before));
@@ -182,6 +183,100 @@ TEST_F(DocxAnnotate, CommentsTheFirstCitationAndKeepsEverythingElse) {
         is.erase(changed);
     }
     EXPECT_EQ(is, was);  // every other part byte for byte
+}
+
+// The marks go around the number alone: the run that holds it with other
+// text is split there, each piece keeping the run's properties and its
+// spaces, the text unchanged.
+TEST_F(DocxAnnotate, MarksTheNumberAloneSplittingItsRun) {
+    const std::string bold = "<w:rPr><w:b/></w:rPr>";
+    const std::string start = "<w:commentRangeStart w:id=\"0\"/>";
+    const std::string end =
+        "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>";
+    const auto piece = [&](const std::string& text) {
+        return "<w:r>" + bold + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+    };
+    const struct {
+        const char* name;
+        std::string paragraph;  // its runs
+        std::string marked;
+    } cases[] = {
+        {"text_on_both_sides", "<w:r>" + bold + "<w:t>依据 GB 50009-2012 第3章</w:t></w:r>",
+         "<w:r>" + bold + "<w:t xml:space=\"preserve\">依据 </w:t></w:r>" + start +
+             piece("GB 50009-2012") + end + piece(" 第3章")},
+        {"alone_in_its_run", "<w:r>" + bold + "<w:t>GB 50009-2012</w:t></w:r>",
+         start + "<w:r>" + bold + "<w:t>GB 50009-2012</w:t></w:r>" + end},
+        {"after_a_reference", "<w:r><w:t xml:space=\"preserve\">A&amp;B GB 50009-2012</w:t></w:r>",
+         "<w:r><w:t xml:space=\"preserve\">A&amp;B </w:t></w:r>" + start +
+             "<w:r><w:t xml:space=\"preserve\">GB 50009-2012</w:t></w:r>" + end},
+        {"across_a_hyphen_element",
+         "<w:r>" + bold + "<w:t>见 GB 50009</w:t><w:noBreakHyphen/><w:t>2012 规范</w:t></w:r>",
+         "<w:r>" + bold + "<w:t xml:space=\"preserve\">见 </w:t></w:r>" + start + "<w:r>" + bold +
+             "<w:t xml:space=\"preserve\">GB 50009</w:t><w:noBreakHyphen/><w:t "
+             "xml:space=\"preserve\">2012</w:t></w:r>" +
+             end + piece(" 规范")},
+    };
+    for (const auto& c : cases) {
+        const std::string before = zip_of(package("<w:p>" + c.paragraph + "</w:p>"));
+        const std::string out = path(std::string(c.name) + ".docx");
+        const annotate::Result r =
+            annotate::annotate_docx(before, notes({{"GB 50009-2012", "有新标准"}}), out);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        const std::string body = entries_of(read(out))["word/document.xml"];
+        EXPECT_NE(body.find("<w:p>" + c.marked + "</w:p>"), std::string::npos)
+            << c.name << ": " << body;
+        EXPECT_EQ(text_of(read(out)), text_of(before)) << c.name;
+    }
+}
+
+// One standard cited in several forms, in the body, a footnote and a header,
+// has one comment, on its first citation in the body, naming the others;
+// one cited only in a header, where Word takes no comments, has none and is
+// counted; the header and footnotes stay as they were.
+TEST_F(DocxAnnotate, OneCommentAStandardWhateverItsFormsAndPlaces) {
+    const std::string rels =
+        "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/"
+        "officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>"
+        "<Relationship Id=\"rId6\" Type=\"http://schemas.openxmlformats.org/"
+        "officeDocument/2006/relationships/footnotes\" "
+        "Target=\"footnotes.xml\"/>";
+    std::vector<Entry> parts =
+        package("<w:p>" + run("依据 GB 50016-2014（2018年版）。") +
+                "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p><w:p>" +
+                run("防火另见 GB50016—2014。") + "</w:p><w:p>" + run("GB 50016-2014") +
+                "</w:p><w:sectPr xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships\"><w:headerReference w:type=\"default\" r:id=\"rId5\"/></w:sectPr>");
+    parts[3].bytes.insert(parts[3].bytes.find("</Relationships>"), rels);
+    const std::string header = std::string("<w:hdr xmlns:w=\"") + kMain + "\"><w:p>" +
+                               run("图纸依据 GB 50009-2012") + "</w:p></w:hdr>";
+    const std::string footnotes =
+        std::string("<w:footnotes xmlns:w=\"") + kMain + "\"><w:footnote w:id=\"1\"><w:p>" +
+        run("见 GB 50016—2014 第5章") + "</w:p></w:footnote></w:footnotes>";
+    parts.push_back({"word/header1.xml", header});
+    parts.push_back({"word/footnotes.xml", footnotes});
+    const std::string before = zip_of(parts);
+    // Both forms, as rows of a list taken as written, are still one standard.
+    annotate::DocxComments forms = notes({{"GB 50016-2014", "有新标准"},
+                                          {"GB50016-2014", "有新标准"},
+                                          {"GB 50009-2012", "有新标准"}});
+    const std::string out = path("forms.docx");
+    const annotate::Result r = annotate::annotate_docx(before, forms, out);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.message,
+              "已加 1 条批注；1 个编号只在页眉、页脚或脚注里，Word 不能在那里加批注，未加批注");
+    std::map<std::string, std::string> is = entries_of(read(out));
+    const std::vector<Comment> comments = comments_in(is["word/comments.xml"]);
+    ASSERT_EQ(comments.size(), 1u) << is["word/comments.xml"];
+    EXPECT_EQ(comments[0].text,
+              "是否现行：有新标准\n查询日期：2026-12-13\n另见：第2段、第3段、脚注1\n");
+    // Its id after the footnote's.
+    EXPECT_NE(is["word/document.xml"].find(run("依据 ") + "<w:commentRangeStart w:id=\"2\"/>" +
+                                           run("GB 50016-2014") + "<w:commentRangeEnd"),
+              std::string::npos)
+        << is["word/document.xml"];
+    EXPECT_EQ(is["word/header1.xml"], header);
+    EXPECT_EQ(is["word/footnotes.xml"], footnotes);
+    EXPECT_EQ(text_of(read(out)), text_of(before));
 }
 
 // A reviewer's comment stays with its markers; ours are written again, never doubled.

@@ -149,7 +149,9 @@ TEST(SpliceTest, CellsAtExistingColumnsAreReplacedInPlace) {
 }
 
 // Widths go to columns the sheet's <cols> leave out, in order among its
-// <col>s, or in a <cols> of their own just before the data.
+// <col>s, or in a <cols> of their own just before the data; a <col> that
+// covers the column (a format, or hiding, for every column right of the
+// register's) is split around it, the column shown.
 TEST(SpliceTest, NewColumnsGetWidthsWhereTheSchemaWantsThem) {
     const std::string col = R"(<col min="2" max="2" width="12.5" customWidth="1"/>)";
     const struct {
@@ -162,8 +164,14 @@ TEST(SpliceTest, NewColumnsGetWidthsWhereTheSchemaWantsThem) {
          R"(<cols><col min="1" max="1" width="9"/><col min="5" max="9" width="3"/></cols><sheetData/>)",
          R"(<cols><col min="1" max="1" width="9"/>)" + col +
              R"(<col min="5" max="9" width="3"/></cols><sheetData/>)"},
-        {"covered already", R"(<cols><col min="1" max="3" width="9"/></cols><sheetData/>)",
-         R"(<cols><col min="1" max="3" width="9"/></cols><sheetData/>)"},
+        {"covered",
+         R"(<cols><col min="1" max="3" width="9" hidden="1" style="4"/></cols><sheetData/>)",
+         R"(<cols><col min="1" max="1" width="9" hidden="1" style="4"/>)"
+         R"(<col min="2" max="2" width="12.5" style="4" customWidth="1"/>)"
+         R"(<col min="3" max="3" width="9" hidden="1" style="4"/></cols><sheetData/>)"},
+        {"covered at its end", R"(<cols><col min="1" max="2" width="9"></col></cols><sheetData/>)",
+         R"(<cols><col min="1" max="1" width="9"></col>)"
+         R"(<col min="2" max="2" width="12.5" customWidth="1"></col></cols><sheetData/>)"},
     };
     for (const auto& c : cases) {
         const std::string xml = kHead + c.before + kTail;

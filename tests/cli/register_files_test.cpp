@@ -295,6 +295,105 @@ print(len(re.findall(r'<office:annotation[ >]', xml)))
     EXPECT_EQ(counted, "1\n");
 }
 
+// A standard cited in two forms is one row and one comment, marked on the
+// number itself and naming the other place; a number in the page header is
+// checked too, with its place, and since Word takes no comment there it is
+// counted instead.
+TEST_F(RegisterFiles, AWordDocumentHasOneCommentAStandardOnItsNumber) {
+    const std::string design =
+        document("forms.docx", "docx",
+                 R"({"blocks": [{"p": "本设计依据 GB 50016-2014（2018年版） 执行。"},
+                                {"p": "防火分区另见 GB50016—2014 第5章。"}],
+                     "header": "图纸依据 GB/T 50001-2010"})");
+    const Outcome rows = stdcheck({"batch", design, "--format", "json"});
+    ASSERT_EQ(rows.code, 0) << rows.err;
+    EXPECT_EQ(python("-c",
+                     {"import json, sys\n"
+                      "for row in json.load(sys.stdin): print(row['number'], row['place'], "
+                      "sep='@')\n"},
+                     rows.out),
+              "GB 50016-2014@第1段\nGB/T 50001-2010@页眉\n");
+
+    const std::string out = path("forms_out.docx");
+    const Outcome o = stdcheck({"batch", design, "--annotate", "--comment-all", "--output", out});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.err.find("已加 1 条批注；1 个编号只在页眉、页脚或脚注里"), std::string::npos) << o.err;
+    // Each comment: the text its range holds, and its last line.
+    const std::string comments = python("-c", {R"PY(
+import re, sys, zipfile
+package = zipfile.ZipFile(sys.argv[1])
+body = package.read('word/document.xml').decode()
+notes = package.read('word/comments.xml').decode()
+for id in re.findall(r'<w:comment w:id="(\d+)"', notes):
+    ranged = re.search(r'<w:commentRangeStart w:id="%s"/>(.*?)<w:commentRangeEnd w:id="%s"/>'
+                       % (id, id), body).group(1)
+    comment = re.search(r'<w:comment w:id="%s".*?</w:comment>' % id, notes).group(0)
+    lines = ['' .join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', p))
+             for p in re.findall(r'<w:p>.*?</w:p>', comment)]
+    print(''.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', ranged)), lines[-1], sep='|')
+)PY",
+                                               out});
+    EXPECT_EQ(comments, "GB 50016-2014|另见：第2段\n");
+    // The text as Word shows it, run by run joined, is what it was.
+    const std::string paragraphs = R"PY(
+import docx, sys
+print([p.text for p in docx.Document(sys.argv[1]).paragraphs])
+)PY";
+    EXPECT_EQ(python("-c", {paragraphs, out}), python("-c", {paragraphs, design}));
+}
+
+// A register its keeper filters and prints one page wide: handed back, its
+// filter reaches over the result columns, each of those is as wide as its
+// title (and the filter's button) and what it holds, and its print takes
+// them in where LibreOffice prints the sheet legibly, their titles on the
+// page at a size that reads; the register's own set-up is kept.
+TEST_F(RegisterFiles, AWrittenBackRegisterFiltersFitsAndPrintsItsResults) {
+    const std::string book = path("printed.xlsx");
+    python(STDCHECK_REGISTER_BOOK, {"printed", book});
+    const std::string out = path("printed_out.xlsx");
+    const Outcome o = stdcheck({"batch", book, "--annotate", "--output", out});
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string facts = python("-c", {R"PY(
+import sys, unicodedata, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1])['外来文件清单']
+setup = sheet.page_setup
+print(sheet.auto_filter.ref, sheet.print_area, sheet.print_title_rows)
+print(setup.orientation, setup.paperSize, setup.fitToHeight, sheet.sheet_properties.pageSetUpPr.fitToPage)
+import datetime
+width = lambda v: 10 if isinstance(v, datetime.datetime) else sum(
+    2 if unicodedata.east_asian_width(c) in 'WF' else 1 for c in str(v))
+print(*(sheet.column_dimensions[column].width for column in 'ABCDE'))
+# A result column is narrower than its title with the filter's button, or
+# than what it holds (up to a widest column), is named.
+for index, column in enumerate(sheet.iter_cols(min_col=6, min_row=2, values_only=True), 6):
+    held = max((width(v) for v in column[1:] if v is not None), default=0)
+    fits = sheet.column_dimensions[openpyxl.utils.get_column_letter(index)].width
+    if fits < width(column[0]) + 3 or fits < min(held + 1, 60):
+        print('narrow:', column[0], fits)
+)PY",
+                                            out});
+    EXPECT_EQ(facts,
+              "A2:M6 ['$A$1:$M$6'] 1:2\n"
+              "portrait 9 0 True\n"
+              "6.0 18.0 30.0 12.0 10.0\n");
+    const std::string pdf = libre_office(out, "pdf");
+    ASSERT_FALSE(pdf.empty());
+    // Each result title printed, and how tall the smallest prints, in points.
+    const std::string printed = python("-c", {R"PY(
+import re, subprocess, sys
+boxes = subprocess.run(['pdftotext', '-bbox', sys.argv[1], '-'], capture_output=True,
+                       text=True, check=True).stdout
+words = {w: float(b) - float(a) for a, b, w in
+         re.findall(r'yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<', boxes)}
+titles = sys.argv[2:]
+print([t for t in titles if t not in words], min(words[t] for t in titles if t in words) >= 7)
+)PY",
+                                              pdf, "是否现行", "最新标准编号", "最新标准名称",
+                                              "本版状态", "说明", "网站说明", "查询日期",
+                                              "较上次变化"});
+    EXPECT_EQ(printed, "[] True\n");
+}
+
 TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
     const std::string book = path("register.xlsx");
     python(STDCHECK_REGISTER_BOOK, {"make", book});
@@ -349,6 +448,36 @@ TEST_F(RegisterFiles, AnnotateHandsTheWorkbookBackWithTheResultsInTheirRows) {
         if (!original.contains(key)) new_cells[key] = value;
     }
     EXPECT_EQ(new_cells, added);
+}
+
+// An older workbook (.xls) comes back as an .xlsx copy: each sheet by its
+// name, each cell where it stood as what it was (text, a number, a date),
+// the results beside the register's own columns; the .xls only read.
+TEST_F(RegisterFiles, AnOlderWorkbookComesBackAsAnXlsxCopy) {
+    const std::string book = path("older.xls");
+    python(STDCHECK_REGISTER_BOOK, {"older", book});
+    const std::string before = slurp(book);
+    const std::string out = path("older_out.xlsx");
+    const Outcome o = stdcheck({"batch", book, "--annotate", "--output", out});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.err.find("已另存为 .xlsx"), std::string::npos) << o.err;
+    EXPECT_EQ(slurp(book), before);
+    const std::map<std::string, std::string> facts = workbook_facts(out);
+    const std::map<std::string, std::string> kept = {
+        {"sheet 国家标准", "0"},          {"sheet 说明", "1"},
+        {"国家标准!A1", "序号"},          {"国家标准!B1", "标准编号"},
+        {"国家标准!C1", "收录日期"},      {"国家标准!A2", "1"},
+        {"国家标准!B2", "GB/T50001-2010"}, {"国家标准!C2", "2024-03-01 00:00:00"},
+        {"国家标准!B4", "见附件"},        {"国家标准!D4", "2.5"},
+        {"说明!A1", "本表由资料室维护"},  {"国家标准!E1", "是否现行"},
+        {"国家标准!E2", "有新标准"},      {"国家标准!F2", "GB/T 50001-2017"},
+        {"国家标准!E3", "现行"},
+    };
+    for (const auto& [key, value] : kept) {
+        const auto found = facts.find(key);
+        ASSERT_NE(found, facts.end()) << key;
+        EXPECT_EQ(found->second, value) << key;
+    }
 }
 
 TEST_F(RegisterFiles, AnnotateHandsACsvTableBackUnderItsHeader) {
@@ -527,12 +656,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 damaged",
                  {},
                  "不是可读的表格"},
-        // Read, but no table the results can go back into: told before any reading.
-        BadInput{"annotate_an_xls",
+        // An older workbook comes back as an .xlsx copy, never as itself.
+        BadInput{"annotate_an_xls_as_an_xls",
                  "register.xls",
                  "GB/T50001-2010\n",
                  {"--annotate", "--output", "OUT"},
-                 "请另存为 .xlsx 后再写回"}),
+                 "--annotate 的 --output 须是 .xlsx 文件"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

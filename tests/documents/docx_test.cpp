@@ -87,6 +87,69 @@ INSTANTIATE_TEST_SUITE_P(
                              {{"1 GB 5 内 表", "表1 第1行"}, {"2", "表1 第2行"}, {"后", "第1段"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The body first, then the notes, each placed by the number it shows (the
+// order the body refers to them in), then the headers and footers the
+// sections use, each part once; a note the body never refers to (a
+// separator) and a part no section uses are left out.
+TEST(Docx, NotesHeadersAndFootersAfterTheBody) {
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const auto part = [&](const std::string& root, const std::string& inner) {
+        return "<w:" + root + " xmlns:w=\"" + w + "\">" + inner + "</w:" + root + ">";
+    };
+    const auto rel = [&](const std::string& id, const std::string& type,
+                         const std::string& target) {
+        return "<Relationship Id=\"" + id + "\" Type=\"" + r + "/" + type + "\" Target=\"" +
+               target + "\"/>";
+    };
+    const std::string section = "<w:sectPr xmlns:r=\"" + r +
+                                "\"><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
+                                "<w:headerReference w:type=\"first\" r:id=\"rId2\"/>"
+                                "<w:footerReference w:type=\"default\" r:id=\"rId3\"/></w:sectPr>";
+    const std::string docx = documents_test::zip_of({
+        {"word/document.xml",
+         part("document", "<w:body>" + paragraph("正文 GB 1-2000") +
+                              "<w:p><w:r><w:t>注</w:t><w:footnoteReference w:id=\"5\"/>"
+                              "<w:footnoteReference w:id=\"2\"/><w:endnoteReference "
+                              "w:id=\"1\"/></w:r><w:pPr>" +
+                              section + "</w:pPr></w:p>" + section + "</w:body>")},
+        {"word/_rels/document.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+             rel("rId1", "header", "header1.xml") + rel("rId2", "header", "header2.xml") +
+             rel("rId3", "footer", "footer1.xml") + rel("rId4", "header", "unused.xml") +
+             rel("rId5", "footnotes", "footnotes.xml") + rel("rId6", "endnotes", "endnotes.xml") +
+             "</Relationships>"},
+        {"word/footnotes.xml",
+         part("footnotes",
+              "<w:footnote w:type=\"separator\" w:id=\"0\">" + paragraph("—") + "</w:footnote>"
+              "<w:footnote w:id=\"2\">" + paragraph("GB 2-2000") + "</w:footnote>"
+              "<w:footnote w:id=\"5\">" + paragraph("GB 5-2000") + paragraph("续") +
+              "</w:footnote><w:footnote w:id=\"9\">" + paragraph("GB 9-2000") + "</w:footnote>")},
+        {"word/endnotes.xml",
+         part("endnotes", "<w:endnote w:id=\"1\">" + paragraph("GB 11-2000") + "</w:endnote>")},
+        {"word/header1.xml",
+         part("hdr", paragraph("GB 3-2000") +
+                         "<w:tbl><w:tr><w:tc>" + paragraph("表内 GB 4-2000") + "</w:tc></w:tr></w:tbl>")},
+        {"word/header2.xml", part("hdr", paragraph("首页"))},
+        {"word/footer1.xml", part("ftr", paragraph("GB 6-2000"))},
+        {"word/unused.xml", part("hdr", paragraph("GB 7-2000"))},
+    });
+    const documents::Read read = documents::read_docx(docx);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(seen(read), (std::vector<Seen>{
+                              {"正文 GB 1-2000", "第1段"},
+                              {"注", "第2段"},
+                              {"GB 2-2000", "脚注2"},
+                              {"GB 5-2000", "脚注1"},
+                              {"续", "脚注1"},
+                              {"GB 11-2000", "尾注1"},
+                              {"GB 3-2000", "页眉1"},
+                              {"表内 GB 4-2000", "页眉1"},
+                              {"首页", "页眉2"},
+                              {"GB 6-2000", "页脚"},
+                          }));
+}
+
 struct BadCase {
     const char* name;
     std::string (*make)();
@@ -154,7 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "解压后超过 256 MiB"},
         BadCase{"NoText", [] { return docx_of("<w:p/><w:p><w:r><w:t> </w:t></w:r></w:p>"); },
-                "里面没有文字"}),
+                "里面没有文字"},
+        // A header is read as the body is: broken, it is no document.
+        BadCase{"BrokenHeader",
+                [] {
+                    return documents_test::zip_of(
+                        {{"word/document.xml",
+                          "<d xmlns:r=\"urn:r\"><body><p><r><t>GB 1</t></r></p><sectPr>"
+                          "<headerReference r:id=\"h\"/></sectPr></body></d>"},
+                         {"word/_rels/document.xml.rels",
+                          "<Relationships><Relationship Id=\"h\" Type=\"x/header\" "
+                          "Target=\"header1.xml\"/></Relationships>"},
+                         {"word/header1.xml", "<hdr><p><r><t>GB 2</t></p></hdr>"}});
+                },
+                "word/header1.xml 已损坏：第 1 行 XML 格式有误"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A paragraph past the cap is cut and counted; the one after it is whole.

@@ -3,9 +3,10 @@
 
 make_document.py pdf OUT   {"pages": [["line", ...], ...], "password": "..."}
 make_document.py docx OUT  {"blocks": [{"p": "text", "bookmark": "ID"} | {"table": [["cell", ...], ...]}, ...],
-                            "external": {"TYPE": "TARGET"}}
+                            "external": {"TYPE": "TARGET"}, "header": "text", "footer": "text"}
                            (a bookmark with that w:id around the paragraph's text; a relationship
-                           of that type to a target outside the package)
+                           of that type to a target outside the package; the page header's and
+                           footer's text)
 make_document.py zip OUT   {"entries": [{"name": "...", "prefix": "...", "text": "...", "repeat": N,
                                          "suffix": "..."}]}
                            (each entry's prefix, its text N times over and its suffix,
@@ -58,6 +59,11 @@ def write_docx(spec, out):
             for r, row in enumerate(rows):
                 for k, cell in enumerate(row):
                     table.cell(r, k).text = cell
+    section = document.sections[0]
+    if "header" in spec:
+        section.header.paragraphs[0].text = spec["header"]
+    if "footer" in spec:
+        section.footer.paragraphs[0].text = spec["footer"]
     for kind, target in spec.get("external", {}).items():
         document.part.relate_to(target, kind, is_external=True)
     document.save(out)

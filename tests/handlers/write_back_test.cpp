@@ -125,6 +125,40 @@ TEST_F(WriteBack, AWordDocumentComesBackWithComments) {
     EXPECT_EQ(read_all(design), original);
 }
 
+// An older workbook comes back as an .xlsx copy beside it, suggested so;
+// a name ending in .xls is refused.
+TEST_F(WriteBack, AnOlderWorkbookComesBackAsAnXlsx) {
+    const std::string book = path("register.xls");
+    const testsupport::Outcome made = testsupport::run_program(
+        "/usr/bin/python3", {"-c",
+                             "import sys, xlwt\n"
+                             "wb = xlwt.Workbook()\n"
+                             "wb.add_sheet('S').write(0, 0, 'GB/T50001-2010')\n"
+                             "wb.save(sys.argv[1])\n",
+                             book});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const stdcheck::ImportOutcome imported = kept(stdcheck::import_list_file(book, list_));
+    ASSERT_EQ(imported.rows, 1);
+    EXPECT_EQ(imported.cannot_write_back, "");
+    ASSERT_TRUE(table_.has_value());
+    list_.set_cell(0, stdcheck::kColumnStatus, text::utf8_to_gbk("有新标准"));
+
+    ChosenName refused(path("register（查询结果）.xls"));
+    EXPECT_NE(stdcheck::write_back_register(refused, list_, table_).error.find("以 .xlsx 结尾"),
+              std::string::npos);
+    ChosenName dialog(path("register（查询结果）.xlsx"));
+    const stdcheck::ExportOutcome outcome = stdcheck::write_back_register(dialog, list_, table_);
+    EXPECT_EQ(dialog.suggested, path("register（查询结果）.xlsx"));
+    ASSERT_EQ(outcome.error, "");
+    const testsupport::Outcome cells = testsupport::run_program(
+        "/usr/bin/python3", {"-c",
+                             "import sys, openpyxl\n"
+                             "sheet = openpyxl.load_workbook(sys.argv[1])['S']\n"
+                             "print(sheet['A1'].value, sheet['B1'].value)\n",
+                             path("register（查询结果）.xlsx")});
+    EXPECT_EQ(cells.out, "GB/T50001-2010 有新标准\n") << cells.err;
+}
+
 // Only a table can take results back: another import forgets it.
 TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
     const struct {
@@ -134,23 +168,6 @@ TEST_F(WriteBack, OnlyOfferedWhileTheListCameFromATable) {
         {"pasted", [&] { kept(stdcheck::paste_numbers("GB/T50001-2010\n", list_)); }},
         {"text_list",
          [&] { kept(stdcheck::import_list_file(file("list.txt", "GB/T50001-2010\n"), list_)); }},
-        // Read, and the user told at once to save it as an .xlsx to have it back.
-        {"older_workbook",
-         [&] {
-             const std::string book = path("register.xls");
-             const testsupport::Outcome made = testsupport::run_program(
-                 "/usr/bin/python3", {"-c",
-                                      "import sys, xlwt\n"
-                                      "wb = xlwt.Workbook()\n"
-                                      "wb.add_sheet('S').write(0, 0, 'GB/T50001-2010')\n"
-                                      "wb.save(sys.argv[1])\n",
-                                      book});
-             ASSERT_EQ(made.code, 0) << made.err;
-             const stdcheck::ImportOutcome outcome = kept(stdcheck::import_list_file(book, list_));
-             EXPECT_EQ(outcome.rows, 1);
-             EXPECT_NE(outcome.cannot_write_back.find("请另存为 .xlsx 后再写回"), std::string::npos)
-                 << outcome.cannot_write_back;
-         }},
         // Its rows out of order: the results could not go back into it, which
         // the import says at once rather than after the batch.
         {"unordered_workbook",
