@@ -33,6 +33,10 @@ BatchRun::BatchRun(int total, BatchOptions options, int speed,
       pool_(std::move(pool)),
       site_(std::move(site)) {}
 
+BatchRun::~BatchRun() {
+    if (options_.store) options_.store->flush();
+}
+
 void BatchRun::stop() {
     {
         std::lock_guard lock(mutex_);
