@@ -33,6 +33,10 @@ BatchRun::BatchRun(int total, BatchOptions options, int speed,
       pool_(std::move(pool)),
       site_(std::move(site)) {}
 
+BatchRun::~BatchRun() {
+    if (options_.store) options_.store->flush();
+}
+
 void BatchRun::stop() {
     {
         std::lock_guard lock(mutex_);
@@ -95,14 +99,26 @@ bool BatchRun::wait_for_pace(std::chrono::milliseconds pace_time) {
 }
 
 void BatchRun::task_ended() {
-    std::lock_guard lock(mutex_);
-    ++ended_;
+    bool last = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++ended_;
+        last = launching_ended_ && ended_ >= launched_;
+    }
+    // The run is over: what it kept is written now, for another program to
+    // read, not when the window lets the run go.
+    if (last && options_.store) options_.store->flush();
 }
 
 void BatchRun::launching_ended(int launched) {
-    std::lock_guard lock(mutex_);
-    launched_ = launched;
-    launching_ended_ = true;
+    bool last = false;
+    {
+        std::lock_guard lock(mutex_);
+        launched_ = launched;
+        launching_ended_ = true;
+        last = ended_ >= launched_;
+    }
+    if (last && options_.store) options_.store->flush();
 }
 
 bool BatchRun::active() const {

@@ -2,7 +2,9 @@
 // keyword, its stop, and its progress. Tasks share it; any thread may call it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -78,6 +80,10 @@ class BatchRun {
     // holds the pool its tasks report to and the site they ask.
     BatchRun(int total, BatchOptions options, int speed, std::shared_ptr<pool::WorkerPool> pool,
              std::shared_ptr<lookup::Site> site);
+    // Writes what the run kept that still waits in the store.
+    ~BatchRun();
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
 
     // When the run began (Unix seconds).
     std::int64_t started_at() const { return started_at_; }
@@ -129,6 +135,9 @@ class BatchRun {
     void site_given_up(const LookupFailure& why);
     LookupFailure site_given_up() const;
 
+    // The next row for a worker to check, from 1 in order; past the count
+    // once every row is taken.
+    std::int32_t take_row() { return ++rows_taken_; }
     // A task of the run has ended, whether or not it wrote its row.
     void task_ended();
     // The pool has launched every task it will launch for this run: `launched` of them.
@@ -156,6 +165,7 @@ class BatchRun {
     std::condition_variable stop_cv_;
     bool stopped_ = false;
     LookupFailure given_up_;
+    std::atomic<std::int32_t> rows_taken_{0};
     int launched_ = 0;
     int ended_ = 0;
     bool launching_ended_ = false;

@@ -229,6 +229,8 @@ int run_batch_command(Runtime& runtime, const BatchCommand& command) {
     pool.set_event_pump(nullptr);
     interruptible_pump().serve(nullptr);
     const std::vector<Row> rows = list->snapshot();
+    // What the run kept is in the file before anything else reads it.
+    if (command.options.store) command.options.store->flush();
     if (progress) {
         show_progress(list_progress(rows));
         std::fputc('\n', stderr);

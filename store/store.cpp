@@ -115,6 +115,10 @@ Store::Store(std::string path, Connection db, bool writable)
       writable_(writable) {}
 
 Store::~Store() {
+    {
+        std::lock_guard lock(mutex_);
+        flush_locked();
+    }
     // Statements first: a connection closes only once they are finalized.
     statements_.reset();
 }
@@ -168,32 +172,122 @@ Result Store::guarded(const char* doing, Result fallback, Work work) {
     return fallback;
 }
 
-bool Store::put_answer(const Answer& answer) {
-    return guarded_write([&](Statements& s) {
-        WriteTransaction transaction(db_.get());
-        s.insert_lookup.bind(1, answer.keyword)
-            .bind(2, answer.asked_at)
-            .bind(3, std::int64_t{answer.http_status})
-            .bind(4, answer.url);
-        run(s.insert_lookup);
-        const std::int64_t id = sqlite3_last_insert_rowid(db_.get());
-        std::int64_t position = 0;
-        for (const PageRow& row : answer.rows) {
-            s.insert_row.bind(1, id)
-                .bind(2, ++position)
-                .bind(3, row.number)
-                .bind(4, row.title)
-                .bind(5, row.publish_date)
-                .bind(6, row.publisher)
-                .bind(7, row.status)
-                .bind(8, row.implement_date)
-                .bind(9, row.detail_link)
-                .bind(10, row.site_status);
-            run(s.insert_row);
+void Store::write_answer(Statements& s, const Answer& answer) {
+    s.insert_lookup.bind(1, answer.keyword)
+        .bind(2, answer.asked_at)
+        .bind(3, std::int64_t{answer.http_status})
+        .bind(4, answer.url);
+    run(s.insert_lookup);
+    const std::int64_t id = sqlite3_last_insert_rowid(db_.get());
+    std::int64_t position = 0;
+    for (const PageRow& row : answer.rows) {
+        s.insert_row.bind(1, id)
+            .bind(2, ++position)
+            .bind(3, row.number)
+            .bind(4, row.title)
+            .bind(5, row.publish_date)
+            .bind(6, row.publisher)
+            .bind(7, row.status)
+            .bind(8, row.implement_date)
+            .bind(9, row.detail_link)
+            .bind(10, row.site_status);
+        run(s.insert_row);
+    }
+}
+
+void Store::write_detail(Statements& s, const Detail& detail) {
+    s.insert_detail.bind(1, detail.url)
+        .bind(2, detail.asked_at)
+        .bind(3, std::int64_t{detail.http_status})
+        .bind(4, detail.number)
+        .bind(5, detail.implement_date)
+        .bind(6, detail.status)
+        .bind(7, detail.replacement_text);
+    run(s.insert_detail);
+}
+
+void Store::write_check(Statements& s, const Check& check) {
+    s.insert_check.bind(1, check.number)
+        .bind(2, check.status)
+        .bind(3, check.latest_number)
+        .bind(4, check.checked_at)
+        .bind(5, check.run)
+        .bind(6, check.site_status)
+        .bind(7, check.note)
+        .bind(8, std::int64_t{check.from_store ? 1 : 0})
+        .bind(9, check.asked_at)
+        .bind(10, check.upcoming_number)
+        .bind(11, check.upcoming_date)
+        .bind(12, std::int64_t{check.upcoming_known ? 1 : 0})
+        .bind(13, check.place.str());
+    run(s.insert_check);
+}
+
+bool Store::keep(Unwritten item) {
+    std::lock_guard lock(mutex_);
+    if (disabled_ || !writable_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (unwritten_.empty()) unwritten_since_ = now;
+    unwritten_.push_back(std::move(item));
+    if (unwritten_.size() >= kWritesPerCommit || now - unwritten_since_ >= kLongestUnwritten)
+        flush_locked();
+    return !disabled_ && writable_;
+}
+
+void Store::flush_locked() {
+    if (unwritten_.empty()) return;
+    std::vector<Unwritten> items = std::move(unwritten_);
+    unwritten_.clear();
+    if (disabled_ || !writable_) return;
+    for (int tries = 1;; ++tries) {
+        try {
+            WriteTransaction transaction(db_.get());
+            for (const Unwritten& item : items) {
+                std::visit(
+                    [&](const auto& kept) {
+                        using Kept = std::decay_t<decltype(kept)>;
+                        if constexpr (std::is_same_v<Kept, Answer>) {
+                            write_answer(*statements_, kept);
+                        } else if constexpr (std::is_same_v<Kept, Detail>) {
+                            write_detail(*statements_, kept);
+                        } else {
+                            write_check(*statements_, kept);
+                        }
+                    },
+                    item);
+            }
+            transaction.commit();
+            return;
+        } catch (const SqliteError& e) {
+            if (locked(e) && tries < kWriteTries) continue;
+            stop_writing(e.what());
+        } catch (const std::exception& e) {
+            stop_writing(e.what());
+        } catch (...) {
+            stop_writing("未知错误");
         }
-        transaction.commit();
-        return true;
-    });
+        return;
+    }
+}
+
+template <typename Wanted>
+void Store::flush_if_locked(const Wanted& wanted) {
+    for (const Unwritten& item : unwritten_) {
+        if (std::visit(wanted, item)) {
+            flush_locked();
+            return;
+        }
+    }
+}
+
+bool Store::flush() {
+    std::lock_guard lock(mutex_);
+    flush_locked();
+    return !disabled_ && writable_;
+}
+
+bool Store::put_answer(const Answer& answer) {
+    return keep(answer);
 }
 
 // The answer `found` stepped to, with its rows; none when it found nothing.
@@ -230,6 +324,10 @@ std::optional<Answer> Store::fresh_answer(const text::Text& keyword, std::int64_
                                           std::int64_t max_age_seconds) {
     if (max_age_seconds <= 0) return std::nullopt;
     return guarded("读取", std::optional<Answer>(), [&](Statements& s) {
+        flush_if_locked([&](const Unwritten& item) {
+            const Answer* kept = std::get_if<Answer>(&item);
+            return kept != nullptr && kept->keyword == keyword;
+        });
         Statement& found = s.select_fresh;
         found.bind(1, keyword).bind(2, earliest(now, max_age_seconds)).bind(3, now);
         return read_answer(s, found, keyword);
@@ -238,6 +336,10 @@ std::optional<Answer> Store::fresh_answer(const text::Text& keyword, std::int64_
 
 std::optional<Answer> Store::latest_answer(const text::Text& keyword) {
     return guarded("读取", std::optional<Answer>(), [&](Statements& s) {
+        flush_if_locked([&](const Unwritten& item) {
+            const Answer* kept = std::get_if<Answer>(&item);
+            return kept != nullptr && kept->keyword == keyword;
+        });
         Statement& found = s.select_latest;
         found.bind(1, keyword);
         return read_answer(s, found, keyword);
@@ -245,17 +347,7 @@ std::optional<Answer> Store::latest_answer(const text::Text& keyword) {
 }
 
 bool Store::put_detail(const Detail& detail) {
-    return guarded_write([&](Statements& s) {
-        s.insert_detail.bind(1, detail.url)
-            .bind(2, detail.asked_at)
-            .bind(3, std::int64_t{detail.http_status})
-            .bind(4, detail.number)
-            .bind(5, detail.implement_date)
-            .bind(6, detail.status)
-            .bind(7, detail.replacement_text);
-        run(s.insert_detail);
-        return true;
-    });
+    return keep(detail);
 }
 
 std::optional<Detail> Store::read_detail(Statement& found, const text::Text& url) {
@@ -278,6 +370,10 @@ std::optional<Detail> Store::fresh_detail(const text::Text& url, std::int64_t no
                                           std::int64_t max_age_seconds) {
     if (max_age_seconds <= 0) return std::nullopt;
     return guarded("读取", std::optional<Detail>(), [&](Statements& s) {
+        flush_if_locked([&](const Unwritten& item) {
+            const Detail* kept = std::get_if<Detail>(&item);
+            return kept != nullptr && kept->url == url;
+        });
         Statement& found = s.select_fresh_detail;
         found.bind(1, url).bind(2, earliest(now, max_age_seconds)).bind(3, now);
         return read_detail(found, url);
@@ -286,6 +382,10 @@ std::optional<Detail> Store::fresh_detail(const text::Text& url, std::int64_t no
 
 std::optional<Detail> Store::latest_detail(const text::Text& url) {
     return guarded("读取", std::optional<Detail>(), [&](Statements& s) {
+        flush_if_locked([&](const Unwritten& item) {
+            const Detail* kept = std::get_if<Detail>(&item);
+            return kept != nullptr && kept->url == url;
+        });
         Statement& found = s.select_latest_detail;
         found.bind(1, url);
         return read_detail(found, url);
@@ -304,27 +404,16 @@ std::int64_t Store::begin_run(std::int64_t started_at) {
 }
 
 bool Store::record_check(const Check& check) {
-    return guarded_write([&](Statements& s) {
-        s.insert_check.bind(1, check.number)
-            .bind(2, check.status)
-            .bind(3, check.latest_number)
-            .bind(4, check.checked_at)
-            .bind(5, check.run)
-            .bind(6, check.site_status)
-            .bind(7, check.note)
-            .bind(8, std::int64_t{check.from_store ? 1 : 0})
-            .bind(9, check.asked_at)
-            .bind(10, check.upcoming_number)
-            .bind(11, check.upcoming_date)
-            .bind(12, std::int64_t{check.upcoming_known ? 1 : 0})
-            .bind(13, check.place.str());
-        run(s.insert_check);
-        return true;
-    });
+    return keep(check);
 }
 
 std::optional<Check> Store::previous_check(const text::Text& number, std::int64_t run) {
     return guarded("读取", std::optional<Check>(), [&](Statements& s) -> std::optional<Check> {
+        // This run's own checks are not asked for: they wait on.
+        flush_if_locked([&](const Unwritten& item) {
+            const Check* kept = std::get_if<Check>(&item);
+            return kept != nullptr && kept->number == number && (run == 0 || kept->run < run);
+        });
         Statement& found = s.select_previous;
         found.bind(1, number).bind(2, run);
         if (!found.step()) {
@@ -339,6 +428,10 @@ std::optional<Check> Store::previous_check(const text::Text& number, std::int64_
 
 std::vector<Check> Store::checks_of(const text::Text& number) {
     return guarded("读取", std::vector<Check>(), [&](Statements& s) {
+        flush_if_locked([&](const Unwritten& item) {
+            const Check* kept = std::get_if<Check>(&item);
+            return kept != nullptr && kept->number == number;
+        });
         Statement& found = s.select_history;
         found.bind(1, number);
         std::vector<Check> checks;

@@ -5,11 +5,13 @@
 // disables itself and says so in one line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "store/records.h"
@@ -20,6 +22,14 @@ namespace store {
 
 // How long a store waits for another process's write before giving up.
 inline constexpr int kBusyTimeoutMs = 2000;
+
+// Answers and checks are kept in memory and written together, one
+// transaction for many: at this many, or once the first of them has waited
+// this long (told at the next write), at a read that asks for one of them,
+// at flush() and when the store goes. A run killed midway loses what waited,
+// never the file.
+inline constexpr std::size_t kWritesPerCommit = 256;
+inline constexpr std::chrono::milliseconds kLongestUnwritten{1000};
 
 class Store {
   public:
@@ -42,9 +52,9 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Keeps an answer the site gave; each in its own transaction, so a run
-    // stopped midway keeps what it had. Only answered lookups belong here: a
-    // failed one must not be reused. False when it was not written.
+    // Keeps an answer the site gave, whole or not at all. Only answered
+    // lookups belong here: a failed one must not be reused. False when it
+    // will not be written (a store that cannot be written, or has failed).
     bool put_answer(const Answer& answer);
 
     // The latest answer to exactly `keyword` asked at most `max_age_seconds`
@@ -70,6 +80,10 @@ class Store {
     std::int64_t begin_run(std::int64_t started_at);
 
     bool record_check(const Check& check);
+
+    // Writes what waits now: a run that ends, so that another reads it.
+    // False when the store cannot write (now or before).
+    bool flush();
 
     // The latest check of `number` from a run before `run` (begin_run's
     // number; 0: any kept check), so this run's own checks do not hide it.
@@ -101,6 +115,19 @@ class Store {
     Result guarded(const char* doing, Result fallback, Work work);
     template <typename Work>
     bool guarded_write(Work work);
+    using Unwritten = std::variant<Answer, Detail, Check>;
+    // Keeps `item` to write with the others, writing them all when they are
+    // many or the first has waited long enough.
+    bool keep(Unwritten item);
+    // Writes what waits in one transaction; under the lock.
+    void flush_locked();
+    // Writes what waits first when one of it is what `wanted` picks, so that
+    // a read always sees what was kept before it; under the lock.
+    template <typename Wanted>
+    void flush_if_locked(const Wanted& wanted);
+    void write_answer(Statements& s, const Answer& answer);
+    void write_detail(Statements& s, const Detail& detail);
+    void write_check(Statements& s, const Check& check);
     std::optional<Answer> read_answer(Statements& s, Statement& found, const text::Text& keyword);
     static std::optional<Detail> read_detail(Statement& found, const text::Text& url);
 
@@ -112,6 +139,8 @@ class Store {
     bool writable_ = true;
     std::string message_;
     bool message_taken_ = false;
+    std::vector<Unwritten> unwritten_;
+    std::chrono::steady_clock::time_point unwritten_since_{};
 };
 
 }  // namespace store

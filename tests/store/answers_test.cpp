@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "store_fixture.h"
 
 namespace {
@@ -303,6 +306,41 @@ TEST_F(StoreTest, DetailPagesAreKeptByUrlAsAnswersAre) {
     // Kept past the store's life, as answers are.
     s.reset();
     EXPECT_EQ(open_ok(path())->latest_detail("http://h/detail/5.html"), dead);
+}
+
+}  // namespace
+
+namespace {
+
+// Checks are written many to a transaction. A read always sees what was
+// kept before it; a run killed before the next write loses only what waited,
+// and the file stays whole.
+TEST_F(StoreTest, WritesGoTogetherAndAKilledRunLosesOnlyWhatWaited) {
+    {
+        auto s = open_ok(path());
+        store::Check check{"GB50016-2014", "现行", "GB 50016-2014", kNow, s->begin_run(kNow)};
+        ASSERT_TRUE(s->record_check(check));
+        EXPECT_EQ(s->checks_of("GB50016-2014").size(), 1u) << "a read sees what waits";
+        EXPECT_TRUE(s->previous_check("GB50016-2014", check.run + 1).has_value());
+    }
+    const std::size_t kept = store::kWritesPerCommit + 10;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto s = store::Store::open(path()).store;
+        if (!s) ::_exit(1);
+        const std::int64_t run = s->begin_run(kNow);
+        for (std::size_t i = 0; i < kept; ++i)
+            s->record_check({"GB50300-2013", "现行", "GB 50300-2013", kNow, run});
+        ::_exit(0);  // killed: nothing flushed, no destructor run
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto s = open_ok(path());
+    EXPECT_EQ(s->checks_of("GB50300-2013").size(), store::kWritesPerCommit);
+    EXPECT_EQ(s->checks_of("GB50016-2014").size(), 1u);
+    EXPECT_TRUE(s->message().empty()) << s->message();
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ std::string keyword(const std::string& writer, int i) {
     return writer + " " + std::to_string(i);
 }
 
-// Writes kAnswersEach answers and a check for each; true when all were kept.
+// Writes kAnswersEach answers and a check for each, then ends as a run
+// does; true when all were kept.
 bool write_all(store::Store& s, const std::string& writer) {
     bool all = true;
     for (int i = 0; i < kAnswersEach; ++i) {
         all = s.put_answer(sample_answer(keyword(writer, i), kNow)) && all;
         all = s.record_check({keyword(writer, i), GBK("现行"), "", kNow}) && all;
     }
-    return all;
+    return s.flush() && all;
 }
 
 void expect_all_kept(store::Store& s, const std::string& writer) {
@@ -105,12 +106,14 @@ TEST_F(StoreTest, ThreadsShareOneStore) {
 TEST_F(StoreTest, AWriteThatFailsStopsTheWritesOnly) {
     auto s = open_ok(path());
     ASSERT_TRUE(s->put_answer(sample_answer("GB 1", kNow)));
+    ASSERT_TRUE(s->flush());
     RawConnection holder(path());
     ASSERT_TRUE(holder.exec(
         "BEGIN IMMEDIATE; INSERT INTO checks (number, status, latest_number, checked_at)"
         " VALUES ('x', 'y', 'z', 1)"));
 
-    EXPECT_FALSE(s->put_answer(sample_answer("GB 2", kNow)));
+    s->put_answer(sample_answer("GB 2", kNow));
+    EXPECT_FALSE(s->flush());
     EXPECT_FALSE(s->disabled());
     EXPECT_FALSE(s->writable());
     const std::string message = s->message();
@@ -139,11 +142,13 @@ TEST_F(StoreTest, ALockMetMidRunIsWaitedFor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(store::kBusyTimeoutMs * 3 / 2));
         holder.exec("ROLLBACK");
     });
-    const bool written = s->put_answer(sample_answer("GB 2", kNow));
+    ASSERT_TRUE(s->put_answer(sample_answer("GB 2", kNow)));
+    const bool written = s->flush();
     release.join();
     EXPECT_TRUE(written) << s->message();
     EXPECT_TRUE(s->writable());
     EXPECT_TRUE(s->put_answer(sample_answer("GB 3", kNow)));
+    EXPECT_TRUE(s->flush());
     EXPECT_TRUE(open_ok(path())->fresh_answer("GB 2", kNow, kDay).has_value());
 }
 
@@ -152,6 +157,7 @@ TEST_F(StoreTest, ALockMetMidRunIsWaitedFor) {
 TEST_F(StoreTest, AFullDiskStopsTheWritesOnly) {
     auto s = open_ok(path());
     ASSERT_TRUE(s->put_answer(sample_answer("GB 1", kNow)));
+    ASSERT_TRUE(s->flush());
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
@@ -161,7 +167,8 @@ TEST_F(StoreTest, AFullDiskStopsTheWritesOnly) {
 
     store::Answer large = sample_answer("GB 2", kNow);
     large.rows[0].title.assign(512 * 1024, 'x');
-    const bool written = s->put_answer(large);
+    s->put_answer(large);
+    const bool written = s->flush();
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, old_handler);
