@@ -1,6 +1,7 @@
 #include "text/codepage.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "text/iconv_loop.h"
@@ -23,8 +24,21 @@ std::string iconv_name(int code_page) {
 // One converter per direction and thread: an iconv_t keeps shift state and must
 // not be shared between threads, and opening one costs more than a short
 // conversion.
+// The first use of a direction in the process also opens one converter that
+// is never closed: its conversion module stays loaded, so a worker thread
+// that ends (closing its own) never unloads a module while another thread
+// loads one, nor makes the next thread load it again.
 Iconv& converter(const std::string& from, const std::string& to) {
     thread_local std::map<std::pair<std::string, std::string>, Iconv> cache;
+    const auto found = cache.find({from, to});
+    if (found != cache.end()) return found->second;
+    {
+        static std::mutex mutex;
+        // Never destroyed: threads may still convert while the program exits.
+        static auto* const anchored = new std::map<std::pair<std::string, std::string>, Iconv>();
+        std::lock_guard lock(mutex);
+        anchored->try_emplace({from, to}, to.c_str(), from.c_str());
+    }
     return cache.try_emplace({from, to}, to.c_str(), from.c_str()).first->second;
 }
 

@@ -80,9 +80,8 @@ TEST(SheetPrint, ThePrintTakesTheResultsInLegibly) {
 // The names the workbook keeps the filter and print area under follow the
 // sheet's: the print area only when it reached the register's last column.
 TEST(SheetPrint, TheFilterAndPrintAreaNamesFollow) {
-    const std::string xml =
-        R"(<worksheet><sheetData><row r="2"><c r="E2"/></row></sheetData>)"
-        R"(<autoFilter ref="A2:E9"/></worksheet>)";
+    const std::string xml = R"(<worksheet><sheetData><row r="2"><c r="E2"/></row></sheetData>)"
+                            R"(<autoFilter ref="A2:E9"/></worksheet>)";
     const SheetScan scan = scan_sheet(xml);
     const struct {
         const char* name;

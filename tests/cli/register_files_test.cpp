@@ -317,7 +317,8 @@ TEST_F(RegisterFiles, AWordDocumentHasOneCommentAStandardOnItsNumber) {
     const std::string out = path("forms_out.docx");
     const Outcome o = stdcheck({"batch", design, "--annotate", "--comment-all", "--output", out});
     ASSERT_EQ(o.code, 0) << o.err;
-    EXPECT_NE(o.err.find("已加 1 条批注；1 个编号只在页眉、页脚或脚注里"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("已加 1 条批注；1 个编号只在页眉、页脚或脚注里"), std::string::npos)
+        << o.err;
     // Each comment: the text its range holds, and its last line.
     const std::string comments = python("-c", {R"PY(
 import re, sys, zipfile
@@ -379,7 +380,8 @@ for index, column in enumerate(sheet.iter_cols(min_col=6, min_row=2, values_only
     const std::string pdf = libre_office(out, "pdf");
     ASSERT_FALSE(pdf.empty());
     // Each result title printed, and how tall the smallest prints, in points.
-    const std::string printed = python("-c", {R"PY(
+    const std::string printed =
+        python("-c", {R"PY(
 import re, subprocess, sys
 boxes = subprocess.run(['pdftotext', '-bbox', sys.argv[1], '-'], capture_output=True,
                        text=True, check=True).stdout
@@ -388,9 +390,8 @@ words = {w: float(b) - float(a) for a, b, w in
 titles = sys.argv[2:]
 print([t for t in titles if t not in words], min(words[t] for t in titles if t in words) >= 7)
 )PY",
-                                              pdf, "是否现行", "最新标准编号", "最新标准名称",
-                                              "本版状态", "说明", "网站说明", "查询日期",
-                                              "较上次变化"});
+                      pdf, "是否现行", "最新标准编号", "最新标准名称", "本版状态", "说明",
+                      "网站说明", "查询日期", "较上次变化"});
     EXPECT_EQ(printed, "[] True\n");
 }
 
@@ -464,13 +465,13 @@ TEST_F(RegisterFiles, AnOlderWorkbookComesBackAsAnXlsxCopy) {
     EXPECT_EQ(slurp(book), before);
     const std::map<std::string, std::string> facts = workbook_facts(out);
     const std::map<std::string, std::string> kept = {
-        {"sheet 国家标准", "0"},          {"sheet 说明", "1"},
-        {"国家标准!A1", "序号"},          {"国家标准!B1", "标准编号"},
-        {"国家标准!C1", "收录日期"},      {"国家标准!A2", "1"},
+        {"sheet 国家标准", "0"},           {"sheet 说明", "1"},
+        {"国家标准!A1", "序号"},           {"国家标准!B1", "标准编号"},
+        {"国家标准!C1", "收录日期"},       {"国家标准!A2", "1"},
         {"国家标准!B2", "GB/T50001-2010"}, {"国家标准!C2", "2024-03-01 00:00:00"},
-        {"国家标准!B4", "见附件"},        {"国家标准!D4", "2.5"},
-        {"说明!A1", "本表由资料室维护"},  {"国家标准!E1", "是否现行"},
-        {"国家标准!E2", "有新标准"},      {"国家标准!F2", "GB/T 50001-2017"},
+        {"国家标准!B4", "见附件"},         {"国家标准!D4", "2.5"},
+        {"说明!A1", "本表由资料室维护"},   {"国家标准!E1", "是否现行"},
+        {"国家标准!E2", "有新标准"},       {"国家标准!F2", "GB/T 50001-2017"},
         {"国家标准!E3", "现行"},
     };
     for (const auto& [key, value] : kept) {

@@ -120,16 +120,20 @@ TEST(Docx, NotesHeadersAndFootersAfterTheBody) {
              rel("rId5", "footnotes", "footnotes.xml") + rel("rId6", "endnotes", "endnotes.xml") +
              "</Relationships>"},
         {"word/footnotes.xml",
-         part("footnotes",
-              "<w:footnote w:type=\"separator\" w:id=\"0\">" + paragraph("—") + "</w:footnote>"
-              "<w:footnote w:id=\"2\">" + paragraph("GB 2-2000") + "</w:footnote>"
-              "<w:footnote w:id=\"5\">" + paragraph("GB 5-2000") + paragraph("续") +
-              "</w:footnote><w:footnote w:id=\"9\">" + paragraph("GB 9-2000") + "</w:footnote>")},
+         part("footnotes", "<w:footnote w:type=\"separator\" w:id=\"0\">" + paragraph("—") +
+                               "</w:footnote>"
+                               "<w:footnote w:id=\"2\">" +
+                               paragraph("GB 2-2000") +
+                               "</w:footnote>"
+                               "<w:footnote w:id=\"5\">" +
+                               paragraph("GB 5-2000") + paragraph("续") +
+                               "</w:footnote><w:footnote w:id=\"9\">" + paragraph("GB 9-2000") +
+                               "</w:footnote>")},
         {"word/endnotes.xml",
          part("endnotes", "<w:endnote w:id=\"1\">" + paragraph("GB 11-2000") + "</w:endnote>")},
         {"word/header1.xml",
-         part("hdr", paragraph("GB 3-2000") +
-                         "<w:tbl><w:tr><w:tc>" + paragraph("表内 GB 4-2000") + "</w:tc></w:tr></w:tbl>")},
+         part("hdr", paragraph("GB 3-2000") + "<w:tbl><w:tr><w:tc>" + paragraph("表内 GB 4-2000") +
+                         "</w:tc></w:tr></w:tbl>")},
         {"word/header2.xml", part("hdr", paragraph("首页"))},
         {"word/footer1.xml", part("ftr", paragraph("GB 6-2000"))},
         {"word/unused.xml", part("hdr", paragraph("GB 7-2000"))},

@@ -26,6 +26,9 @@ namespace {
 
 // A page in another Chinese charset, as a misconfigured mirror would send it.
 std::string utf8_to_big5(const std::string& utf8) {
+    // Never closed: the module stays loaded while server threads come and go.
+    static const iconv_t kept_loaded = iconv_open("BIG5//TRANSLIT", "UTF-8");
+    (void)kept_loaded;
     iconv_t cd = iconv_open("BIG5//TRANSLIT", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
     std::string in = utf8;
