@@ -61,6 +61,10 @@ constexpr int kUnreachableTries = 4;
 // them the batch stops asking.
 constexpr int kGiveUpSilentSearches = 3;
 
+// A share refused this much larger than the one a count limit was learned
+// from says the site limits otherwise now.
+constexpr double kSameShare = 0.1;
+
 // A request that waited this long for a reply or a connection, to a site
 // that has sent nothing back (no answer, no refusal) for that kind of request
 // all run: the site keeps quiet, and the asking ends however few tries that
@@ -232,6 +236,28 @@ class Pace {
     // that never had a reply.
     bool silent_site_locked(Channel c, TimePoint sent, TimePoint at) const;
     std::array<ChannelState, 2> channels_;
+    // Searches answered, then the refusals after them, at the spacing the
+    // answers began with. When a cycle at a spacing a second or more longer
+    // has exactly as many answers and refusals as the one before, slowing
+    // down bought nothing: the site counts searches (so many answered, then
+    // so many refused, however far apart), and the pace goes back to the
+    // faster spacing and only waits the pauses the site names. A refusal
+    // without one, or a larger share refused, ends that.
+    struct Cycle {
+        int answers = 0;
+        int refusals = 0;
+        std::chrono::milliseconds interval{0};
+        double share() const {
+            return answers + refusals == 0 ? 0.0
+                                           : static_cast<double>(refusals) / (answers + refusals);
+        }
+    };
+    void close_cycle_locked();
+    Cycle cycle_;
+    Cycle last_cycle_;
+    bool had_cycle_ = false;
+    bool count_limit_ = false;
+    double count_limit_share_ = 0;
 };
 
 }  // namespace pace

@@ -424,6 +424,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaceAgainstASite,
                                            SiteCase{"ten_a_second", {10, 20, 2}, 1000, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A site that refuses by count: of every `every` searches the last `refused`
+// get Retry-After: 1, however far apart they come. Slowing down would not
+// lower that share, so the pace keeps its speed and waits only the pauses the
+// site asks for; a refusal without a named wait still slows it.
+struct CountCase {
+    const char* name;
+    int every;
+    int refused;
+    bool unnamed_at_the_end;  // one refusal without Retry-After after the rows
+    long long interval_after;
+    friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PaceAgainstACount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(PaceAgainstACount, KeepsTheSpeedAndWaitsOnlyThePausesAsked) {
+    const CountCase& c = GetParam();
+    FakeTime time;
+    Pace pace(PaceOptions{time.clock()});
+    const auto started = time.now();
+    int searches = 0;
+    constexpr int kRows = 100;
+    for (int answered = 0; answered < kRows;) {
+        ASSERT_TRUE(pace.wait_turn(time.sleep()));
+        time.advance(milliseconds(20));
+        if (searches++ % c.every >= c.every - c.refused) {
+            EXPECT_FALSE(pace.refused(1).gave_up);
+        } else {
+            pace.answered();
+            ++answered;
+        }
+    }
+    // Each search's own time and the second each refusal asks, a few slower
+    // searches while the pace tells the count, no more (slowing down at each
+    // cycle took five times the floor).
+    const double floor_s = searches * 0.02 + (searches - kRows);
+    const double took_s = std::chrono::duration<double>(time.now() - started).count();
+    EXPECT_LE(took_s, floor_s * 1.35) << "the floor is " << floor_s << " s";
+    if (c.unnamed_at_the_end) {
+        ASSERT_TRUE(pace.wait_turn(time.sleep()));
+        pace.refused(-1);
+    }
+    EXPECT_EQ(pace.snapshot().interval, milliseconds(c.interval_after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaceAgainstACount,
+                         ::testing::Values(CountCase{"two_of_six", 6, 2, false, 0},
+                                           CountCase{"one_of_four", 4, 1, false, 0},
+                                           CountCase{"three_of_ten", 10, 3, false, 0},
+                                           CountCase{"then_unnamed", 6, 2, true, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
