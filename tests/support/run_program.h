@@ -8,12 +8,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +57,39 @@ struct RunOptions {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
-inline Outcome run_program(const std::string& program, std::vector<std::string> args,
+// The program where the user nobody can reach it: a folder of root's own
+// (a checkout under /root, say) is closed to nobody, so a copy goes to a
+// folder of its own under /tmp, made once per program. "" when none could be.
+inline std::string reachable_by_nobody(const std::string& program) {
+    static std::mutex mutex;
+    static std::map<std::string, std::string> copies;
+    // The copies go with the test program.
+    static struct Folders {
+        std::vector<std::string> made;
+        ~Folders() {
+            for (const std::string& dir : made) {
+                std::error_code ignored;
+                std::filesystem::remove_all(dir, ignored);
+            }
+        }
+    } folders;
+    std::lock_guard lock(mutex);
+    if (const auto found = copies.find(program); found != copies.end()) return found->second;
+    std::string dir = "/tmp/stdcheck-nobody-XXXXXX";
+    if (::mkdtemp(dir.data()) == nullptr) return {};
+    folders.made.push_back(dir);
+    if (::chmod(dir.c_str(), 0755) != 0) return {};
+    const std::string copy = dir + "/" + program.substr(program.rfind('/') + 1);
+    std::error_code error;
+    std::filesystem::copy_file(program, copy, error);
+    if (error || ::chmod(copy.c_str(), 0755) != 0) return {};
+    return copies[program] = copy;
+}
+
+inline Outcome run_program(const std::string& given_program, std::vector<std::string> args,
                            const RunOptions& options = {}) {
+    const std::string program =
+        options.as_nobody && ::geteuid() == 0 ? reachable_by_nobody(given_program) : given_program;
     // A pipe, or a terminal whose master side [0] the test reads and whose
     // slave side [1] the program writes.
     auto open_channel = [](int fds[2], bool terminal) {
