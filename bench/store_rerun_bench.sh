@@ -2,12 +2,13 @@
 # Checking a list again within the maximum age: the second run of the same
 # 1,000 rows over 100 keywords asks the site nothing, and costs little beyond
 # the program's own start-up (stdcheck --version), timed in the same run.
+# Then a first run with a new store beside one with --no-store.
 #
-# usage: bench/store_rerun_bench.sh STDCHECK SEARCH_SITE [RUNS]
+# usage: [STDCHECK_BENCH_LATENCY=MS] bench/store_rerun_bench.sh STDCHECK SEARCH_SITE [RUNS]
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 stdcheck=$1
@@ -28,7 +29,7 @@ for ((i = 1; i <= 100; i++)); do
   for ((year = 2011; year <= 2020; year++)); do printf 'GB/T %s-%s\n' "$code" "$year" >>"$work/list.txt"; done
 done
 
-start_search_site "$search_site" "$work/site.out" --fixtures "$work/fixtures.tsv"
+start_search_site "$search_site" "$work/site.out" --fixtures "$work/fixtures.tsv" ${STDCHECK_BENCH_LATENCY:+--latency "$STDCHECK_BENCH_LATENCY"}
 host=$site_host
 
 searches() {
@@ -56,3 +57,9 @@ printf 'first run:  %.3f s, %s searches\n' "$first" "$after_first"
 printf 'again (median of %d): %.3f s, %s searches more\n' "$runs" "$again" "$((after_again - after_first))"
 printf 'start-up (stdcheck --version, median): %.3f s; again minus start-up: %.3f s\n' \
   "$startup" "$(awk -v a="$again" -v b="$startup" 'BEGIN {print a - b}')"
+
+# What keeping answers costs a first run: a new store each time against none.
+new_store=$(for i in $(seq "$runs"); do seconds "$stdcheck" batch "$work/list.txt" --host "$host" --store "$work/new$i.sqlite"; done | median)
+no_store=$(for _ in $(seq "$runs"); do seconds "$stdcheck" batch "$work/list.txt" --host "$host" --no-store; done | median)
+printf 'a new store (median): %.3f s; --no-store (median): %.3f s; ratio %.2f\n' \
+  "$new_store" "$no_store" "$(awk -v a="$new_store" -v b="$no_store" 'BEGIN {print a / b}')"
