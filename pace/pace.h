@@ -238,7 +238,8 @@ class Pace {
     std::array<ChannelState, 2> channels_;
     // Searches answered, then the refusals after them, at the spacing the
     // answers began with. When a cycle at a spacing a second or more longer
-    // has exactly as many answers and refusals as the one before, slowing
+    // has exactly as many answers and refusals as the cycles since the
+    // first alike, slowing
     // down bought nothing: the site counts searches (so many answered, then
     // so many refused, however far apart), and the pace goes back to the
     // faster spacing and only waits the pauses the site names. A refusal
@@ -254,7 +255,9 @@ class Pace {
     };
     void close_cycle_locked();
     Cycle cycle_;
-    Cycle last_cycle_;
+    // The first of the latest run of cycles alike (as many answers, as many
+    // refusals), and the spacing it had.
+    Cycle alike_from_;
     bool had_cycle_ = false;
     bool count_limit_ = false;
     double count_limit_share_ = 0;

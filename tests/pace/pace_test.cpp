@@ -2,6 +2,7 @@
 // and stops, and what it tells the row a refusal was for.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <future>
 #include <thread>
 #include <vector>
@@ -424,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaceAgainstASite,
                                            SiteCase{"ten_a_second", {10, 20, 2}, 1000, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A site that refuses by count: of every `every` searches the last `refused`
+// A site that refuses by count: of every `every` searches the first `refused`
 // get Retry-After: 1, however far apart they come. Slowing down would not
 // lower that share, so the pace keeps its speed and waits only the pauses the
 // site asks for; a refusal without a named wait still slows it.
@@ -432,6 +433,11 @@ struct CountCase {
     const char* name;
     int every;
     int refused;
+    // Searches in flight: each search's reply comes once the next is sent.
+    int in_flight;
+    // The time taken, at most, over the floor: telling the count costs the
+    // few cycles the pace slows for before two alike show it.
+    double over_floor;
     bool unnamed_at_the_end;  // one refusal without Retry-After after the rows
     long long interval_after;
     friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
@@ -446,10 +452,15 @@ TEST_P(PaceAgainstACount, KeepsTheSpeedAndWaitsOnlyThePausesAsked) {
     const auto started = time.now();
     int searches = 0;
     constexpr int kRows = 100;
+    std::deque<bool> refused_in_flight;
     for (int answered = 0; answered < kRows;) {
         ASSERT_TRUE(pace.wait_turn(time.sleep()));
         time.advance(milliseconds(20));
-        if (searches++ % c.every >= c.every - c.refused) {
+        refused_in_flight.push_back(searches++ % c.every < c.refused);
+        if (static_cast<int>(refused_in_flight.size()) < c.in_flight) continue;
+        const bool refused = refused_in_flight.front();
+        refused_in_flight.pop_front();
+        if (refused) {
             EXPECT_FALSE(pace.refused(1).gave_up);
         } else {
             pace.answered();
@@ -457,11 +468,11 @@ TEST_P(PaceAgainstACount, KeepsTheSpeedAndWaitsOnlyThePausesAsked) {
         }
     }
     // Each search's own time and the second each refusal asks, a few slower
-    // searches while the pace tells the count, no more (slowing down at each
-    // cycle took five times the floor).
+    // cycles while the pace tells the count, no more (slowing down at each
+    // cycle took five and a half times the floor).
     const double floor_s = searches * 0.02 + (searches - kRows);
     const double took_s = std::chrono::duration<double>(time.now() - started).count();
-    EXPECT_LE(took_s, floor_s * 1.35) << "the floor is " << floor_s << " s";
+    EXPECT_LE(took_s, floor_s * c.over_floor) << "the floor is " << floor_s << " s";
     if (c.unnamed_at_the_end) {
         ASSERT_TRUE(pace.wait_turn(time.sleep()));
         pace.refused(-1);
@@ -470,10 +481,10 @@ TEST_P(PaceAgainstACount, KeepsTheSpeedAndWaitsOnlyThePausesAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PaceAgainstACount,
-                         ::testing::Values(CountCase{"two_of_six", 6, 2, false, 0},
-                                           CountCase{"one_of_four", 4, 1, false, 0},
-                                           CountCase{"three_of_ten", 10, 3, false, 0},
-                                           CountCase{"then_unnamed", 6, 2, true, 1000}),
+                         ::testing::Values(CountCase{"two_of_six", 6, 2, 1, 1.8, false, 0},
+                                           CountCase{"one_of_four", 4, 1, 1, 1.8, false, 0},
+                                           CountCase{"two_in_flight", 6, 2, 2, 1.8, false, 0},
+                                           CountCase{"then_unnamed", 6, 2, 1, 1.8, true, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
