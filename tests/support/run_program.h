@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -104,6 +105,27 @@ inline Outcome run_program(const std::string& given_program, std::vector<std::st
         !open_channel(err_pipe, options.stderr_terminal) || ::pipe(in_pipe) != 0) {
         return {};
     }
+    // The child's arguments and environment are made here: between fork and
+    // exec the child may not allocate, since another thread of the test (a
+    // stand-in site's, say) may have held the allocator's lock at the fork.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view line(*entry);
+        const std::string name(line.substr(0, line.find('=')));
+        if (options.env.find(name) == options.env.end()) environment.emplace_back(line);
+    }
+    for (const auto& [name, value] : options.env) {
+        if (value) environment.push_back(name + "=" + *value);
+    }
+    std::vector<char*> envp;
+    for (std::string& line : environment)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in_pipe[0], 0);
@@ -122,19 +144,7 @@ inline Outcome run_program(const std::string& given_program, std::vector<std::st
         if (options.as_nobody && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
             ::_exit(126);
-        for (const auto& [name, value] : options.env) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(in_pipe[0]);
