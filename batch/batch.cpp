@@ -1,8 +1,6 @@
 #include "batch/batch.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "batch/columns.h"
 #include "batch/edition_match.h"
@@ -13,50 +11,24 @@ namespace stdcheck {
 
 namespace {
 
-// How long a worker held by 暂停 sleeps before it looks at the pool again.
-constexpr auto kPausedLook = std::chrono::milliseconds(20);
-
 // Runs a batch run of `count` rows on the program's pool and site:
-// `task(run, index)` for indexes 1..count, then marks the launching over.
-// With tries, `speed` workers take the rows in order from the run, each row
-// checked on the worker that takes it: a row whose page is known costs no
-// thread. The plain mode launches a task a row, at most `speed` in flight.
-// With no thread to be had and no task in flight the pool runs a task on this
-// thread; it can: each task leaves list_lock before it reports done, so no
-// one holds it then, and the lists answer calls from their own thread directly.
+// `task(run, index)` for indexes 1..count, at most `speed` in flight, then
+// marks the launching over. With no thread to be had and no task in flight the pool runs a task on
+// this thread; it can: each task leaves list_lock before it reports done, so no one holds it then,
+// and the lists answer calls from their own thread directly.
 std::shared_ptr<BatchRun> run_tasks(Runtime& runtime, std::int32_t count, BatchOptions options,
                                     int speed, std::function<void(BatchRun&, int)> task) {
     const auto run = std::make_shared<BatchRun>(count, std::move(options), clamp_speed(speed),
                                                 runtime.shared_pool(), runtime.shared_site());
     runtime.runs().add(run);
     std::int32_t launched = 0;
-    if (run->one_at_a_time()) {
-        runtime.pool().start(
-            [run, task](std::int32_t index) {
-                task(*run, index);
-                run->task_ended();
-                run->pool().task_done();
-            },
-            run->speed(), count, &launched);
-    } else {
-        const std::int32_t workers = std::min<std::int32_t>(run->speed(), count);
-        runtime.pool().start(
-            [run, task, count](std::int32_t) {
-                pool::WorkerPool& pool = run->pool();
-                for (;;) {
-                    // 暂停 holds the rows not taken yet; 停止 ends them.
-                    while (pool.paused != 0 && pool.stop_requested == 0 && !run->stopped())
-                        std::this_thread::sleep_for(kPausedLook);
-                    if (pool.stop_requested != 0 || run->stopped()) break;
-                    const std::int32_t index = run->take_row();
-                    if (index > count) break;
-                    task(*run, index);
-                }
-                run->task_ended();
-                pool.task_done();
-            },
-            run->speed(), workers, &launched);
-    }
+    runtime.pool().start(
+        [run, task](std::int32_t index) {
+            task(*run, index);
+            run->task_ended();
+            run->pool().task_done();
+        },
+        run->speed(), count, &launched);
     run->launching_ended(launched);
     return run;
 }

@@ -135,9 +135,6 @@ class BatchRun {
     void site_given_up(const LookupFailure& why);
     LookupFailure site_given_up() const;
 
-    // The next row for a worker to check, from 1 in order; past the count
-    // once every row is taken.
-    std::int32_t take_row() { return ++rows_taken_; }
     // A task of the run has ended, whether or not it wrote its row.
     void task_ended();
     // The pool has launched every task it will launch for this run: `launched` of them.
@@ -165,7 +162,6 @@ class BatchRun {
     std::condition_variable stop_cv_;
     bool stopped_ = false;
     LookupFailure given_up_;
-    std::atomic<std::int32_t> rows_taken_{0};
     int launched_ = 0;
     int ended_ = 0;
     bool launching_ended_ = false;
